@@ -25,8 +25,7 @@ bool HasWildcard(std::string_view name);
 // ending in '/'.
 std::string FindInstallDirectory();
 
-// The current directory in CP932 with a trailing '\'? No: as an OS path with
-// no trailing separator.
+// The current directory as an OS path, without a trailing separator.
 std::string CurrentDirectory();
 
 }  // namespace zq
