@@ -31,6 +31,9 @@ extern const CommandEntry* CurrentEntry;
 
 // The top-level command table.
 const CommandEntry* TopCommandTable();
+// Makes `table` the table FindCommand searches (nullptr: the built-in one
+// again); returns the previous replacement. For tests and tools.
+const CommandEntry* ReplaceTopCommandTable(const CommandEntry* table);
 
 // Runs every command from ParseCursor to the end; the last command's result.
 int DispatchCommands(const char* buffer);
