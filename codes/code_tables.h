@@ -218,6 +218,9 @@ void ApplyCodeTables();
 // Reports its own errors; never fails.
 void LoadKanjiTables();
 
+// The name (CP932) of a COBOL vendor code 0-7; empty for any other code.
+const std::string& CobolVendorName(int code);
+
 // The two summary lines (CP932) of the current tables.
 void CodeTableSummary(std::string& first, std::string& second);
 

@@ -31,13 +31,5 @@ int CmdGetRand(const char*) { return NotYetDefined(); }
 int CmdPutText(const char*) { return NotYetDefined(); }
 int CmdPutData(const char*) { return NotYetDefined(); }
 int CmdPutRand(const char*) { return NotYetDefined(); }
-int CmdAnk(const char*) { return NotYetDefined(); }
-int CmdEbcdic(const char*) { return NotYetDefined(); }
-int CmdKanji(const char*) { return NotYetDefined(); }
-int CmdBlockMap(const char*) { return NotYetDefined(); }
-int CmdComment(const char*) { return NotYetDefined(); }
-int CmdCTemp(const char*) { return NotYetDefined(); }
-int CmdCLoad(const char*) { return NotYetDefined(); }
-int CmdCSave(const char*) { return NotYetDefined(); }
 
 }  // namespace zq
