@@ -19,12 +19,6 @@ int NotYetDefined() {
 
 }  // namespace
 
-int CmdVirDrive(const char*) { return NotYetDefined(); }
-int CmdIList(const char*) { return NotYetDefined(); }
-int CmdIDelete(const char*) { return NotYetDefined(); }
-int CmdIEdit(const char*) { return NotYetDefined(); }
-int CmdIFormat(const char*) { return NotYetDefined(); }
-int CmdIDiskCopy(const char*) { return NotYetDefined(); }
 int CmdGetText(const char*) { return NotYetDefined(); }
 int CmdGetData(const char*) { return NotYetDefined(); }
 int CmdGetRand(const char*) { return NotYetDefined(); }

@@ -1,4 +1,10 @@
 // File names: Windows-form names of the command language to POSIX paths.
+//
+// Names inside the system are CP932 bytes in Windows form: an optional drive
+// "X:", folders separated by '\'. They turn into OS paths (UTF-8, '/') only at
+// the last step, in ToOsPath. Paths the OS hands us (install directory,
+// current directory) are kept as CP932 bytes of the OS path ('/' separators),
+// like every other text inside; ToOsPath turns them back unchanged.
 #pragma once
 #include <string>
 #include <string_view>
@@ -6,26 +12,64 @@
 
 namespace zq {
 
-// A resolved Windows-form name (CP932, '\' separators, no drive left) as the
-// path the OS takes: '\' -> '/', CP932 -> UTF-8. When the exact path does not
-// exist, each component is matched without regard to ASCII case; the first
-// component that matches nothing keeps its given spelling (new files are
-// created as written).
+// A Windows-form name (CP932) as the path the OS takes (UTF-8, '/').
+//  - A leading drive "X:" ('@', '?' or a letter) goes through the
+//    VirtualDriveTable once: a bound drive is replaced by its folder, an
+//    unbound one is dropped, so "X:\a\b" is /a/b and "X:name" is name in the
+//    current directory. Resolving here as well as in ResolveDriveName keeps a
+//    caller that forgot the table from silently opening the wrong file; a name
+//    already resolved to a POSIX folder has no drive left and is unaffected.
+//  - A leading single '\' is the root. "\\server\share" names (also through
+//    a drive bound to one) are refused: the result is empty, so opening or
+//    creating it fails with ENOENT.
+//  - An empty name ("X:" alone, unbound) is the current directory ".".
+//  - '\' becomes '/' after the conversion to UTF-8, so the second byte of a
+//    double-byte character (0x5C) is never taken for a separator.
+//  - The exact path is tried first; when it does not exist, each component is
+//    matched without regard to ASCII case (the smallest matching name by
+//    bytes when several do); the first component that matches nothing keeps
+//    its spelling, as do all after it (new files are created as written).
 std::string ToOsPath(std::string_view name);
 
-// Files matching the last component's '*' and '?' (ASCII case ignored) in the
-// folder of `pattern` (Windows form, CP932): sorted by bytes, directories,
-// "." and ".." skipped. The names come back in the pattern's form (folder
-// part as given, CP932 file names).
+// True for a "\\server\share" name (after an optional unbound drive).
+bool IsUncName(std::string_view name);
+
+// Regular files matching the last component's '*' and '?' in the folder of
+// `pattern` (Windows form, CP932): ASCII case ignored, '?' one character (a
+// double-byte character counts as one), a final ".*" also matching names
+// without an extension (as "*.*" does on Windows). Directories, "." and ".."
+// are skipped, and so is everything that is not a regular file (a FIFO or
+// device would hang or never end a conversion) and every name that has no
+// CP932 spelling. Sorted by bytes so a run is repeatable. The names come back
+// in the pattern's form: the folder part as given, then the CP932 file name.
+// Wildcards in folder components are taken literally.
 std::vector<std::string> ListWildcard(std::string_view pattern);
 
+// True when the last component of a Windows-form name holds '*' or '?'
+// (a drive "?:" is not a wildcard).
 bool HasWildcard(std::string_view name);
 
+// Wildcard match of one CP932 file name against a CP932 pattern (rules of
+// ListWildcard).
+bool MatchWildcard(std::string_view pattern, std::string_view name);
+
+// Position of the last '\' of a CP932 name, double-byte characters skipped as
+// units; npos when there is none.
+size_t LastSeparator(std::string_view nameCp932);
+
+// True when the byte starts a CP932 double-byte character.
+inline bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// True when both OS paths exist and are the same file (device and inode),
+// whatever their spelling.
+bool IsSameFile(const std::string& osPathA, const std::string& osPathB);
+
 // The install directory: $ZQ_HOME, else the folder of /proc/self/exe, always
-// ending in '/'.
+// ending in '/' (CP932 bytes of the OS path). Empty when neither is available.
 std::string FindInstallDirectory();
 
-// The current directory as an OS path, without a trailing separator.
+// The current directory (CP932 bytes of the OS path), without a trailing
+// separator except for the root "/". Empty when it cannot be read.
 std::string CurrentDirectory();
 
 }  // namespace zq

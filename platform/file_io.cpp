@@ -1,0 +1,240 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zq {
+namespace {
+
+// Each file owns one buffer for its life; it is allocated at the first open,
+// never per record.
+uint8_t* EnsureBuffer(uint8_t*& buffer) {
+  if (buffer == nullptr) buffer = new (std::nothrow) uint8_t[kFileBufferSize];
+  return buffer;
+}
+
+}  // namespace
+
+// ---- reader ----
+
+FileReader::~FileReader() {
+  Close();
+  delete[] buffer_;
+}
+
+int FileReader::Open(const std::string& osPath) {
+  Close();
+  if (EnsureBuffer(buffer_) == nullptr) return ENOMEM;
+  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  begin_ = end_ = 0;
+  eof_ = false;
+  consumed_ = 0;
+  return 0;
+}
+
+int FileReader::Close() {
+  if (fd_ < 0) return 0;
+  int rc = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  return rc;
+}
+
+int FileReader::Fill(size_t want) {
+  if (fd_ < 0) return EBADF;
+  if (want > kFileBufferSize) return EINVAL;
+  if (begin_ == end_) begin_ = end_ = 0;
+  if (end_ - begin_ >= want || eof_) return 0;
+  if (begin_ + want > kFileBufferSize) {
+    // The rest of the buffer is too short for the request: move the unread
+    // tail (shorter than `want`) to the front.
+    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (end_ - begin_ < want) {
+    ssize_t n = ::read(fd_, buffer_ + end_, kFileBufferSize - end_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) {
+      eof_ = true;
+      break;
+    }
+    end_ += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+bool FileReader::AtEnd() {
+  // A read error is not the end: the next read reports it.
+  if (Fill(1) != 0) return false;
+  return begin_ == end_;
+}
+
+int FileReader::Peek(size_t want, std::span<const uint8_t>& out) {
+  out = {};
+  if (want == 0) want = 1;
+  if (int err = Fill(want)) return err;
+  out = std::span<const uint8_t>(buffer_ + begin_, end_ - begin_);
+  return 0;
+}
+
+void FileReader::Consume(size_t n) {
+  if (n > end_ - begin_) n = end_ - begin_;
+  begin_ += n;
+  consumed_ += n;
+}
+
+int FileReader::ReadRecord(size_t length, std::span<const uint8_t>& out) {
+  out = {};
+  if (length == 0 || length > kFileBufferSize) return EINVAL;
+  std::span<const uint8_t> got;
+  if (int err = Peek(length, got)) return err;
+  size_t n = got.size() < length ? got.size() : length;
+  out = got.first(n);
+  Consume(n);
+  return 0;
+}
+
+int FileReader::ReadSpan(std::span<const uint8_t>& out) {
+  out = {};
+  std::span<const uint8_t> got;
+  if (int err = Peek(1, got)) return err;
+  out = got;
+  Consume(got.size());
+  return 0;
+}
+
+// ---- writer ----
+
+FileWriter::~FileWriter() {
+  Close();
+  delete[] buffer_;
+}
+
+int FileWriter::Create(const std::string& osPath, bool append) {
+  Close();
+  error_ = 0;
+  used_ = 0;
+  written_ = 0;
+  path_.clear();
+  if (EnsureBuffer(buffer_) == nullptr) return error_ = ENOMEM;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(osPath.c_str(), flags, 0666);
+  if (fd < 0) return error_ = errno;
+  fd_ = fd;
+  path_ = osPath;
+  return 0;
+}
+
+int FileWriter::WriteAll(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_ = errno;
+    }
+    // A write that takes nothing would loop for ever; the device is full.
+    if (n == 0) return error_ = ENOSPC;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int FileWriter::Flush() {
+  if (error_ != 0) return error_;
+  if (fd_ < 0) return error_ = EBADF;
+  if (used_ == 0) return 0;
+  size_t n = used_;
+  used_ = 0;
+  return WriteAll(buffer_, n);
+}
+
+int FileWriter::Write(const void* data, size_t size) {
+  if (error_ != 0) return error_;
+  if (fd_ < 0) return error_ = EBADF;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (size <= kFileBufferSize - used_) {
+    std::memcpy(buffer_ + used_, bytes, size);
+    used_ += size;
+  } else {
+    if (int err = Flush()) return err;
+    if (size >= kFileBufferSize) {
+      if (int err = WriteAll(bytes, size)) return err;
+    } else {
+      std::memcpy(buffer_, bytes, size);
+      used_ = size;
+    }
+  }
+  written_ += size;
+  return 0;
+}
+
+uint8_t* FileWriter::Reserve(size_t size) {
+  if (error_ != 0) return nullptr;
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return nullptr;
+  }
+  if (size > kFileBufferSize) {
+    error_ = EINVAL;
+    return nullptr;
+  }
+  if (size > kFileBufferSize - used_ && Flush() != 0) return nullptr;
+  return buffer_ + used_;
+}
+
+void FileWriter::Commit(size_t used) {
+  if (error_ != 0 || fd_ < 0) return;
+  if (used > kFileBufferSize - used_) used = kFileBufferSize - used_;
+  used_ += used;
+  written_ += used;
+}
+
+int FileWriter::Close() {
+  if (fd_ < 0) return error_;
+  Flush();
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_;
+}
+
+int FileWriter::Remove() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  used_ = 0;
+  if (path_.empty()) return ENOENT;
+  int rc = ::unlink(path_.c_str()) == 0 ? 0 : errno;
+  path_.clear();
+  return rc;
+}
+
+int FileSizeOf(const std::string& osPath, uint64_t* size) {
+  struct stat st;
+  if (stat(osPath.c_str(), &st) != 0) return errno;
+  *size = static_cast<uint64_t>(st.st_size);
+  return 0;
+}
+
+}  // namespace zq

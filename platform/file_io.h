@@ -1,0 +1,117 @@
+// Buffered file reading and writing for conversions to stream through: one
+// 256 KiB buffer per file, so that a record costs a memcpy (or nothing) and
+// never a system call. Every operation returns an explicit result: 0, or the
+// errno value of the failure (short writes are completed or end in an error;
+// ENOSPC surfaces at Write, Flush or Close). Paths are OS paths (ToOsPath).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zq {
+
+inline constexpr size_t kFileBufferSize = 256 * 1024;
+
+// Reads a file from its start. Records of a fixed length come out of
+// ReadRecord, raw chunks out of ReadSpan, and a line reader can Peek at what
+// is buffered and Consume what it used. Spans stay valid until the next call
+// on the reader.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens for reading; a directory is refused with EISDIR. 0 or errno.
+  int Open(const std::string& osPath);
+  // Closes (nothing is lost by closing a reader). 0 or errno.
+  int Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Size of the file at Open (0 for pipes and devices), for progress.
+  uint64_t Size() const { return size_; }
+  // Bytes handed out (consumed) so far, for progress.
+  uint64_t Consumed() const { return consumed_; }
+  // True when everything has been consumed and the file has no more bytes.
+  bool AtEnd();
+
+  // The next `length` bytes (1 to kFileBufferSize) as one record: `out` is
+  // `length` bytes, fewer for a short last record, empty at the end.
+  int ReadRecord(size_t length, std::span<const uint8_t>& out);
+  // Whatever is buffered next (refilled when empty), consumed at once;
+  // empty at the end.
+  int ReadSpan(std::span<const uint8_t>& out);
+  // At least `want` bytes (at most kFileBufferSize) without consuming them:
+  // fewer only at the end of the file, empty at the end. The span may hold
+  // more than `want` bytes.
+  int Peek(size_t want, std::span<const uint8_t>& out);
+  // Marks `n` bytes of the last Peek as used (n at most what it returned).
+  void Consume(size_t n);
+
+ private:
+  int Fill(size_t want);
+
+  int fd_ = -1;
+  uint8_t* buffer_ = nullptr;
+  size_t begin_ = 0;  // first unconsumed byte in buffer_
+  size_t end_ = 0;    // end of the loaded bytes in buffer_
+  bool eof_ = false;
+  uint64_t size_ = 0;
+  uint64_t consumed_ = 0;
+};
+
+// Writes a file through the buffer. The first failure sticks: later writes
+// return the same errno and do nothing, and Close reports it too. A failed
+// output is removed with Remove (the caller decides).
+class FileWriter {
+ public:
+  FileWriter() = default;
+  // Flushes and closes a writer that was not closed; errors are lost there,
+  // so a caller that cares calls Close.
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Creates (or truncates) the file, mode 0666 less the umask; with `append`
+  // an existing file is kept and written at its end. 0 or errno.
+  int Create(const std::string& osPath, bool append = false);
+  int Write(const void* data, size_t size);
+  int Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  int Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  // Room for `size` bytes (at most kFileBufferSize) straight in the buffer,
+  // flushing first when needed; nullptr after a failure (see Error). Fill at
+  // most `size` bytes, then Commit how many were used.
+  uint8_t* Reserve(size_t size);
+  void Commit(size_t used);
+  // Hands the buffered bytes to the OS. 0 or errno.
+  int Flush();
+  // Flushes and closes; the first error of the file's life, or 0.
+  int Close();
+  // Closes (without flushing) and unlinks the file created by Create.
+  // 0 or errno of unlink.
+  int Remove();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  // Bytes accepted so far (buffered or written).
+  uint64_t Written() const { return written_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int WriteAll(const uint8_t* data, size_t size);
+
+  int fd_ = -1;
+  uint8_t* buffer_ = nullptr;
+  size_t used_ = 0;
+  int error_ = 0;
+  uint64_t written_ = 0;
+  std::string path_;
+};
+
+// Size of a file by OS path; 0 or errno.
+int FileSizeOf(const std::string& osPath, uint64_t* size);
+
+}  // namespace zq
