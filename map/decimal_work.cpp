@@ -1,0 +1,584 @@
+#include "map/decimal_work.h"
+
+#include <cstring>
+
+#include "map/cobol_sign.h"
+
+namespace zq {
+namespace {
+
+constexpr uint64_t kMaxMagnitude = 999999999999999999ULL;  // 18 nines
+
+constexpr uint64_t kPow10[19] = {1ULL,
+                                 10ULL,
+                                 100ULL,
+                                 1000ULL,
+                                 10000ULL,
+                                 100000ULL,
+                                 1000000ULL,
+                                 10000000ULL,
+                                 100000000ULL,
+                                 1000000000ULL,
+                                 10000000000ULL,
+                                 100000000000ULL,
+                                 1000000000000ULL,
+                                 10000000000000ULL,
+                                 100000000000000ULL,
+                                 1000000000000000ULL,
+                                 10000000000000000ULL,
+                                 100000000000000000ULL,
+                                 1000000000000000000ULL};
+
+// Integer digits in front of the 18 binary size defaults of BinDisp.
+constexpr int kBinaryDisplayDigits[8] = {3, 5, 8, 10, 13, 15, 17, 18};
+
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+inline uint8_t Translate(const uint8_t* table, uint8_t c) { return table ? table[c] : c; }
+
+// Pictures come from compiled maps, but a handler may build one from a
+// binary picture without digits; anything beyond 18 digits is refused so
+// that no position can leave the work area.
+inline bool PictureOk(const NumericPicture& p) {
+  return p.intDigits <= kMaxDigits && p.decDigits <= kMaxDigits &&
+         p.intDigits + p.decDigits <= kMaxDigits;
+}
+inline bool BinaryOk(const BinaryPicture& p) {
+  return p.size >= 1 && p.size <= 8 && p.decDigits <= kMaxDigits;
+}
+
+inline void Put(DecimalWork& work, int pos, char c) {
+  if (pos >= 0 && pos < kWorkDigits) work.digit[pos] = c;
+}
+inline char Get(const DecimalWork& work, int pos) {
+  return pos >= 0 && pos < kWorkDigits ? work.digit[pos] : '0';
+}
+
+// Stores the nibbles of a packed field so that the last digit nibble lands
+// at 17 + decDigits; returns the sign nibble (or -1 for a "B" field).
+int StorePacked(DecimalWork& work, ByteSpan field, int decDigits, bool withSign, bool* badDigit) {
+  const int nibbles = static_cast<int>(field.size()) * 2 - (withSign ? 1 : 0);
+  int pos = kWorkUnits + decDigits - (nibbles - 1);
+  for (int k = 0; k < nibbles; ++k, ++pos) {
+    const uint8_t byte = field[k / 2];
+    const int n = (k % 2 == 0) ? byte >> 4 : byte & 0x0F;
+    if (n > 9) *badDigit = true;
+    Put(work, pos, static_cast<char>(n <= 9 ? '0' + n : 'A' + (n - 10)));
+  }
+  return withSign ? field.back() & 0x0F : -1;
+}
+
+// Binary field -> work area. `reverse` means the field is big-endian.
+int ReadBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in, bool reverse) {
+  if (!BinaryOk(picture)) return -1;
+  const int size = picture.size;
+  if (in.size() < static_cast<size_t>(size)) return -1;
+  ClearDecimalWork(work);
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    const uint8_t byte = reverse ? in[i] : in[size - 1 - i];
+    value = (value << 8) | byte;
+  }
+  const int bits = 8 * size;
+  if (picture.isSigned && (value >> (bits - 1)) != 0) {
+    work.sign = '-';
+    value = bits == 64 ? ~value + 1 : (1ULL << bits) - value;
+  }
+  if (value > kMaxMagnitude) value = kMaxMagnitude;
+  const int dec = picture.decDigits;
+  uint64_t whole = value / kPow10[dec];
+  uint64_t part = value % kPow10[dec];
+  for (int pos = kWorkUnits; pos >= 0 && whole != 0; --pos, whole /= 10) {
+    work.digit[pos] = static_cast<char>('0' + whole % 10);
+  }
+  for (int pos = kWorkUnits + dec; pos > kWorkUnits; --pos, part /= 10) {
+    work.digit[pos] = static_cast<char>('0' + part % 10);
+  }
+  return size;
+}
+
+// The 18 digits that end with the d-th fraction digit, as an integer; false
+// when digits in front of them are set or a position is no digit.
+bool ScaledValue(const DecimalWork& work, int dec, uint64_t* value) {
+  for (int pos = 0; pos < dec; ++pos) {
+    if (work.digit[pos] != '0') return false;
+  }
+  uint64_t v = 0;
+  for (int pos = dec; pos < dec + kMaxDigits; ++pos) {
+    const char c = work.digit[pos];
+    if (!IsDigit(static_cast<uint8_t>(c))) return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+int WriteBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan out, bool reverse) {
+  if (!BinaryOk(picture)) return 0;
+  const int size = picture.size;
+  const int bits = 8 * size;
+  const uint64_t signBit = 1ULL << (bits - 1);
+  const uint64_t unsignedMax = size == 8 ? kMaxMagnitude : (1ULL << bits) - 1;
+  const bool negative = work.sign == '-';
+  uint64_t magnitude = 0;
+  uint64_t pattern = signBit;  // the mark of a value that does not fit
+  if (ScaledValue(work, picture.decDigits, &magnitude)) {
+    if (picture.isSigned) {
+      // A signed field holds magnitudes below its sign bit; a larger positive
+      // value would read back as a negative number, so it does not fit.
+      if (magnitude < signBit) pattern = negative ? ~magnitude + 1 : magnitude;
+    } else if (magnitude <= unsignedMax) {
+      pattern = magnitude;
+    }
+  }
+  uint8_t bytes[8];
+  for (int i = 0; i < size; ++i) {
+    bytes[reverse ? size - 1 - i : i] = static_cast<uint8_t>(pattern >> (8 * i));
+  }
+  const int count = size < static_cast<int>(out.size()) ? size : static_cast<int>(out.size());
+  std::memcpy(out.data(), bytes, static_cast<size_t>(count));
+  return count;
+}
+
+inline int Limit(int count, OutSpan out) {
+  return count < static_cast<int>(out.size()) ? count : static_cast<int>(out.size());
+}
+
+// Writes a packed field: digit nibbles so that the last lands on position
+// 17 + decDigits, then the sign nibble unless `sign` < 0.
+int WritePacked(const DecimalWork& work, int bytes, int decDigits, int sign, OutSpan out) {
+  const int count = Limit(bytes, out);
+  const int nibbles = bytes * 2 - (sign >= 0 ? 1 : 0);
+  int pos = kWorkUnits + decDigits - (nibbles - 1);
+  for (int i = 0; i < count; ++i) {
+    uint8_t hi = static_cast<uint8_t>(Get(work, pos++)) & 0x0F;
+    uint8_t lo = (2 * i + 1 < nibbles) ? static_cast<uint8_t>(Get(work, pos++)) & 0x0F
+                                       : static_cast<uint8_t>(sign);
+    out[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return count;
+}
+
+// Parses the 32-character picture text back into a number.
+NumericValue ParsePictureText(const char* text, int length) {
+  int i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < length && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int64_t whole = 0;
+  uint64_t fraction = 0;
+  int fractionDigits = 0;
+  bool inFraction = false;
+  for (; i < length; ++i) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == '.' && !inFraction) {
+      inFraction = true;
+    } else if (IsDigit(c) && !inFraction) {
+      whole = whole * 10 + (c - '0');
+    } else if (IsDigit(c) && fractionDigits < kMaxDigits) {
+      fraction = fraction * 10 + (c - '0');
+      ++fractionDigits;
+    } else {
+      return kInvalidNumericValue;
+    }
+  }
+  fraction *= kPow10[kMaxDigits - fractionDigits];
+  return NumericValue{negative ? -whole : whole, fraction, negative, true};
+}
+
+// Builds the Zone / Pack text right-aligned in `text` (kPictureTextWidth).
+void BuildPictureText(const DecimalWork& work, const NumericPicture& picture, char* text) {
+  std::memset(text, ' ', kPictureTextWidth);
+  const int ints = picture.intDigits;
+  const int decs = picture.decDigits;
+  const int length = ints + (decs > 0 ? 1 + decs : 0);
+  char* p = text + kPictureTextWidth - length;
+  std::memcpy(p, work.digit + (kWorkUnits + 1 - ints), static_cast<size_t>(ints));
+  if (decs > 0) {
+    p[ints] = '.';
+    std::memcpy(p + ints + 1, work.digit + kWorkUnits + 1, static_cast<size_t>(decs));
+  }
+  int first = 0;  // first integer character that stays
+  if (!picture.keepZeros) {
+    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
+  }
+  // At most 18 digits and a "." fill the 32 characters, so there is always
+  // room in front for the sign.
+  if (picture.isSigned && work.sign == '-') p[first - 1] = '-';
+}
+
+}  // namespace
+
+void ClearDecimalWork(DecimalWork& work) {
+  std::memset(work.digit, '0', sizeof work.digit);
+  work.sign = '+';
+  work.invalid = false;
+}
+
+bool DecodeNumericPicture(ByteSpan data, NumericPicture* picture) {
+  if (data.size() != 6 || data[0] != 'p') return false;
+  NumericPicture p;
+  p.isSigned = (data[1] & 0x80) != 0 || data[2] != 0;
+  p.keepZeros = (data[1] & 0x40) != 0;
+  p.noSignNibble = (data[1] & 0x20) != 0;
+  p.intDigits = data[3];
+  p.decDigits = data[4] ? data[5] : 0;
+  if (p.intDigits < 1 || !PictureOk(p)) return false;
+  *picture = p;
+  return true;
+}
+
+bool DecodeBinaryPicture(ByteSpan data, BinaryPicture* picture) {
+  if (data.size() != 6 || data[0] != 'i') return false;
+  BinaryPicture p;
+  p.size = static_cast<uint8_t>((data[1] & 0x07) + 1);
+  p.littleEndian = (data[1] & 0x10) != 0;
+  p.bigEndian = (data[1] & 0x20) != 0;
+  p.keepZeros = (data[1] & 0x40) != 0;
+  p.isSigned = (data[1] & 0x80) != 0 || data[2] != 0;
+  p.intDigits = data[3];
+  p.decDigits = data[4] ? data[5] : 0;
+  if (p.intDigits > kMaxDigits || p.decDigits > kMaxDigits ||
+      p.intDigits + p.decDigits > kMaxDigits) {
+    return false;
+  }
+  *picture = p;
+  return true;
+}
+
+NumericPicture PictureOfBinary(const BinaryPicture& b) {
+  NumericPicture p;
+  p.isSigned = b.isSigned;
+  p.keepZeros = b.keepZeros;
+  p.intDigits = b.intDigits;
+  p.decDigits = b.decDigits;
+  return p;
+}
+
+int ZonedSize(const NumericPicture& p) { return p.intDigits + p.decDigits; }
+
+int PackedSize(const NumericPicture& p, bool honourB) {
+  const int digits = p.intDigits + p.decDigits;
+  return (honourB && p.noSignNibble) ? (digits + 1) / 2 : (digits + 2) / 2;
+}
+
+int NaturalWidth(const NumericPicture& p) {
+  return (p.isSigned ? 1 : 0) + p.intDigits + (p.decDigits > 0 ? 1 : 0) + p.decDigits;
+}
+
+int BinaryDisplayWidth(const BinaryPicture& b) {
+  if (!BinaryOk(b)) return 0;
+  const int width = kBinaryDisplayDigits[b.size - 1] + (b.isSigned ? 1 : 0) + (b.decDigits > 0 ? 1 : 0);
+  const int natural = NaturalWidth(PictureOfBinary(b));
+  return width > natural ? width : natural;
+}
+
+// ---- readers -----------------------------------------------------------------
+
+int ReadHostZoned(DecimalWork& work, const NumericPicture& picture, ByteSpan in,
+                  const NumericHost& host) {
+  if (!PictureOk(picture)) return -1;
+  const int n = ZonedSize(picture);
+  if (in.size() < static_cast<size_t>(n)) return -1;
+  ClearDecimalWork(work);
+  if (n == 0) return 0;
+  const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
+  char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
+  for (int i = 0; i < n - 1; ++i) p[i] = static_cast<char>(Translate(table, in[i]));
+  const uint8_t last = in[n - 1];
+  if (host.pcStyle) {
+    int digit;
+    bool negative;
+    if (CobolSignLookup(host.hostVendor, last, &digit, &negative)) {
+      p[n - 1] = static_cast<char>('0' + digit);
+      work.sign = negative ? '-' : '+';
+    } else {
+      p[n - 1] = static_cast<char>(last);
+    }
+  } else {
+    p[n - 1] = static_cast<char>('0' + (last & 0x0F));
+    const bool negative = host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+    work.sign = negative ? '-' : '+';
+  }
+  return n;
+}
+
+int ReadHostPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in,
+                   const NumericHost& host) {
+  if (!PictureOk(picture)) return -1;
+  const int count = PackedSize(picture, true);
+  if (in.size() < static_cast<size_t>(count)) return -1;
+  ClearDecimalWork(work);
+  if (count == 0) return 0;
+  bool badDigit = false;  // letters travel; WorkValue sees them
+  const int sign = StorePacked(work, in.first(count), picture.decDigits, !picture.noSignNibble, &badDigit);
+  if (sign >= 0) {
+    const bool negative = (host.ebcdic || host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+    work.sign = negative ? '-' : '+';
+  }
+  return count;
+}
+
+int ReadHostBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in,
+                   const NumericHost& host) {
+  const bool reverse = picture.bigEndian || (!picture.littleEndian && host.hostBigEndian);
+  return ReadBinary(work, picture, in, reverse);
+}
+
+int ReadWinBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in) {
+  return ReadBinary(work, picture, in, picture.bigEndian);
+}
+
+int ReadWinZoned(DecimalWork& work, const NumericPicture& picture, ByteSpan in,
+                 const NumericHost& host) {
+  if (!PictureOk(picture)) return -1;
+  const int n = ZonedSize(picture);
+  if (in.size() < static_cast<size_t>(n)) return -1;
+  ClearDecimalWork(work);
+  if (n == 0) return 0;
+  char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
+  for (int i = 0; i < n - 1; ++i) {
+    if (IsDigit(in[i])) {
+      p[i] = static_cast<char>(in[i]);
+    } else {
+      work.invalid = true;  // p[i] stays '0'
+    }
+  }
+  const uint8_t last = in[n - 1];
+  int digit;
+  bool negative;
+  if (CobolSignLookup(host.winVendor, last, &digit, &negative)) {
+    p[n - 1] = static_cast<char>('0' + digit);
+    if (negative && picture.isSigned) work.sign = '-';
+  } else if (IsDigit(last) && !picture.isSigned) {
+    // An unsigned field ends in a plain digit whatever the vendor writes
+    // for signed ones (WriteWinZoned writes it so).
+    p[n - 1] = static_cast<char>(last);
+  } else {
+    work.invalid = true;
+    p[n - 1] = IsDigit(last) ? static_cast<char>(last) : '0';
+  }
+  return n;
+}
+
+int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in) {
+  if (!PictureOk(picture)) return -1;
+  const int count = PackedSize(picture, false);
+  if (in.size() < static_cast<size_t>(count)) return -1;
+  ClearDecimalWork(work);
+  bool badDigit = false;
+  const int sign = StorePacked(work, in.first(count), picture.decDigits, true, &badDigit);
+  // A sign nibble is always 0xA-0xF; a digit there means the bytes are no
+  // packed field at all.
+  work.invalid = badDigit || sign < 0x0A;
+  if (sign == 0x0D && picture.isSigned) work.sign = '-';
+  return count;
+}
+
+int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table) {
+  ClearDecimalWork(work);
+  char ints[kMaxDigits];
+  int intCount = 0;
+  int fracCount = 0;
+  enum { kLead, kInteger, kFraction, kDone } state = kLead;
+  for (size_t i = 0; i < in.size() && state != kDone; ++i) {
+    const uint8_t c = Translate(table, in[i]);
+    switch (state) {
+      case kLead:
+        if (c == ' ') break;
+        state = kInteger;
+        if (c == '+' || c == '-') {
+          work.sign = static_cast<char>(c);
+          break;
+        }
+        if (!IsDigit(c) && c != ',' && c != '.') {
+          work.invalid = true;
+          state = kDone;
+          break;
+        }
+        [[fallthrough]];
+      case kInteger:
+        if (IsDigit(c)) {
+          if (intCount == kMaxDigits) {
+            // Too many digits for any field: keep the low 18 (as a writer
+            // loses excess digits on the left) and say the value is wrong.
+            std::memmove(ints, ints + 1, kMaxDigits - 1);
+            intCount = kMaxDigits - 1;
+            work.invalid = true;
+          }
+          ints[intCount++] = static_cast<char>(c);
+        } else if (c == '.') {
+          state = kFraction;
+        } else if (c != ',') {
+          if (c != ' ') work.invalid = true;
+          state = kDone;
+        }
+        break;
+      case kFraction:
+        if (IsDigit(c)) {
+          if (fracCount < kMaxDigits) work.digit[kWorkUnits + 1 + fracCount++] = static_cast<char>(c);
+        } else if (c != ',') {
+          if (c != ' ' && c != '.') work.invalid = true;
+          state = kDone;
+        }
+        break;
+      case kDone:
+        break;
+    }
+  }
+  std::memcpy(work.digit + (kWorkUnits + 1 - intCount), ints, static_cast<size_t>(intCount));
+  return static_cast<int>(in.size());
+}
+
+// ---- writers -----------------------------------------------------------------
+
+int WriteWinZoned(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
+                  const NumericHost& host) {
+  if (!PictureOk(picture)) return 0;
+  const int n = ZonedSize(picture);
+  const int count = Limit(n, out);
+  const char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
+  for (int i = 0; i < count; ++i) {
+    uint8_t c = static_cast<uint8_t>(p[i]);
+    if (i == n - 1 && picture.isSigned && IsDigit(c)) {
+      c = CobolSignChar(host.winVendor, c - '0', work.sign == '-');
+    }
+    out[i] = c;
+  }
+  return count;
+}
+
+int WriteWinPacked(const DecimalWork& work, const NumericPicture& picture, OutSpan out) {
+  if (!PictureOk(picture)) return 0;
+  const int sign = !picture.isSigned ? 0x0F : work.sign == '-' ? 0x0D : 0x0C;
+  return WritePacked(work, PackedSize(picture, false), picture.decDigits, sign, out);
+}
+
+int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
+                   const NumericHost& host) {
+  if (!PictureOk(picture)) return 0;
+  const int n = ZonedSize(picture);
+  const int count = Limit(n, out);
+  const bool negative = work.sign == '-';
+  const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.winToHostAnk : nullptr;
+  const char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t c = static_cast<uint8_t>(p[i]);
+    uint8_t b;
+    if (i != n - 1 || !picture.isSigned) {
+      b = Translate(table, c);
+    } else if (host.pcStyle) {
+      b = IsDigit(c) ? CobolSignChar(host.hostVendor, c - '0', negative) : c;
+    } else if (host.ebcdic) {
+      b = static_cast<uint8_t>((c & 0x0F) | (negative ? 0xD0 : 0xC0));
+    } else {
+      b = negative ? static_cast<uint8_t>((c | 0x80) & ~0x40) : c;
+    }
+    out[i] = b;
+  }
+  return count;
+}
+
+int WriteHostPacked(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
+                    const NumericHost& host) {
+  if (!PictureOk(picture)) return 0;
+  int sign;
+  if (picture.noSignNibble) {
+    sign = -1;
+  } else if (host.ebcdic || host.pcStyle) {
+    sign = !picture.isSigned ? 0x0F : work.sign == '-' ? 0x0D : 0x0C;
+  } else {
+    sign = !picture.isSigned ? 0x00 : work.sign == '-' ? 0x0B : 0x03;
+  }
+  return WritePacked(work, PackedSize(picture, true), picture.decDigits, sign, out);
+}
+
+int WriteHostBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan out,
+                    const NumericHost& host) {
+  const bool reverse = picture.bigEndian || (!picture.littleEndian && host.hostBigEndian);
+  return WriteBinary(work, picture, out, reverse);
+}
+
+int WriteWinBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan out) {
+  return WriteBinary(work, picture, out, picture.bigEndian);
+}
+
+int WriteDisplay(const DecimalWork& work, const NumericPicture& picture, int width, OutSpan out,
+                 const uint8_t* table) {
+  if (!PictureOk(picture) || width <= 0) return 0;
+  width = Limit(width, out);
+  // text[0] is room for the "-" of a value that fills all 18 integer digits;
+  // then the 18 integer digits, "." and the decimals.
+  char text[1 + kMaxDigits + 1 + kMaxDigits];
+  const int decs = picture.decDigits;
+  const int length = 1 + kMaxDigits + (decs > 0 ? 1 + decs : 0);
+  const bool negative = picture.isSigned && work.sign == '-';
+  const char pad = picture.keepZeros ? '0' : ' ';
+  text[0] = pad;
+  std::memcpy(text + 1, work.digit, kMaxDigits);
+  if (decs > 0) {
+    text[1 + kMaxDigits] = '.';
+    std::memcpy(text + 2 + kMaxDigits, work.digit + kMaxDigits, static_cast<size_t>(decs));
+  }
+  int written = 0;
+  auto emit = [&](char c) { out[written++] = Translate(table, static_cast<uint8_t>(c)); };
+  int room = width;
+  if (picture.keepZeros) {
+    if (negative) {
+      emit('-');
+      --room;
+    }
+  } else {
+    int first = 1;
+    while (first < kMaxDigits && text[first] == '0') text[first++] = ' ';
+    if (negative) text[first - 1] = '-';
+  }
+  for (int i = length; i < room; ++i) emit(pad);
+  const int take = room < length ? room : length;
+  for (int i = length - take; i < length; ++i) emit(text[i]);
+  return written;
+}
+
+int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int width,
+                     OutSpan out) {
+  if (!PictureOk(picture) || width <= 0) return 0;
+  width = Limit(width, out);
+  char text[kPictureTextWidth];
+  BuildPictureText(work, picture, text);
+  int written = 0;
+  for (; written < width - kPictureTextWidth; ++written) out[written] = ' ';
+  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
+  std::memcpy(out.data() + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
+  return written + take;
+}
+
+// ---- Select values -------------------------------------------------------
+
+NumericValue WorkValue(const DecimalWork& work) {
+  if (work.invalid) return kInvalidNumericValue;
+  int64_t whole = 0;
+  uint64_t fraction = 0;
+  for (int pos = 0; pos < kWorkDigits; ++pos) {
+    const uint8_t c = static_cast<uint8_t>(work.digit[pos]);
+    if (!IsDigit(c)) return kInvalidNumericValue;
+    if (pos <= kWorkUnits) {
+      whole = whole * 10 + (c - '0');
+    } else {
+      fraction = fraction * 10 + (c - '0');
+    }
+  }
+  const bool negative = work.sign == '-';
+  return NumericValue{negative ? -whole : whole, fraction, negative, true};
+}
+
+NumericValue PictureTextValue(const DecimalWork& work, const NumericPicture& picture) {
+  if (!PictureOk(picture)) return kInvalidNumericValue;
+  char text[kPictureTextWidth];
+  BuildPictureText(work, picture, text);
+  return ParsePictureText(text, kPictureTextWidth);
+}
+
+}  // namespace zq
