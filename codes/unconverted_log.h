@@ -1,0 +1,60 @@
+// The unconverted-kanji logs: per direction, the distinct characters that had
+// no counterpart while one file was converted, in order of first occurrence.
+// This file records them; writing "Zqglog.txt"/"Zqplog.txt" lives with the
+// conversion driver.
+#pragma once
+#include <cstdint>
+
+namespace zq {
+
+enum KanjiLogDirection : int {
+  kLogHostToWin = 0,
+  kLogWinToHost = 1,
+};
+
+inline constexpr int kUnconvertedLogMax = 512;
+
+struct UnconvertedKanjiEntry {
+  uint32_t code = 0;          // host code as read (EUC three-byte: 0x8F0000 + 2 bytes),
+                              // or the Windows Shift-JIS character
+  int64_t count = 0;
+  int64_t firstRecord = 0;    // records done before the first occurrence
+  int64_t firstWinRecord = 0; // host -> Windows: the same value
+  int64_t firstInputPosition = 0;   // input position after the character minus 2
+  int64_t firstOutputPosition = 0;  // output length at that moment
+  int firstItem = 0;          // 0 for text conversions, else the map item number
+};
+
+// Power of two above twice the entry limit, so that a probe stays short.
+inline constexpr int kUnconvertedLogSlots = 1024;
+
+struct UnconvertedKanjiLog {
+  int entryCount = 0;
+  UnconvertedKanjiEntry entries[kUnconvertedLogMax];
+  int16_t slots[kUnconvertedLogSlots];  // entry index + 1, 0 = empty
+};
+extern UnconvertedKanjiLog UnconvertedLogs[2];
+
+// Where the conversion stands, for the first-occurrence fields. The driver
+// sets `record` per record or line, the map runtime `item` and the two bases
+// per field (the field's offsets in the input and output record); the field
+// conversions fill in `inputPosition`/`outputPosition` (bases included)
+// before they convert a double-byte character.
+struct KanjiLogSite {
+  int64_t record = 0;
+  int item = 0;
+  int64_t inputBase = 0;
+  int64_t outputBase = 0;
+  int64_t inputPosition = 0;
+  int64_t outputPosition = 0;
+};
+extern KanjiLogSite LogSite;
+
+// Empties one direction's log (the driver, before each file).
+void ClearUnconvertedKanjiLog(int direction);
+
+// Counts one occurrence of `code`: a known code only has its count increased;
+// a new one is appended while fewer than 512 are listed, else not recorded.
+void RecordUnconvertedKanji(int direction, uint32_t code);
+
+}  // namespace zq
