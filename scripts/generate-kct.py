@@ -2,8 +2,12 @@
 """Makes the IBM kanji correspondence tables "IBMtoWIN.KCT" and "WINtoIBM.KCT"
 from glibc iconv's IBM930 and IBM939 double-byte part, mapped through CP932.
 
-    python3 scripts/generate-kct.py [OUTDIR]     write the two files (default: data/)
+    python3 scripts/generate-kct.py [OUTDIR]     write the files (default: data/)
     python3 scripts/generate-kct.py --check [DIR] rebuild in memory and compare
+
+It also writes the kanji system table "Hx.knj" (version '1') holding the
+built-in code ranges of every kanji class, so that a fresh install finds the
+file the conversions read at every change of the code tables.
 
 Layout (no header, big-endian 16-bit entries, 0xFFFF = no correspondence):
   IBMtoWIN.KCT  11,970 entries indexed by IBM host index
@@ -164,6 +168,26 @@ def build():
     return ibm_to_win, win_to_ibm
 
 
+# Kanji class, then area 1, 2, 3 as lowest lead, lowest trail, highest lead,
+# highest trail (all zero: no such area).
+KANJI_RANGES = [
+    (0x10, (0x21, 0x21, 0x7E, 0x7E), (0, 0, 0, 0), (0, 0, 0, 0)),
+    (0x20, (0xA1, 0xA1, 0xFE, 0xFE), (0x41, 0xA1, 0xA0, 0xFE), (0, 0, 0, 0)),
+    (0x28, (0xA1, 0xA1, 0xFE, 0xFE), (0x30, 0xA1, 0x7E, 0xFE), (0xA1, 0x21, 0xFE, 0x7E)),
+    (0x30, (0x21, 0x21, 0x7E, 0x7E), (0xA1, 0xA1, 0xFE, 0xFE), (0, 0, 0, 0)),
+    (0x40, (0x41, 0x41, 0x7F, 0xFE), (0, 0, 0, 0), (0, 0, 0, 0)),
+    (0x50, (0x21, 0x21, 0x98, 0x7E), (0, 0, 0, 0), (0, 0, 0, 0)),
+    (0x80, (0xA1, 0xA1, 0xFE, 0xFE), (0, 0, 0, 0), (0, 0, 0, 0)),
+]
+
+
+def kanji_system_table():
+    data = bytearray(b"KNJ1")
+    for cls, a1, a2, a3 in KANJI_RANGES:
+        data += bytes([cls, *a1, *a2, *a3])
+    return bytes(data)
+
+
 def pack(entries):
     return b"".join(e.to_bytes(2, "big") for e in entries)
 
@@ -174,7 +198,8 @@ def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     outdir = args[0] if args else os.path.join(here, "..", "data")
     ibm_to_win, win_to_ibm = build()
-    files = {"IBMtoWIN.KCT": pack(ibm_to_win), "WINtoIBM.KCT": pack(win_to_ibm)}
+    files = {"IBMtoWIN.KCT": pack(ibm_to_win), "WINtoIBM.KCT": pack(win_to_ibm),
+             "Hx.knj": kanji_system_table()}
     for name, data in files.items():
         path = os.path.join(outdir, name)
         if check:
