@@ -1,0 +1,533 @@
+// Mixed field conversion. The method's values are read once per field into a
+// small struct so that the per-byte loops work from registers and tables.
+#include "codes/mixed_field.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codes/code_tables.h"
+#include "codes/kanji_convert.h"
+#include "codes/kanji_tables.h"
+#include "codes/unconverted_log.h"
+
+namespace zq {
+
+namespace {
+
+constexpr size_t kToshibaRunLimit = 254;  // a run is closed once it holds this many data bytes
+
+// The values of the method in force that the cutters and writers need.
+struct Method {
+  uint8_t kind;
+  uint8_t flags;
+  uint8_t pcOptions;
+  uint8_t blank;  // MethodAnkBlank
+  uint8_t kiLength, koLength;
+  const uint8_t* ki;
+  const uint8_t* ko;
+  bool toshiba;
+  bool loneBlankSingle;  // a blank not followed by a blank is a single byte in a run
+  bool rawForms;         // "？xxxx" and 0x0E forms are read back (handling 2 or 3)
+};
+
+Method CurrentMethod() {
+  const CodeWorkingValues& v = CodeValues;
+  Method m;
+  m.kind = v.hostKanjiCode;
+  m.flags = v.method.flags;
+  m.pcOptions = v.method.pcOptions;
+  m.blank = v.methodAnkBlank;
+  m.kiLength = v.kiLength;
+  m.koLength = v.koLength;
+  m.ki = v.ki;
+  m.ko = v.ko;
+  m.toshiba = m.kind == kKanjiToshiba;
+  m.loneBlankSingle = !(m.flags & kMethodEbcdic) || (m.flags & kMethod8080);
+  m.rawForms = v.method.extendedHandling == 2 || v.method.extendedHandling == 3;
+  return m;
+}
+
+// True when the bytes after `pos` continue a shift sequence whose first byte
+// has matched.
+bool Follows(const uint8_t* in, size_t pos, size_t length, const uint8_t* seq, size_t seqLength) {
+  if (length - pos < seqLength - 1) return false;
+  for (size_t k = 1; k < seqLength; ++k) {
+    if (in[pos + k - 1] != seq[k]) return false;
+  }
+  return true;
+}
+
+inline uint32_t CutHost(MixedFieldJob& job, const Method& m) {
+  const uint8_t* in = job.input;
+  const size_t length = job.inputLength;
+  size_t pos = job.inputPosition;
+
+  if (m.kind == kKanjiNecInternal) {
+    if (pos >= length) return kCharEnd;
+    const uint8_t b = in[pos++];
+    const uint8_t lead = (m.flags & kMethodEbcdic) ? NecEbcdicTable[b] : b;
+    if (NecLeadToRow[lead] == 0) {
+      job.inputPosition = pos;
+      return b;
+    }
+    if (pos >= length) {
+      job.inputPosition = length;
+      return kCharEnd;
+    }
+    job.inputPosition = pos + 1;
+    return kCharDouble | b << 8 | in[pos];
+  }
+
+  while (pos < length) {
+    const uint8_t b = in[pos++];
+    if (m.kiLength != 0 && b == m.ki[0] && Follows(in, pos, length, m.ki, m.kiLength) &&
+        (!m.toshiba || pos + m.kiLength - 1 < length)) {
+      pos += m.kiLength - 1;
+      if (m.toshiba) job.runCount = in[pos++];
+      job.kanji = true;
+      continue;
+    }
+    if (m.koLength != 0 && b == m.ko[0] && Follows(in, pos, length, m.ko, m.koLength)) {
+      pos += m.koLength - 1;
+      job.kanji = false;
+      continue;
+    }
+    if (m.toshiba && job.kanji && job.runCount <= 0) {
+      // The run's count is used up: the byte belongs to what follows it.
+      job.kanji = false;
+      --pos;
+      continue;
+    }
+    if (!job.kanji) {
+      job.inputPosition = pos;
+      return b;
+    }
+    --job.runCount;
+    if (pos >= length) {
+      job.inputPosition = length;
+      return kCharEnd;  // half a character at the end is dropped
+    }
+    const uint8_t c = in[pos];
+    if (b == m.blank && c != m.blank && m.loneBlankSingle) {
+      job.inputPosition = pos;
+      return b;
+    }
+    --job.runCount;
+    job.inputPosition = pos + 1;
+    return kCharDouble | b << 8 | c;
+  }
+  job.inputPosition = pos;
+  return kCharEnd;
+}
+
+inline uint32_t CutPc(MixedFieldJob& job, const Method& m) {
+  const uint8_t* in = job.input;
+  const size_t length = job.inputLength;
+  const size_t pos = job.inputPosition;
+  if (pos >= length) return kCharEnd;
+  const uint8_t b = in[pos];
+
+  if (m.kind == kKanjiShiftJis) {
+    if (pos + 1 >= length) {
+      job.inputPosition = pos + 1;
+      return b;
+    }
+    const uint8_t c = in[pos + 1];
+    if (!(b == m.blank && c == m.blank) && (!IsShiftJisLead(b) || !IsShiftJisTrail(c))) {
+      job.inputPosition = pos + 1;
+      return b;
+    }
+    job.inputPosition = pos + 2;
+    return kCharDouble | b << 8 | c;
+  }
+
+  if (m.kind == kKanjiEuc) {
+    if (b == 0x8E || b == 0x8F) {
+      const size_t size = b == 0x8E ? 2 : 3;
+      if (length - pos < size) {
+        job.inputPosition = length;
+        return kCharEnd;
+      }
+      job.inputPosition = pos + size;
+      if (b == 0x8E) return kCharSs2 | in[pos + 1];
+      return kCharDouble | kSs3Mark | in[pos + 1] << 8 | in[pos + 2];
+    }
+    if (pos + 1 < length) {
+      const uint8_t c = in[pos + 1];
+      const uint8_t* a = KanjiTables.ranges.area[0];
+      if ((b == m.blank && c == m.blank) || (b >= a[0] && b <= a[2] && c >= a[1] && c <= a[3])) {
+        job.inputPosition = pos + 2;
+        return kCharDouble | b << 8 | c;
+      }
+    }
+    job.inputPosition = pos + 1;
+    return b;
+  }
+
+  // A pure double-byte field of a mainframe kind.
+  if (length - pos < 2) {
+    job.inputPosition = length;
+    return kCharEnd;
+  }
+  const uint8_t c = in[pos + 1];
+  if (b == m.blank && c != m.blank && m.loneBlankSingle) {
+    job.inputPosition = pos + 1;
+    return b;
+  }
+  job.inputPosition = pos + 2;
+  return kCharDouble | b << 8 | c;
+}
+
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Four hexadecimal digits at `p`, or -1.
+int32_t HexCode(const uint8_t* p) {
+  int32_t value = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int d = HexValue(p[k]);
+    if (d < 0) return -1;
+    value = value << 4 | d;
+  }
+  return value;
+}
+
+inline uint32_t CutWin(MixedFieldJob& job, const Method& m, bool pairBlanks) {
+  const uint8_t* in = job.input;
+  const size_t length = job.inputLength;
+  const size_t pos = job.inputPosition;
+  if (pos >= length) return kCharEnd;
+  const uint8_t b = in[pos];
+  const size_t left = length - pos;
+
+  if (m.rawForms) {
+    if (b == 0x0E && left >= 3) {
+      job.inputPosition = pos + 3;
+      return kCharRaw | in[pos + 1] << 8 | in[pos + 2];
+    }
+    if (b == 0x81 && left >= 6 && in[pos + 1] == 0x48) {
+      // "？8Fxxxx" is an EUC three-byte code; only EUC has them, so for the
+      // other kinds the same text reads as "？8Fxx" and two more characters.
+      if (m.kind == kKanjiEuc && left >= 8 && in[pos + 2] == '8' &&
+          (in[pos + 3] == 'F' || in[pos + 3] == 'f')) {
+        const int32_t code = HexCode(in + pos + 4);
+        if (code >= 0) {
+          job.inputPosition = pos + 8;
+          return kCharRaw | kSs3Mark | static_cast<uint32_t>(code);
+        }
+      }
+      const int32_t code = HexCode(in + pos + 2);
+      if (code >= 0) {
+        job.inputPosition = pos + 6;
+        return kCharRaw | static_cast<uint32_t>(code);
+      }
+    }
+  }
+  if (IsShiftJisLead(b) && left >= 2) {
+    job.inputPosition = pos + 2;
+    return kCharDouble | b << 8 | in[pos + 1];
+  }
+  if (pairBlanks && b == 0x20 && left >= 2 && in[pos + 1] == 0x20) {
+    job.inputPosition = pos + 2;
+    return kCharDouble | 0x2020;
+  }
+  job.inputPosition = pos + 1;
+  return b;
+}
+
+// The output of one field: width, length, and whether bytes are stored.
+struct Sink {
+  uint8_t* out;
+  size_t size;
+  size_t length;
+  bool store;
+
+  size_t Room() const { return size - length; }
+  void Put(uint8_t b) {
+    if (store) out[length] = b;
+    ++length;
+  }
+  void Put2(uint8_t a, uint8_t b) {
+    if (store) {
+      out[length] = a;
+      out[length + 1] = b;
+    }
+    length += 2;
+  }
+  void Fill(uint8_t b) {
+    if (store && length < size) std::memset(out + length, b, size - length);
+    length = size;
+  }
+};
+
+}  // namespace
+
+uint32_t NextHostChar(MixedFieldJob& job) { return CutHost(job, CurrentMethod()); }
+uint32_t NextPcChar(MixedFieldJob& job) { return CutPc(job, CurrentMethod()); }
+uint32_t NextWinChar(MixedFieldJob& job, bool pairBlanks) {
+  return CutWin(job, CurrentMethod(), pairBlanks);
+}
+
+void ConvertHostMixed(MixedFieldJob& job) {
+  const Method m = CurrentMethod();
+  const CodeWorkingValues& v = CodeValues;
+  job.kanji = false;
+  job.runCount = 0;
+  job.pending = 0;
+
+  const bool capture = job.mode == MixedMode::kCapture && job.capture != nullptr;
+  if (capture) {
+    job.output = job.capture + kCaptureHeader;
+    job.outputSize = std::min(job.inputLength, kCaptureMax);
+    job.outputLength = 0;
+  }
+  Sink out{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
+           job.mode != MixedMode::kCount && job.output != nullptr};
+
+  const uint8_t* ank = (m.flags & kMethodEbcdic) && v.hostToWinAnk ? v.hostToWinAnk : kIdentityAnk;
+  const bool pc = m.kind == kKanjiShiftJis || m.kind == kKanjiEuc;
+  const bool euc = m.kind == kKanjiEuc;
+  const uint16_t ankBlankPair = static_cast<uint16_t>(m.blank * 0x101);
+  const bool unisys2020 = (m.flags & kMethodUnisys) != 0;
+  const bool nativeBlankIn = (m.pcOptions & kPcNativeBlankIn) != 0;
+
+  for (;;) {
+    const uint32_t c = pc ? CutPc(job, m) : CutHost(job, m);
+    if (c == kCharEnd) break;
+    if (!(c & kCharDouble)) {
+      uint8_t b = ank[c & 0xFF];
+      if (euc) {
+        const bool undefined = (c & kCharSs2) ? (b < 0xA1 || b > 0xDF)
+                                              : ((b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0x9F) || b == 0xFF);
+        if (undefined) b = v.method.eucUndefinedSubstitute;
+      }
+      if (out.Room() < 1) break;
+      out.Put(b);
+      continue;
+    }
+    const uint16_t code = static_cast<uint16_t>(c);
+    const bool ss3 = (c & 0xFF0000) == kSs3Mark;
+    if (!ss3 && ((unisys2020 && code == 0x2020) || code == ankBlankPair)) {
+      if (out.Room() < 2) break;
+      out.Put2(0x20, 0x20);
+      continue;
+    }
+    LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
+    LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
+    const int32_t jis = ss3 ? HostKanjiToJis(kSs3Mark | code) : HostKanjiToJisFast(code);
+    if (jis == kUnconverted) {
+      const int n = WriteKanjiSubstitute(ss3 ? (kSs3Mark | code) : code,
+                                         out.store ? out.out + out.length : nullptr, out.Room());
+      if (n < 0) break;
+      out.length += static_cast<size_t>(n);
+      continue;
+    }
+    if (out.Room() < 2) break;
+    if (jis == 0x2121 && !nativeBlankIn) {
+      out.Put2(v.winKanjiBlank[0], v.winKanjiBlank[1]);
+    } else {
+      const uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(jis));
+      out.Put2(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis));
+    }
+  }
+
+  if (!job.textMode && job.mode != MixedMode::kCount) out.Fill(0x20);
+  job.outputLength = out.length;
+  if (capture) {
+    job.capture[0] = 1;
+    job.capture[1] = static_cast<uint8_t>(out.length >> 8);
+    job.capture[2] = static_cast<uint8_t>(out.length);
+  }
+}
+
+void ConvertWinMixed(MixedFieldJob& job) {
+  const Method m = CurrentMethod();
+  const CodeWorkingValues& v = CodeValues;
+  job.kanji = false;
+  job.runCount = 0;
+  job.previous = 0;
+  job.previousLength = 0;
+  job.pending = 0;
+
+  Sink out{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
+           job.mode != MixedMode::kCount && job.output != nullptr};
+  const uint8_t* ank = (m.flags & kMethodEbcdic) && v.winToHostAnk ? v.winToHostAnk : kIdentityAnk;
+  const unsigned economy = m.flags & kMethodEconomyMask;
+  const bool pairBlanks = economy != 0;
+  const bool strong = economy == 0x08;
+  const bool euc = m.kind == kKanjiEuc;
+  const bool pc = m.kind == kKanjiShiftJis || euc;
+  const bool necInternalJis = m.kind == kKanjiNecInternal && !(m.flags & kMethodEbcdic);
+  const size_t needClose = m.koLength + 2 + (m.toshiba ? 1 : 0);
+  const size_t needOpen = needClose + m.kiLength;
+  size_t countAt = 0;  // Toshiba: where the open run's count byte is
+
+  auto next = [&]() -> uint32_t {
+    if (job.pending != 0) {
+      const uint32_t c = job.pending;
+      job.pending = 0;
+      return c;
+    }
+    return CutWin(job, m, pairBlanks);
+  };
+  auto openRun = [&] {
+    for (size_t k = 0; k < m.kiLength; ++k) out.Put(m.ki[k]);
+    if (m.toshiba) {
+      countAt = out.length;
+      out.Put(0);
+    }
+    job.runCount = 0;
+    job.kanji = true;
+  };
+  // Room for the KO has been kept by every write inside the run.
+  auto closeRun = [&] {
+    for (size_t k = 0; k < m.koLength; ++k) out.Put(m.ko[k]);
+    if (m.toshiba && out.store) out.out[countAt] = static_cast<uint8_t>(job.runCount);
+    job.kanji = false;
+  };
+  auto isBlankChar = [&](uint32_t c) {
+    const uint32_t code = c & 0xFFFF;
+    return (c & kCharDouble) && !(c & 0xFF0000) &&
+           ((pairBlanks && code == 0x2020) || code == 0x8140);
+  };
+  // Writes one double-byte character into the open run; false when the field
+  // has no room for it and the KO.
+  auto writeInRun = [&](uint32_t c) -> bool {
+    uint32_t host;
+    if (isBlankChar(c)) {
+      if (!(m.pcOptions & kPcNativeBlankOut)) {
+        host = static_cast<uint32_t>(v.hostKanjiBlank[0] << 8 | v.hostKanjiBlank[1]);
+      } else if (euc) {
+        host = 0xA1A1;
+      } else if (m.kind == kKanjiShiftJis) {
+        host = 0x8140;
+      } else {
+        host = c & 0xFFFF;
+      }
+    } else if (c & kCharRaw) {
+      host = c & 0xFFFFFF;
+    } else {
+      LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
+      LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
+      host = JisToHostKanjiFast(static_cast<uint16_t>(c));
+    }
+    if ((host & 0xFF0000) == kSs3Mark) {
+      if (out.Room() < 3u + m.koLength) return false;
+      out.Put(0x8F);
+      job.runCount += 1;
+    }
+    out.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
+    job.runCount += 2;
+    return true;
+  };
+
+  // Toshiba: a run closed at its limit goes on in a new run when the next
+  // character is a double-byte one; nothing is opened for a single byte or
+  // the end, so no empty run is written.
+  bool continueRun = false;
+
+  for (;;) {
+    uint32_t c = next();
+    if (c == kCharEnd) break;
+
+    if (c & (kCharDouble | kCharRaw)) {
+      job.previous = 0;
+      if (!continueRun && economy != 0 && isBlankChar(c)) {
+        if (out.Room() < 1) break;
+        out.Put(m.blank);
+        if (out.Room() < 1) break;
+        out.Put(m.blank);
+        continue;
+      }
+      continueRun = false;
+      if (out.Room() < needOpen) break;
+      openRun();
+      bool finished = false;
+      for (;;) {
+        if (out.Room() < needClose) {
+          closeRun();
+          finished = true;
+          break;
+        }
+        if (c == kCharEnd) {
+          closeRun();
+          finished = true;
+          break;
+        }
+        if (!(c & (kCharDouble | kCharRaw))) {
+          if (strong && c == 0x20) {
+            out.Put(m.blank);
+            job.runCount += 1;
+          } else {
+            job.pending = c;
+            closeRun();
+            break;
+          }
+        } else if (!writeInRun(c)) {
+          closeRun();
+          finished = true;
+          break;
+        }
+        if (m.toshiba && static_cast<size_t>(job.runCount) >= kToshibaRunLimit) {
+          closeRun();
+          continueRun = true;
+          break;
+        }
+        c = next();
+      }
+      if (finished) break;
+      continue;
+    }
+
+    continueRun = false;
+    uint8_t b = static_cast<uint8_t>(c);
+    if (euc && b >= 0xA1 && b <= 0xDF) {
+      if (m.pcOptions & kPcEucKanaReplace) {
+        job.previous = 0;
+        if (out.Room() < 1) break;
+        out.Put(v.method.eucKanaSubstitute);
+      } else if (m.pcOptions & kPcEucKanaFull) {
+        const uint32_t full = HalfKanaToFull(b, job.previous);
+        if ((full & kMergeMark) && job.previous != 0) out.length -= job.previousLength;
+        const uint16_t sjis = static_cast<uint16_t>(full);
+        LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
+        LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
+        const uint32_t host = JisToHostKanjiFast(sjis);
+        const bool ss3 = (host & 0xFF0000) == kSs3Mark;
+        if (out.Room() < (ss3 ? 3u : 2u)) break;
+        if (ss3) out.Put(0x8F);
+        out.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
+        job.previous = sjis;
+        job.previousLength = ss3 ? 3 : 2;
+      } else {
+        job.previous = 0;
+        if (out.Room() < 2) break;
+        out.Put2(0x8E, b);
+      }
+      continue;
+    }
+    job.previous = 0;
+    b = ank[b];
+    if (necInternalJis) {
+      // These bytes are lead bytes of NEC internal code and would be read
+      // back as kanji: the lower-case letters become capitals, the rest '#'.
+      if (b == '\'' || b == '`' || b == '|' || b == '{' || b == '~') {
+        b = '#';
+      } else if (b >= 'a' && b <= 'z') {
+        b = static_cast<uint8_t>(b - 'a' + 'A');
+      }
+    }
+    if (out.Room() < 1) break;
+    out.Put(b);
+  }
+
+  const bool unpadded = job.putTextLine && pc;
+  if (!unpadded && job.mode != MixedMode::kCount) out.Fill(m.blank);
+  job.outputLength = out.length;
+}
+
+}  // namespace zq
