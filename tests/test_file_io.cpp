@@ -1,0 +1,227 @@
+// Buffered file I/O: records and spans across buffer boundaries, writes of
+// every size, and errors that surface with their errno (full device,
+// unwritable folders, missing files) instead of vanishing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "tests/support.h"
+
+namespace zq {
+namespace {
+
+// Bytes that differ from position to position, so a misplaced copy shows.
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+  return s;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(FileIoTest, RecordsOfEveryLengthComeBackWhole) {
+  test::TempDir dir;
+  // Lengths that divide the buffer, straddle it, and fill it exactly.
+  struct Case { size_t length, records, tail; } cases[] = {
+      {80, 7000, 17}, {3000, 200, 0}, {32768, 20, 5}, {1, 1000, 0}, {kFileBufferSize, 2, 100},
+      {kFileBufferSize - 1, 3, 0}};
+  for (const auto& c : cases) {
+    const std::string path = dir / "in.bin";
+    const std::string data = Pattern(c.length * c.records + c.tail);
+    test::WriteFile(path, data);
+    FileReader in;
+    ASSERT_EQ(in.Open(path), 0);
+    EXPECT_EQ(in.Size(), data.size());
+    std::string back;
+    size_t whole = 0, shorter = 0;
+    std::span<const uint8_t> rec;
+    for (;;) {
+      ASSERT_EQ(in.ReadRecord(c.length, rec), 0);
+      if (rec.empty()) break;
+      (rec.size() == c.length ? whole : shorter)++;
+      back.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+      EXPECT_EQ(in.Consumed(), back.size());
+    }
+    EXPECT_EQ(whole, c.records) << c.length;
+    EXPECT_EQ(shorter, c.tail ? 1u : 0u) << c.length;
+    EXPECT_TRUE(back == data) << c.length;
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(in.Close(), 0);
+  }
+}
+
+TEST(FileIoTest, SpansAndPeekForLineReaders) {
+  test::TempDir dir;
+  // Lines of growing length, so that some end right at a buffer boundary.
+  std::string data;
+  for (size_t i = 0; data.size() < 3 * kFileBufferSize; ++i) data += std::string(i % 700, 'a' + i % 26) + "\r\n";
+  test::WriteFile(dir / "lines.txt", data);
+
+  FileReader in;
+  ASSERT_EQ(in.Open(dir / "lines.txt"), 0);
+  std::string back;
+  std::span<const uint8_t> got;
+  while (!in.AtEnd()) {
+    ASSERT_EQ(in.Peek(702, got), 0);
+    size_t n = 0;
+    while (n < got.size() && got[n] != '\n') ++n;
+    ASSERT_LT(n, got.size());  // a whole line is always in view
+    back.append(reinterpret_cast<const char*>(got.data()), n + 1);
+    in.Consume(n + 1);
+  }
+  EXPECT_TRUE(back == data);
+
+  ASSERT_EQ(in.Open(dir / "lines.txt"), 0);  // reopening starts over
+  back.clear();
+  for (;;) {
+    ASSERT_EQ(in.ReadSpan(got), 0);
+    if (got.empty()) break;
+    EXPECT_LE(got.size(), kFileBufferSize);
+    back.append(reinterpret_cast<const char*>(got.data()), got.size());
+  }
+  EXPECT_TRUE(back == data);
+  EXPECT_EQ(in.Consumed(), data.size());
+}
+
+TEST(FileIoTest, WritesOfEverySizeArriveInOrder) {
+  test::TempDir dir;
+  const std::string data = Pattern(3 * kFileBufferSize + 12345);
+  const size_t sizes[] = {1, 79, 4096, kFileBufferSize - 1, kFileBufferSize, kFileBufferSize + 1, 700000};
+  for (size_t size : sizes) {
+    FileWriter out;
+    ASSERT_EQ(out.Create(dir / "out.bin"), 0);
+    for (size_t at = 0; at < data.size(); at += size)
+      ASSERT_EQ(out.Write(std::string_view(data).substr(at, size)), 0);
+    EXPECT_EQ(out.Written(), data.size());
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_TRUE(test::ReadFile(dir / "out.bin") == data) << size;
+  }
+}
+
+TEST(FileIoTest, ReserveCommitAndAppend) {
+  test::TempDir dir;
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "r.bin"), 0);
+  std::string want;
+  for (int i = 0; i < 5000; ++i) {
+    uint8_t* p = out.Reserve(100);
+    ASSERT_NE(p, nullptr);
+    size_t used = static_cast<size_t>(i % 100);
+    for (size_t k = 0; k < used; ++k) p[k] = static_cast<uint8_t>('0' + k % 10);
+    out.Commit(used);
+    for (size_t k = 0; k < used; ++k) want += static_cast<char>('0' + k % 10);
+  }
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "r.bin") == want);
+
+  ASSERT_EQ(out.Create(dir / "r.bin", /*append=*/true), 0);
+  ASSERT_EQ(out.Write(std::string_view("tail")), 0);
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "r.bin") == want + "tail");
+}
+
+TEST(FileIoTest, FullDeviceSurfacesAtWriteOrClose) {
+  FileWriter out;
+  ASSERT_EQ(out.Create("/dev/full"), 0);
+  EXPECT_EQ(out.Write(std::string_view("small")), 0);  // still in the buffer
+  EXPECT_EQ(out.Close(), ENOSPC);
+
+  ASSERT_EQ(out.Create("/dev/full"), 0);
+  std::string big(kFileBufferSize + 1, 'x');
+  EXPECT_EQ(out.Write(big), ENOSPC);
+  EXPECT_EQ(out.Write(std::string_view("more")), ENOSPC);  // the first failure sticks
+  EXPECT_EQ(out.Reserve(10), nullptr);
+  EXPECT_EQ(out.Error(), ENOSPC);
+  EXPECT_EQ(out.Close(), ENOSPC);
+
+  ASSERT_EQ(out.Create("/dev/full"), 0);
+  ASSERT_EQ(out.Write(std::string_view("x")), 0);
+  EXPECT_EQ(out.Flush(), ENOSPC);
+}
+
+TEST(FileIoTest, OpenAndCreateFailuresCarryErrno) {
+  test::TempDir dir;
+  test::WriteFile(dir / "file", "x");
+  struct Case { const char* what; std::string path; int create; int open; } cases[] = {
+      {"missing folder", dir / "no/such", ENOENT, ENOENT},
+      {"file as folder", dir / "file/x", ENOTDIR, ENOTDIR},
+      {"folder", dir.path(), EISDIR, EISDIR},
+      // sysfs refuses new files even to root, whom permission bits do not stop.
+      {"sysfs", "/sys/zq_no_such_file", EACCES, ENOENT},
+  };
+  for (const auto& c : cases) {
+    FileWriter out;
+    EXPECT_EQ(out.Create(c.path), c.create) << c.what;
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(out.Write(std::string_view("x")), c.create) << c.what;
+    FileReader in;
+    EXPECT_EQ(in.Open(c.path), c.open) << c.what;
+    std::span<const uint8_t> got;
+    EXPECT_EQ(in.ReadSpan(got), EBADF);
+  }
+}
+
+TEST(FileIoTest, ReadOnlyFolderRefusesEvenRoot) {
+  test::TempDir dir;
+  // A read-only bind of the folder onto itself: EROFS whoever we are.
+  if (test::RunShell("mount -o bind,ro " + dir.path() + " " + dir.path() + " 2>/dev/null") != 0)
+    GTEST_SKIP() << "no bind mounts here";
+  FileWriter out;
+  int err = out.Create(dir / "x.bin");
+  test::RunShell("umount " + dir.path());
+  EXPECT_EQ(err, EROFS);
+}
+
+TEST(FileIoTest, FailedOutputIsRemovable) {
+  test::TempDir dir;
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "half.bin"), 0);
+  ASSERT_EQ(out.Write(Pattern(kFileBufferSize + 10)), 0);
+  EXPECT_TRUE(Exists(dir / "half.bin"));
+  EXPECT_EQ(out.Remove(), 0);
+  EXPECT_FALSE(Exists(dir / "half.bin"));
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_EQ(out.Remove(), ENOENT);  // nothing left to remove
+
+  // Also after Close, as a caller that learns of the failure there does.
+  ASSERT_EQ(out.Create(dir / "closed.bin"), 0);
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_EQ(out.Remove(), 0);
+  EXPECT_FALSE(Exists(dir / "closed.bin"));
+}
+
+TEST(FileIoTest, ReaderEdgeCases) {
+  test::TempDir dir;
+  test::WriteFile(dir / "empty", "");
+  FileReader in;
+  ASSERT_EQ(in.Open(dir / "empty"), 0);
+  EXPECT_EQ(in.Size(), 0u);
+  EXPECT_TRUE(in.AtEnd());
+  std::span<const uint8_t> got;
+  EXPECT_EQ(in.ReadRecord(80, got), 0);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(in.ReadRecord(0, got), EINVAL);
+  EXPECT_EQ(in.ReadRecord(kFileBufferSize + 1, got), EINVAL);
+
+  uint64_t size = 1;
+  test::WriteFile(dir / "five", "12345");
+  EXPECT_EQ(FileSizeOf(dir / "five", &size), 0);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(FileSizeOf(dir / "none", &size), ENOENT);
+
+  // A device has no size but reads to its end.
+  ASSERT_EQ(in.Open("/dev/null"), 0);
+  EXPECT_EQ(in.Size(), 0u);
+  EXPECT_TRUE(in.AtEnd());
+}
+
+}  // namespace
+}  // namespace zq
