@@ -145,15 +145,22 @@ inline int Limit(int count, OutSpan out) {
 }
 
 // Writes a packed field: digit nibbles so that the last lands on position
-// 17 + decDigits, then the sign nibble unless `sign` < 0.
-int WritePacked(const DecimalWork& work, int bytes, int decDigits, int sign, OutSpan out) {
+// 17 + decDigits, then the sign nibble unless `sign` < 0. A field whose
+// digit count leaves a spare nibble in front gets 0 there: the excess
+// integer digit is lost like every other one, not kept in the pad nibble
+// where a COBOL program would read a value its picture cannot hold.
+int WritePacked(const DecimalWork& work, const NumericPicture& picture, int bytes, int sign,
+                OutSpan out) {
   const int count = Limit(bytes, out);
   const int nibbles = bytes * 2 - (sign >= 0 ? 1 : 0);
-  int pos = kWorkUnits + decDigits - (nibbles - 1);
+  const int firstDigit = kWorkUnits + 1 - picture.intDigits;
+  int pos = kWorkUnits + picture.decDigits - (nibbles - 1);
+  auto nibble = [&](int at) -> uint8_t {
+    return at < firstDigit ? 0 : static_cast<uint8_t>(Get(work, at)) & 0x0F;
+  };
   for (int i = 0; i < count; ++i) {
-    uint8_t hi = static_cast<uint8_t>(Get(work, pos++)) & 0x0F;
-    uint8_t lo = (2 * i + 1 < nibbles) ? static_cast<uint8_t>(Get(work, pos++)) & 0x0F
-                                       : static_cast<uint8_t>(sign);
+    uint8_t hi = nibble(pos++);
+    uint8_t lo = (2 * i + 1 < nibbles) ? nibble(pos++) : static_cast<uint8_t>(sign);
     out[i] = static_cast<uint8_t>(hi << 4 | lo);
   }
   return count;
@@ -454,7 +461,7 @@ int WriteWinZoned(const DecimalWork& work, const NumericPicture& picture, OutSpa
 int WriteWinPacked(const DecimalWork& work, const NumericPicture& picture, OutSpan out) {
   if (!PictureOk(picture)) return 0;
   const int sign = !picture.isSigned ? 0x0F : work.sign == '-' ? 0x0D : 0x0C;
-  return WritePacked(work, PackedSize(picture, false), picture.decDigits, sign, out);
+  return WritePacked(work, picture, PackedSize(picture, false), sign, out);
 }
 
 int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
@@ -493,7 +500,7 @@ int WriteHostPacked(const DecimalWork& work, const NumericPicture& picture, OutS
   } else {
     sign = !picture.isSigned ? 0x00 : work.sign == '-' ? 0x0B : 0x03;
   }
-  return WritePacked(work, PackedSize(picture, true), picture.decDigits, sign, out);
+  return WritePacked(work, picture, PackedSize(picture, true), sign, out);
 }
 
 int WriteHostBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan out,
@@ -508,8 +515,8 @@ int WriteWinBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpa
 
 int WriteDisplay(const DecimalWork& work, const NumericPicture& picture, int width, OutSpan out,
                  const uint8_t* table) {
-  if (!PictureOk(picture) || width <= 0) return 0;
   width = Limit(width, out);
+  if (!PictureOk(picture) || width <= 0) return 0;
   // text[0] is room for the "-" of a value that fills all 18 integer digits;
   // then the 18 integer digits, "." and the decimals.
   char text[1 + kMaxDigits + 1 + kMaxDigits];
@@ -544,8 +551,8 @@ int WriteDisplay(const DecimalWork& work, const NumericPicture& picture, int wid
 
 int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int width,
                      OutSpan out) {
-  if (!PictureOk(picture) || width <= 0) return 0;
   width = Limit(width, out);
+  if (!PictureOk(picture) || width <= 0) return 0;
   char text[kPictureTextWidth];
   BuildPictureText(work, picture, text);
   int written = 0;

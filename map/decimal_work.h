@@ -170,7 +170,9 @@ int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table);
 int WriteWinZoned(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
                   const NumericHost& host);
 
-// Windows packed field: (digits + 2) / 2 bytes, sign nibble F / C / D.
+// Windows packed field: (digits + 2) / 2 bytes, sign nibble F / C / D. The
+// nibbles in front of the picture's integer digits (the pad nibble of an even
+// digit count) are 0: excess integer digits are lost on the left.
 int WriteWinPacked(const DecimalWork& work, const NumericPicture& picture, OutSpan out);
 
 // Host zoned field. Mainframe hosts: every byte through winToHostAnk
@@ -181,8 +183,8 @@ int WriteWinPacked(const DecimalWork& work, const NumericPicture& picture, OutSp
 int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
                    const NumericHost& host);
 
-// Host packed field: PackedSize (with "B": no sign nibble). Sign nibble
-// F / C / D (EBCDIC or PC-style), 0 / 3 / B (JIS8).
+// Host packed field: PackedSize (with "B": no sign nibble), pad nibble 0 as
+// above. Sign nibble F / C / D (EBCDIC or PC-style), 0 / 3 / B (JIS8).
 int WriteHostPacked(const DecimalWork& work, const NumericPicture& picture, OutSpan out,
                     const NumericHost& host);
 
