@@ -184,7 +184,9 @@ int RunOneCommand(const char* buffer) {
   }
   if (CurrentEntry->handler == nullptr) {
     SetHxError(kHxGeneral, 0);
-    ReportError(Msg::UndefinedCommand, buffer + ParseCursor);
+    // The report shows the text after the word, not the TAB that ends it.
+    const char* after = buffer + ParseCursor;
+    ReportError(Msg::UndefinedCommand, *after == '\t' ? after + 1 : after);
     return -1;
   }
   if (buffer[ParseCursor] == '\t') ++ParseCursor;

@@ -332,7 +332,9 @@ int ExpectCommandEnd(const char* text) {
   if (text[at] == ';' || text[at] == '\0') return 0;
   if (CurrentRun.runFlags & kRunStringMode) return -1;
   SetHxError(kHxGeneral, 0);
-  ReportError(Msg::ExtraParameter, text + at);
+  size_t fragment = at;  // the left-over text itself, not the TABs before it
+  while (text[fragment] == '\t') ++fragment;
+  ReportError(Msg::ExtraParameter, text + fragment);
   return -1;
 }
 
