@@ -16,7 +16,7 @@ enum ProgressMessage : int {
   kPmLogLines = 11028,    // text with '\n': each line logged as " " + line
   kPmLogLine = 11029,     // text: one log line
   kPmStatus = 11030,      // text: status line
-  kPmRunEnd = 11031,      // end of run
+  kPmRunEnd = 11031,      // end of run (a cancel was already logged as kPmLogLine "処理を中止しました．")
   kPmStatus2 = 11032,     // text: status line
   kPmStatus3 = 11033,     // text: status line
 };
@@ -43,6 +43,10 @@ class Frontend {
   virtual void OpenProgress(std::string_view title) {}
   // One progress message; texts are CP932. `second` is used by kPmSummary only.
   virtual void Progress(int message, std::string_view text, std::string_view second) {}
+  // The run is over and its close state asks the user to close the window:
+  // returns once the user has closed it. A view that has nothing to wait for
+  // (the terminal) returns at once; CloseProgress follows in every case.
+  virtual void WaitForClose() {}
   // The window is closed (automatically, or by the user for a first run).
   virtual void CloseProgress() {}
 

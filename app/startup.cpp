@@ -1,0 +1,124 @@
+#include "app/startup.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/document.h"
+#include "app/system_file.h"
+#include "codes/code_tables.h"
+#include "command/executor.h"
+#include "command/frontend.h"
+#include "command/messages.h"
+#include "command/run_state.h"
+#include "drives/virtual_drives.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+namespace zq {
+namespace {
+
+AutomationEntry gAutomationEntry = nullptr;
+InteractiveEntry gInteractiveEntry = nullptr;
+
+constexpr int kFailureStatus = 255;
+
+void Warn(const std::string& textCp932) {
+  AppMessageBox(1, textCp932, CurrentRun.runTitle, kMbOk | kMbIconWarning);
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The default code tables, loaded by a quiet run of "cLoad". A name that
+// loads nothing (one cLoad passes over, such as ".x") would leave the tables
+// empty for every later run, so start-up insists on a loaded image.
+bool LoadDefaultCodeTables(const std::string& name) {
+  if (name.empty()) return false;
+  Process.currentCodeTableName = name;
+  std::string line = "cLoad\t" + name;
+  int code = ExecuteCommands(kRunStringMode | kRunQuiet, line.c_str(), 0, nullptr);
+  if (code != kExecRan || CurrentRun.runResult != 0) return false;
+  return std::memcmp(CurrentCodeTables.magic, "CCT", 3) == 0;
+}
+
+}  // namespace
+
+bool IsAutomationSwitch(const char* arg) {
+  if (arg == nullptr || (arg[0] != '-' && arg[0] != '/')) return false;
+  return EqualsIgnoringCase(arg + 1, "Automation") || EqualsIgnoringCase(arg + 1, "Embedding");
+}
+
+void SetAutomationEntry(AutomationEntry entry) { gAutomationEntry = entry; }
+void SetInteractiveEntry(InteractiveEntry entry) { gInteractiveEntry = entry; }
+
+int InitializeProcess() {
+  CurrentRun.runTitle = kProductTitle;
+  if (!InitVirtualDrives(CurrentDirectory())) {
+    Warn(MsgText(Msg::CurrentDirectoryFailed));
+    return kFailureStatus;
+  }
+  Process.installDirectory = FindInstallDirectory();
+
+  SystemFile system;
+  if (ReadSystemFile(Process.installDirectory + kSystemFileName, &system) != 0) return kFailureStatus;
+  std::string name = DefaultCodeTableFile(system);
+  if (name.empty()) {
+    Warn(FormatMsg(Msg::SysFileNoCodeTable, Process.installDirectory + kSystemFileName));
+    return kFailureStatus;
+  }
+  if (!LoadDefaultCodeTables(name)) return kFailureStatus;
+  return 0;
+}
+
+int RunProgram(int argc, char** argv) {
+  int status = InitializeProcess();
+  if (status != 0) return status;
+
+  for (int i = 1; i < argc; ++i) {
+    if (!IsAutomationSwitch(argv[i])) continue;
+    if (gAutomationEntry != nullptr) return gAutomationEntry(argc, argv);
+    Warn(MsgText(Msg::AutomationUnavailable));
+    return kFailureStatus;
+  }
+
+  // Words of the command language are CP932; the program's arguments come
+  // in the locale's code.
+  std::vector<std::string> words;
+  words.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) words.push_back(LocaleToCp932(argv[i] != nullptr ? argv[i] : ""));
+  std::vector<const char*> wordPointers;
+  for (const std::string& w : words) wordPointers.push_back(w.c_str());
+  wordPointers.push_back(nullptr);
+
+  std::string documentPath;
+  if (argc >= 2) {
+    DocumentRequest request = ClassifyArguments(argc, wordPointers.data());
+    if (!request.isDocument) {
+      int code = ExecuteCommands(0, nullptr, argc, wordPointers.data());
+      return ExitStatus(code, CurrentRun.runResult);
+    }
+    std::string missing;
+    int result = RunDocument(request.path, request.hasHostName ? &request.hostName : nullptr,
+                             request.hasWinName ? &request.winName : nullptr,
+                             DocumentCaller::Startup, &missing);
+    if (result == 0) return 0;
+    if (result < 0) return kFailureStatus;
+    if (gInteractiveEntry == nullptr) {
+      // Without the main window there is nobody to fill the placeholders in.
+      Warn(FormatMsg(Msg::DocNeedsFileNames, request.path) + "\n" + missing);
+      return kFailureStatus;
+    }
+    documentPath = request.path;
+  }
+  if (gInteractiveEntry != nullptr) return gInteractiveEntry(argc, argv, documentPath);
+  Warn(MsgText(Msg::InteractiveUnavailable));
+  return kFailureStatus;
+}
+
+}  // namespace zq
