@@ -130,7 +130,7 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
 
 int Fail(int code, int error, Msg message, const std::string& path, int result) {
   SetHxError(code, error);
-  ReportError(message, path.c_str());
+  ReportPathError(message, path);
   return result;
 }
 

@@ -94,6 +94,15 @@ int ReportError(std::string_view messageCp932, const char* fragment) {
   return Finish(std::move(line), "ZQ.ERR");
 }
 
+int ReportPathError(Msg message, std::string_view path) {
+  std::string line = MsgText(message);
+  if (!path.empty()) {
+    line += kArrow;
+    line.append(path);
+  }
+  return Finish(std::move(line), "ZQ.ERR");
+}
+
 int ReportMapError(int index, const char* text) {
   if (index < 0 || index > 77) index = 0;
   std::string line = MapErrorText(index);

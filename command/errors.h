@@ -51,6 +51,9 @@ void SetCancelled();
 // Returns 0, or -1 when the log file cannot be opened.
 int ReportError(Msg message, const char* fragment);
 int ReportError(std::string_view messageCp932, const char* fragment);
+// The same with a file path as the fragment: the whole path is shown, since
+// the '/' of an OS path would end an ordinary fragment.
+int ReportPathError(Msg message, std::string_view path);
 
 // The same for map compiler errors, logged to "HX.ERR"; `index` selects the
 // map error message (any index above 77 reports entry 0).

@@ -184,6 +184,8 @@ TEST_F(CodeTablesTest, MissingFileAndFolderAreRefused) {
   EXPECT_EQ(Load("NOSUCH"), -2);
   EXPECT_EQ(Errors.lastHxErrorCode, kHxOtherOpen);
   EXPECT_NE(Errors.lastMessage.find(Sj("オープンできません．")), std::string::npos);
+  // The whole path is shown, its '/' separators included.
+  EXPECT_NE(Errors.lastMessage.find(dir_.path() + "/NOSUCH.cct"), std::string::npos);
   ExpectUnchanged();
 
   // A folder of the right name is not a code table file.
