@@ -105,6 +105,12 @@ int CmdKanji(const char* buffer) {
   for (size_t i = 0; i < length; ++i) {
     char c = start[i];
     name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    // The second byte of a double-byte character is not a letter.
+    uint8_t u = static_cast<uint8_t>(c);
+    if (((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < length) {
+      ++i;
+      name[i] = start[i];
+    }
   }
 
   KanjiMethod* list = CurrentCodeTables.kanjiMethodList;

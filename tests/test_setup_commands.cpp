@@ -206,6 +206,16 @@ TEST_F(SetupTest, KanjiMovesTheMethodToTheFront) {
   EXPECT_TRUE(TablesModified);
 }
 
+TEST_F(SetupTest, KanjiNameWithADoubleByteCharacter) {
+  // "ッ" is 0x83 0x62: its second byte must not be upper-cased to 'B' ("ィ" 0x83 0x42).
+  const std::string kana = Sj("ッ");
+  ASSERT_EQ(kana, "\x83\x62");
+  CurrentCodeTables.kanjiMethodList[2] = Method(("X" + kana).c_str());
+  CurrentCodeTables.kanjiMethodList[3] = Method("X\x83\x42");
+  ASSERT_EQ(Run(CmdKanji, "x" + kana), 0);
+  EXPECT_EQ(Name(CurrentCodeTables.kanjiMethodList[0]), "X" + kana + "     ");
+}
+
 TEST_F(SetupTest, KanjiInAStringModeRunLeavesTheFlag) {
   CurrentRun.runFlags = kRunStringMode;
   ASSERT_EQ(Run(CmdKanji, "Beta"), 0);
