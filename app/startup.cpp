@@ -35,16 +35,16 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The default code tables, loaded by a quiet run of "cLoad". A name that
-// loads nothing (one cLoad passes over, such as ".x") would leave the tables
-// empty for every later run, so start-up insists on a loaded image.
-bool LoadDefaultCodeTables(const std::string& name) {
-  if (name.empty()) return false;
+// The default code tables, loaded by a quiet run of "cLoad": 0 loaded, -1
+// the load failed (cLoad has reported it), 1 the name loaded nothing (one
+// cLoad passes over, such as ".x"), which would leave every later run
+// without tables.
+int LoadDefaultCodeTables(const std::string& name) {
   Process.currentCodeTableName = name;
   std::string line = "cLoad\t" + name;
   int code = ExecuteCommands(kRunStringMode | kRunQuiet, line.c_str(), 0, nullptr);
-  if (code != kExecRan || CurrentRun.runResult != 0) return false;
-  return std::memcmp(CurrentCodeTables.magic, "CCT", 3) == 0;
+  if (code != kExecRan || CurrentRun.runResult != 0) return -1;
+  return std::memcmp(CurrentCodeTables.magic, "CCT", 3) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -68,11 +68,9 @@ int InitializeProcess() {
   SystemFile system;
   if (ReadSystemFile(Process.installDirectory + kSystemFileName, &system) != 0) return kFailureStatus;
   std::string name = DefaultCodeTableFile(system);
-  if (name.empty()) {
-    Warn(FormatMsg(Msg::SysFileNoCodeTable, Process.installDirectory + kSystemFileName));
-    return kFailureStatus;
-  }
-  if (!LoadDefaultCodeTables(name)) return kFailureStatus;
+  int loaded = name.empty() ? 1 : LoadDefaultCodeTables(name);
+  if (loaded > 0) Warn(FormatMsg(Msg::SysFileNoCodeTable, Process.installDirectory + kSystemFileName));
+  if (loaded != 0) return kFailureStatus;
   return 0;
 }
 

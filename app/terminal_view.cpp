@@ -74,8 +74,8 @@ int TrailingPercent(std::string_view text, size_t* head) {
   if (text.empty() || text.back() != '%') return -1;
   size_t end = text.size() - 1;
   size_t start = end;
-  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9' && end - start < 3) --start;
-  if (start == end) return -1;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  if (start == end || end - start > 3) return -1;
   int value = 0;
   for (size_t i = start; i < end; ++i) value = value * 10 + (text[i] - '0');
   if (value > 100) return -1;
