@@ -1,0 +1,193 @@
+// The map runtime: runs CompiledMap once per record.
+//
+// Record loop (GetData, GetRand, PutData, PutRand):
+//
+//   MapRun.settings = {...};                    // once per conversion
+//   MapRun.sysRecNum = 0;                       // when a file starts
+//   for each record:
+//     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
+//     ResetOutputRecord(capacity, fill);        // blanks or 0x00
+//     RunMapRecord(direction);
+//     ++MapRun.sysRecNum;
+//     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
+//     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
+//     MapRun.quitMode & kQuitEof -> stop the file after this record
+//
+// ---- The item-handler contract ----------------------------------------------
+//
+// Each item opcode of a direction has one slot in that direction's handler
+// table (map/map_handlers.cpp); an empty slot means the item is skipped. A
+// handler is called as
+//
+//     void Handler(MapRunState& run, const MapItem& item);
+//
+// with the item's parameters already split (item.param[i], empty span for a
+// blank or unwritten slot; item.count tells how many slots were written). It
+//   - reads the input at run.input->Data(), from run.input->position up to
+//     run.input->length, and advances run.input->position by what it consumes
+//     (never beyond length);
+//   - writes the output at run.output->bytes + run.output->position, never at
+//     or beyond run.output->capacity, advances run.output->position and calls
+//     NoteOutputEnd() so that `used` follows the furthest position reached;
+//   - in a Select (run.selectMode != kSelectOff) consumes its input as usual,
+//     writes nothing, and stores what it captured with SetSelectNumber or
+//     SetSelectText (items that capture nothing leave the value alone);
+//   - evaluates widths with EvalWidth(item.param[i], dot, dollar) (-1: no
+//     width, or the expression failed for this record);
+//   - reads conversion settings from run.settings and the code tables;
+//   - leaves the code position alone, allocates nothing and makes no system
+//     call. A delimiter item that remembers a field end sets
+//     run.output->fieldEnd (the trace then shows the output from there).
+// Delimited input: the record loop splits the line into fields
+// (MapInput.fieldBegin/fieldLength/fieldCount) and selects field 0; the ","
+// and "@@" items move to another field with SelectInputField. The Select
+// statement saves and restores the current field and positions itself, so
+// a selector never consumes input.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "map/dates.h"
+#include "map/decimal_work.h"
+#include "map/map_program.h"
+
+namespace zq {
+
+inline constexpr uint32_t kMapRecordSize = 32768;
+inline constexpr int kMapFieldMax = 2000;        // fields of a delimited input line
+inline constexpr size_t kSelectTextMax = 512;    // bytes a Str selector keeps
+inline constexpr uintptr_t kNestGuardBytes = 0xE0000;  // stack a record may use (917,504)
+
+// The record the items read.
+struct InputRecord {
+  uint8_t bytes[kMapRecordSize];  // the record, or the whole line of a delimited input
+  uint32_t size = 0;              // bytes held in `bytes`
+  uint32_t begin = 0;             // where the current record (or field) starts in `bytes`
+  uint32_t length = 0;            // its length ("$" of input widths)
+  uint32_t position = 0;          // the input position, relative to `begin`
+  // Delimited input: the fields of the line, and the current one.
+  uint32_t fieldBegin[kMapFieldMax];
+  uint32_t fieldLength[kMapFieldMax];
+  int fieldCount = 0;             // 0: the input is not delimited
+  int field = 0;
+
+  const uint8_t* Data() const { return bytes + begin; }
+  uint32_t Left() const { return position < length ? length - position : 0; }
+};
+
+// The record the items build.
+struct OutputRecord {
+  uint8_t bytes[kMapRecordSize];
+  uint32_t capacity = 0;  // room for this conversion (at most kMapRecordSize)
+  uint32_t position = 0;  // the output position
+  uint32_t used = 0;      // the furthest position reached
+  int32_t fieldEnd = -1;  // end of the last field closed by a delimiter item, -1 none
+
+  uint32_t Room() const { return position < capacity ? capacity - position : 0; }
+};
+
+extern InputRecord MapInput;
+extern OutputRecord MapOutput;
+
+// Settings of the running conversion that the items read (fixed while it runs).
+// The command handlers fill them; extend here as items need more.
+struct MapConversionSettings {
+  bool randomFile = false;      // Windows file kind: Random (GetRand, PutRand), else Data
+  bool delimitedOutput = false; // GetData /Delimited, or PutData /HostDelimited
+  bool compress = false;        // Compress of that delimited output
+  bool hostFileData = false;    // /HostFile Data
+  bool hostDelimited = false;   // /HostDelimited
+};
+
+enum MapPending : uint8_t { kPendingNone, kPendingBreak, kPendingReturn, kPendingQuit };
+enum SelectMode : uint8_t { kSelectOff = 0, kSelectInt = 1, kSelectDec = 2, kSelectStr = 3 };
+enum QuitModeBit : uint8_t { kQuitEof = 1, kQuitRecDone = 2 };
+
+// What the selector items of a Select captured.
+struct SelectValue {
+  bool present = false;
+  bool isText = false;
+  // A number: integer part and 18-digit fraction, both carrying the sign
+  // (-0.5 is 0 and -500000000000000000), so that they compare in that order.
+  int64_t integer = 0;
+  int64_t fraction = 0;
+  uint16_t length = 0;
+  uint8_t text[kSelectTextMax];
+};
+
+struct MapRunState {
+  MapDirection direction = HostToWin;
+  InputRecord* input = &MapInput;
+  OutputRecord* output = &MapOutput;
+  MapConversionSettings settings;
+
+  uint32_t codePosition = 0;     // next instruction
+  uint32_t operandPosition = 0;  // just after the opcode of the running instruction
+  int level = 0;
+  MapPending pending = kPendingNone;
+  int breakTarget = 0;
+  uint8_t quitMode = 0;          // QuitModeBit
+  uint32_t returnAddress = 0;
+  SelectMode selectMode = kSelectOff;
+  SelectValue selectValue;
+  int sysReturn = 0;
+  int sysBreak = 0;
+  long sysRecNum = 0;            // set by the record loop; not reset per record
+  YearRule inputYear;
+  YearRule outputYear;
+  int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD
+  int loopRemainder = 0;
+  uint8_t lastItemOpcode = 0xFF; // opcode of the last item executed (0xFF none)
+  uintptr_t stackMark = 0;       // NestGuard: stack position at the record's start
+  bool nestTripped = false;
+};
+extern MapRunState MapRun;
+
+// One field item as the runtime hands it to its handler.
+struct MapItem {
+  uint8_t opcode = 0;
+  uint8_t count = 0;                       // parameter slots written
+  std::span<const uint8_t> param[3];       // data of each slot; empty = blank or not written
+  uint32_t address = 0;                    // code address of the item
+};
+using MapItemHandler = void (*)(MapRunState& run, const MapItem& item);
+
+// The handler tables (map/map_handlers.cpp), indexed by opcode 0x00-0x7F;
+// nullptr = the item is skipped.
+using MapHandlerTable = std::array<MapItemHandler, 128>;
+extern const MapHandlerTable kHostToWinHandlers;
+extern const MapHandlerTable kWinToHostHandlers;
+
+// Runs CompiledMap over MapInput into MapOutput (see the top of this file).
+void RunMapRecord(MapDirection direction);
+
+// ---- helpers for the record loops and the handlers ---------------------------
+// Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
+void LoadInputRecord(const uint8_t* data, uint32_t n);
+// Makes field `field` of a delimited input line the input record (position 0).
+// A number at or past the field count selects an empty record at the line's end.
+void SelectInputField(InputRecord& input, int field);
+// Empties the output record: `capacity` bytes of room, all set to `fill`.
+void ResetOutputRecord(uint32_t capacity, uint8_t fill);
+// Raises `used` to the output position.
+inline void NoteOutputEnd(OutputRecord& out) {
+  if (out.position > out.used) out.used = out.position;
+}
+// Evaluates a width parameter with "." = dot and "$" = dollar; -1 when the
+// slot is blank, is no width, or the expression fails for this record.
+long EvalWidth(std::span<const uint8_t> param, unsigned dot, unsigned dollar);
+// Stores what a selector captured.
+void SetSelectNumber(MapRunState& run, const NumericValue& value);
+void SetSelectText(MapRunState& run, std::span<const uint8_t> text);
+
+// The Select comparison of a value list entry, exposed for tests: <0, 0, >0
+// as `value` lies below, on or above the entry. Int entries compare the
+// integer parts, Dec entries both parts, Str entries the normalised texts.
+int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry);
+
+// The current value of a system variable by index (0 SysRecNum, 1 SysReturn,
+// 2 SysBreak) as width expressions read it (16 bits).
+long MapSystemVariable(int index);
+
+}  // namespace zq
