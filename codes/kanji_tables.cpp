@@ -10,7 +10,7 @@
 #include "codes/kanji_convert.h"
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "platform/encoding.h"
+#include "platform/paths.h"
 
 namespace zq {
 
@@ -45,13 +45,14 @@ struct TablePath {
 TablePath InstallPath(const std::string& name) {
   TablePath p;
   p.shown = Process.installDirectory + name;
-  p.os = Cp932ToUtf8(Process.installDirectory) + Cp932ToUtf8(name);
+  // Names from Windows installations may differ in case from the files here.
+  p.os = ToOsPath(p.shown);
   return p;
 }
 
 int Fail(int code, int error, Msg message, const std::string& fragment) {
   SetHxError(code, error);
-  ReportError(message, fragment.empty() ? nullptr : fragment.c_str());
+  ReportPathError(message, fragment);
   return -1;
 }
 
