@@ -148,14 +148,9 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
   return result;
 }
 
-// A report whose fragment is a whole path: the general fragment rule would
-// cut an OS path at its second '/'.
 void ReportPath(int code, int osError, Msg message, const std::string& path) {
   SetHxError(code, osError);
-  std::string line = MsgText(message);
-  line += " \x81\xA8  ";  // " →  "
-  line += path;
-  ReportError(line, nullptr);
+  ReportPathError(message, path);
 }
 
 bool ContainsBackslashAfterFirst(const std::string& name) {
