@@ -144,7 +144,9 @@ int ReadWinBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in);
 
 // Windows zoned field: all but the last byte must be digits (another byte
 // is held as '0' and marks the value invalid); the last byte is looked up in
-// the Windows vendor's sign row. The sign counts only for a signed picture.
+// the Windows vendor's sign row (a byte not in it is invalid, kept as its
+// digit or '0'; an unsigned picture also takes a plain digit, as
+// WriteWinZoned writes one). The sign counts only for a signed picture.
 int ReadWinZoned(DecimalWork& work, const NumericPicture& picture, ByteSpan in,
                  const NumericHost& host);
 
