@@ -88,8 +88,12 @@ int ReportError(std::string_view messageCp932, const char* fragment) {
     const char* p = fragment;
     if (*p == '/') ++p;
     while (*p != '\0' && *p != '\t' && *p != ';' && *p != '/') ++p;
-    line += kArrow;
-    line.append(fragment, p - fragment);
+    // A fragment that is empty once cut (the text stood on a TAB or ';')
+    // adds nothing: no arrow pointing at nothing.
+    if (p != fragment) {
+      line += kArrow;
+      line.append(fragment, p - fragment);
+    }
   }
   return Finish(std::move(line), "ZQ.ERR");
 }

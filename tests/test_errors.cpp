@@ -56,6 +56,8 @@ TEST_F(ErrorsTest, FragmentRules) {
       {"abc;def", "コマンドがありません． →  abc"},
       {"abc/def", "コマンドがありません． →  abc"},
       {nullptr, "コマンドがありません．"},
+      {"\tA:", "コマンドがありません．"},
+      {";iList", "コマンドがありません．"},
   };
   for (const auto& c : cases) {
     ReportError(Msg::NoSuchCommand, c.fragment);
