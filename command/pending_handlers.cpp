@@ -19,10 +19,8 @@ int NotYetDefined() {
 
 }  // namespace
 
-int CmdGetText(const char*) { return NotYetDefined(); }
 int CmdGetData(const char*) { return NotYetDefined(); }
 int CmdGetRand(const char*) { return NotYetDefined(); }
-int CmdPutText(const char*) { return NotYetDefined(); }
 int CmdPutData(const char*) { return NotYetDefined(); }
 int CmdPutRand(const char*) { return NotYetDefined(); }
 

@@ -217,6 +217,13 @@ int ConvertPair(ConversionJob& job) {
   if (!S_ISREG(st.st_mode)) return InputOpenFailure(job, EINVAL);
 
   if (int err = job.input.Open(inOs); err != 0) return InputOpenFailure(job, err);
+  // A derived name that still holds '*' or '?' names no single file (it
+  // cannot be created on the system these names come from); creating it here
+  // would let every input of a wildcard overwrite the same output.
+  if (job.outputName.find_first_of("*?") != std::string::npos) {
+    job.input.Close();
+    return OutputCreateFailure(job, EINVAL);
+  }
   if (int err = job.output.Create(outOs); err != 0) {
     job.input.Close();
     return OutputCreateFailure(job, err);
@@ -359,25 +366,89 @@ bool PcStyleHost() {
 }
 
 int ReadTabWidth(const char* text) {
+  size_t start = ParseCursor;
   long width = ReadNumber(text, 8);
-  if (width < 2 || width > 255) return -1;
+  if (width < 2 || width > 255) {
+    ParseCursor = start;
+    return -1;
+  }
   return static_cast<int>(width);
 }
+
+namespace {
 
 bool OptionEndsWell(const ConversionJob& job, const char* text) {
   size_t at = ParseCursor;
   if (text[at] == '\t') ++at;
   char c = text[at];
   if (c == ';' || c == '/' || c == '\0') return true;
-  // Before the file operands the next field is the first operand: the
-  // command form puts options before and after the operands.
-  return !job.operandsRead && at != ParseCursor;
+  // Before the file operands a new field is the first operand: the command
+  // form puts options before and after the operands.
+  return !job.operandsRead && at > 0 && text[at - 1] == '\t';
 }
 
-int OptionError(const char* text) {
+// Reads a number at the cursor; out of [low, high] (or none) the cursor goes
+// back to where the number began, so that the report shows it.
+long ReadNumberIn(const char* text, long low, long high) {
+  size_t start = ParseCursor;
+  long n = ReadNumber(text, -1);
+  if (n < low || n > high) {
+    ParseCursor = start;
+    return -1;
+  }
+  return n;
+}
+
+}  // namespace
+
+int ReportOptionError(const char* text) {
   SetHxError(kHxGeneral, 0);
   ReportError(Msg::BadOption, text + ParseCursor);
   return -1;
+}
+
+int EndOfOption(const ConversionJob& job, const char* text) {
+  if (OptionEndsWell(job, text)) return 0;
+  if (text[ParseCursor] == '\t') ++ParseCursor;  // report the text that is wrong
+  return ReportOptionError(text);
+}
+
+namespace {
+
+const OptionEntry kTextCodes[] = {
+    {"Ank", "A "},        {"Jis", "J "},    {"EbcdicKana", "EK"}, {"EbcdicSmall", "ES"},
+    {"Ebcdic", "E "},     {"Kanjimix", "K "}, {"", ""},
+};
+
+}  // namespace
+
+int ReadTextCode(const ConversionJob& job, const char* text, TextCode* code) {
+  const char* row = MatchKeyword(text, kTextCodes);
+  if (row == nullptr) return ReportOptionError(text);
+  switch (row[0]) {
+    case 'A': *code = kTextAnk; break;
+    case 'J': *code = kTextJis; break;
+    case 'K': *code = kTextKanjimix; break;
+    default: *code = row[1] == 'K' ? kTextEbcdicKana : row[1] == 'S' ? kTextEbcdicSmall : kTextEbcdic; break;
+  }
+  return EndOfOption(job, text);
+}
+
+int ParseConversionCommand(ConversionJob& job, const char* buffer, const char* const* defaults, int defaultCount,
+                           OptionCallback callback, const OptionEntry* table) {
+  size_t userStart = ParseCursor;
+  for (int i = 0; i < defaultCount; ++i) {
+    ParseCursor = 0;
+    if (ParseOptions(defaults[i], callback, table) != 0) {
+      ParseCursor = userStart;
+      return -1;
+    }
+  }
+  ParseCursor = userStart;
+  if (ParseOptions(buffer, callback, table) != 0) return -1;
+  if (ReadFileOperands(job, buffer) != 0) return -1;
+  if (ParseOptions(buffer, callback, table) != 0) return -1;
+  return ExpectCommandEnd(buffer);
 }
 
 int CommonOption(ConversionJob& job, const char* text, const char* code) {
@@ -385,8 +456,8 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
   if (a == 'Q' && (b == '+' || b == '-')) {
     job.query = b == '+';
   } else if (a == 'L' && b == '+') {
-    long n = ReadNumber(text, -1);
-    if (n < 0) return OptionError(text);
+    long n = ReadNumberIn(text, 0, 65535);
+    if (n < 0) return ReportOptionError(text);
     job.limitOn = true;
     job.limit = n;
   } else if (a == 'L' && b == '-') {
@@ -394,12 +465,12 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
   } else if (a == 'E' && (b == '+' || b == '-')) {
     job.eof = b == '+';
   } else if (a == 'I' && b == 'S') {
-    long n = ReadNumber(text, -1);
-    if (n < 1 || n > kRecordLengthMax) return OptionError(text);
+    long n = ReadNumberIn(text, 1, kRecordLengthMax);
+    if (n < 0) return ReportOptionError(text);
     job.recordLength = static_cast<int>(n);
   } else if (a == 'X' && b == '+') {
     int width = ReadTabWidth(text);
-    if (width < 0) return OptionError(text);
+    if (width < 0) return ReportOptionError(text);
     job.hostTab = width;
   } else if (a == 'X' && b == '-') {
     job.hostTab = 0;
@@ -410,8 +481,7 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
   } else {
     return 1;
   }
-  if (!OptionEndsWell(job, text)) return OptionError(text);
-  return 0;
+  return EndOfOption(job, text);
 }
 
 int ReadFileOperands(ConversionJob& job, const char* buffer) {

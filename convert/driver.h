@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/options.h"
 #include "platform/file_io.h"
 
 namespace zq {
@@ -131,6 +132,32 @@ extern std::string RunFirstOutputFile;
 // Returns 0, -1 after reporting "オプションに誤りがあります．", or 1 when the
 // code is not a common one. The cursor stands on the parameter.
 int CommonOption(ConversionJob& job, const char* text, const char* code);
+
+// The end of an option: after its parameter (one TAB passed over) the cursor
+// must stand at ';', '/' or the end; before the file operands it may also
+// stand on the first operand. 0, or -1 after "オプションに誤りがあります．".
+int EndOfOption(const ConversionJob& job, const char* text);
+// "オプションに誤りがあります．" (9001) with the text at the cursor; -1.
+int ReportOptionError(const char* text);
+
+// The code keywords of the text conversions ("Code" parameter).
+enum TextCode : int {
+  kTextAnk,          // the ANK conversion in force
+  kTextJis,          // none
+  kTextEbcdicKana,   // Ek-Jis8 / Jis8-Ek
+  kTextEbcdicSmall,  // Es-Ascii / Ascii-Es
+  kTextEbcdic,       // HostToWinAnk / WinToHostAnk
+  kTextKanjimix,     // mixed conversion with the kanji method in force
+};
+// Reads a code keyword at the cursor and checks the end of the option.
+// 0, or -1 after the report.
+int ReadTextCode(const ConversionJob& job, const char* text, TextCode* code);
+
+// Parses a conversion command at ParseCursor of `buffer`: the command's
+// default option strings (each from its start), then the user's options,
+// the file operands, further options and the end of the command. 0 or -1.
+int ParseConversionCommand(ConversionJob& job, const char* buffer, const char* const* defaults,
+                           int defaultCount, OptionCallback callback, const OptionEntry* table);
 
 // Reads a tab width at the cursor (default 8, one TAB after it passed over)
 // and checks 2-255; -1 when wrong (not reported).

@@ -1,0 +1,196 @@
+// Shared set-up of the conversion tests: the delivered code table files in a
+// scratch install directory, a scratch working directory, a front end that
+// records what the conversion shows and answers its questions, and a way to
+// run a conversion command as the dispatcher would.
+#pragma once
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codes/code_tables.h"
+#include "codes/kanji_tables.h"
+#include "codes/unconverted_log.h"
+#include "command/errors.h"
+#include "command/dispatch.h"
+#include "command/frontend.h"
+#include "command/handlers.h"
+#include "command/run_state.h"
+#include "convert/driver.h"
+#include "drives/virtual_drives.h"
+#include "tests/support.h"
+
+namespace zq::test {
+
+// Converts with glibc iconv; false when iconv refuses any byte.
+inline bool IconvBytes(const char* to, const char* from, const std::string& in, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string buffer(in.size() * 4 + 16, '\0');
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size();
+  char* op = buffer.data();
+  size_t ol = buffer.size();
+  bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 &&
+            iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (ok) out->assign(buffer.data(), buffer.size() - ol);
+  return ok;
+}
+
+inline std::string HexOf(const std::string& s) {
+  static const char* d = "0123456789ABCDEF";
+  std::string h;
+  for (unsigned char c : s) {
+    if (!h.empty()) h += ' ';
+    h += d[c >> 4];
+    h += d[c & 15];
+  }
+  return h;
+}
+
+// Records the progress messages and boxes; answers boxes from queues (the
+// first button when a queue is empty).
+class RecordingFrontend : public Frontend {
+ public:
+  struct Shown {
+    int message;
+    std::string text;  // UTF-8
+  };
+  void Progress(int message, std::string_view text, std::string_view) override {
+    shown.push_back({message, U8(text)});
+    if (onProgress) onProgress(message, U8(text));
+  }
+  int MessageBox(int kind, std::string_view text, std::string_view, unsigned style) override {
+    boxes.push_back(U8(text));
+    if (boxAnswers.empty()) return (style & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+    int a = boxAnswers.front();
+    boxAnswers.pop_front();
+    return a;
+  }
+  int DialogBox(int kind, std::string_view text, std::string_view, unsigned, int dialogTemplate) override {
+    dialogs.push_back(U8(text));
+    if (onDialog) onDialog(dialogs.size());
+    if (dialogAnswers.empty()) return kQueryYes;
+    int a = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return a;
+  }
+  void Percent(int percent) override {
+    percents.push_back(percent);
+    if (onPercent) onPercent(percent);
+  }
+
+  // The texts shown with one message number.
+  std::vector<std::string> Lines(int message) const {
+    std::vector<std::string> out;
+    for (const Shown& s : shown)
+      if (s.message == message) out.push_back(s.text);
+    return out;
+  }
+  std::vector<std::string> Errors() const { return Lines(kPmErrorLine); }
+
+  std::vector<Shown> shown;
+  std::vector<std::string> boxes;
+  std::vector<std::string> dialogs;
+  std::vector<int> percents;
+  std::deque<int> boxAnswers;
+  std::deque<int> dialogAnswers;
+  std::function<void(int, const std::string&)> onProgress;
+  std::function<void(size_t)> onDialog;
+  std::function<void(int)> onPercent;
+};
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install = dir / "install";
+    work = dir / "work";
+    host = dir / "host";
+    for (const std::string& d : {install, work, host}) ASSERT_EQ(RunShell("mkdir -p '" + d + "'"), 0);
+    for (const char* name : {"host.cct", "unix.cct", "windows.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
+      WriteFile(install + "/" + name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
+    Process.installDirectory = install + "/";
+    CurrentRun.runFlags = 0;
+    CurrentRun.cancelFlag = false;
+    CurrentRun.showWindow = true;
+    CurrentRun.windowOpen = true;
+    CurrentRun.optionPhase = false;
+    zq::Errors = ErrorState{};
+    RunFirstOutputFile.clear();
+    for (std::string& entry : VirtualDriveTable) entry.clear();
+    VirtualDriveTable[DriveIndex('A')] = host + "\\";
+    char cwd[4096];
+    saved = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    SetFrontend(&frontend);
+    UseTables("host.cct");
+  }
+  void TearDown() override {
+    SetFrontend(nullptr);
+    if (chdir(saved.c_str()) != 0) ADD_FAILURE() << "chdir back";
+    CurrentRun.cancelFlag = false;
+  }
+
+  // Loads a delivered code table file; with `method`, that kanji method of the
+  // file is put in force.
+  void UseTables(const char* file, const char* method = nullptr) {
+    std::string bytes = ReadFile(install + "/" + file);
+    ASSERT_EQ(DecodeCodeTableImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                   &CurrentCodeTables),
+              0);
+    if (method != nullptr) {
+      bool found = false;
+      for (KanjiMethod& m : CurrentCodeTables.kanjiMethodList) {
+        std::string name(m.name, kKanjiMethodNameSize);
+        name = name.substr(0, name.find(' '));
+        if (m.state == 'D' && name == method) {
+          std::swap(m, CurrentCodeTables.kanjiMethodList[0]);
+          found = true;
+          break;
+        }
+      }
+      ASSERT_TRUE(found) << method;
+    }
+    ApplyCodeTables();
+  }
+
+  // Runs a handler on a command text (UTF-8, TAB-separated, without the
+  // command word), as the dispatcher calls it.
+  int Run(CommandHandler handler, const std::string& text) {
+    std::string cp = Sj(text);
+    EXPECT_LT(cp.size(), kCommandBufferSize);
+    std::memset(CommandBuffer, 0, sizeof CommandBuffer);
+    std::memcpy(CommandBuffer, cp.data(), cp.size());
+    ParseCursor = 0;
+    ParseText = CommandBuffer;
+    return handler(CommandBuffer);
+  }
+
+  // The last reported error line (UTF-8), "" when none.
+  std::string LastError() const {
+    auto errors = frontend.Errors();
+    return errors.empty() ? std::string() : errors.back();
+  }
+
+  TempDir dir;
+  std::string install, work, host, saved;
+  RecordingFrontend frontend;
+};
+
+// An EBCDIC record of `length` bytes: the text through iconv (IBM930), then
+// EBCDIC blanks.
+inline std::string HostRecord(const std::string& utf8, size_t length = 80) {
+  std::string ebcdic;
+  if (!IconvBytes("IBM930", "UTF-8", utf8, &ebcdic)) ADD_FAILURE() << "iconv IBM930: " << utf8;
+  if (ebcdic.size() > length) ADD_FAILURE() << "record too long: " << utf8;
+  ebcdic.resize(length, '\x40');
+  return ebcdic;
+}
+
+}  // namespace zq::test
