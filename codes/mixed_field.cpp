@@ -448,25 +448,27 @@ void ConvertWinMixed(MixedFieldJob& job) {
       openRun();
       bool finished = false;
       for (;;) {
-        if (out.Room() < needClose) {
-          closeRun();
-          finished = true;
-          break;
-        }
         if (c == kCharEnd) {
           closeRun();
           finished = true;
           break;
         }
-        if (!(c & (kCharDouble | kCharRaw))) {
-          if (strong && c == 0x20) {
-            out.Put(m.blank);
-            job.runCount += 1;
-          } else {
-            job.pending = c;
-            closeRun();
-            break;
-          }
+        const bool single = !(c & (kCharDouble | kCharRaw));
+        if (single && !(strong && c == 0x20)) {
+          // Closing needs only the KO, for which every write kept room: a
+          // single byte that fits after it is not lost.
+          job.pending = c;
+          closeRun();
+          break;
+        }
+        if (out.Room() < needClose) {
+          closeRun();
+          finished = true;
+          break;
+        }
+        if (single) {
+          out.Put(m.blank);
+          job.runCount += 1;
         } else if (!writeInRun(c)) {
           closeRun();
           finished = true;
