@@ -36,9 +36,11 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// The fragment is the whole log path (the report's fragment rule would stop
+// at the first '/' of an OS path).
 int LogFailure(Msg message, int error, const std::string& path) {
   SetHxError(kHxWarning, error);
-  ReportError(message, path.c_str());
+  ReportError(MsgText(message) + " \x81\xA8  " + path, nullptr);
   return -1;
 }
 

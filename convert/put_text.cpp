@@ -83,7 +83,10 @@ int ReadFormItems(const char* text) {
       continue;
     }
     const char* item = MatchKeyword(text, kFormItems);
-    if (item == nullptr || !AtFieldEnd(text, ParseCursor)) return ReportOptionError(text);
+    if (item == nullptr || !AtFieldEnd(text, ParseCursor)) {
+      ParseCursor = at;
+      return ReportOptionError(text);
+    }
     if ((item[0] == 'S' && item[1] == 'Z') || (item[0] == 'R' && item[1] == 'C')) {
       // "Size" n, "Records" n: n is an expression, 1 when none follows.
       size_t keep = ParseCursor;
