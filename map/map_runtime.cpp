@@ -304,6 +304,11 @@ void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
 }
 
 int Step(MapRunState& run) {
+  if (run.stepLimit != 0 && ++run.steps > run.stepLimit) {
+    run.pending = kPendingQuit;
+    run.quitMode = kQuitEof;
+    return kOpEnd;
+  }
   uint32_t at = run.codePosition;
   uint32_t n = MapInstructionLength(Code(), Readable(), at);
   if (n == 0) return kOpEnd;
@@ -481,6 +486,7 @@ void RunMapRecord(MapDirection direction) {
   run.loopRemainder = 0;
   run.lastItemOpcode = 0xFF;
   run.nestTripped = false;
+  run.steps = 0;
   // The NestGuard measures from here, rounded up to a page.
   run.stackMark = (StackHere() + 4095) & ~static_cast<uintptr_t>(4095);
   SetSystemVariableSource(MapSystemVariable);

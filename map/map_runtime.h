@@ -141,6 +141,11 @@ struct MapRunState {
   uint8_t lastItemOpcode = 0xFF; // opcode of the last item executed (0xFF none)
   uintptr_t stackMark = 0;       // NestGuard: stack position at the record's start
   bool nestTripped = false;
+  // Instructions a record may execute, 0 = no limit (conversions). The map
+  // editor's preview and the fuzz target bound a record's work with it: when
+  // it is used up the record ends as by {Quit RecSkip,EOF}.
+  uint64_t stepLimit = 0;
+  uint64_t steps = 0;            // executed in this record
 };
 extern MapRunState MapRun;
 
@@ -185,6 +190,12 @@ void SetSelectText(MapRunState& run, std::span<const uint8_t> text);
 // as `value` lies below, on or above the entry. Int entries compare the
 // integer parts, Dec entries both parts, Str entries the normalised texts.
 int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry);
+
+// The opcode of the "," item in a direction: the record loops compare
+// MapRun.lastItemOpcode with it to drop a trailing separator.
+inline uint8_t MapSeparatorOpcode(MapDirection direction) {
+  return direction == WinToHost ? 0x0f : 0x0d;
+}
 
 // The current value of a system variable by index (0 SysRecNum, 1 SysReturn,
 // 2 SysBreak) as width expressions read it (16 bits).

@@ -176,6 +176,15 @@ TEST_F(MapRuntime, DeepNestingWithoutCallsIsGuardedToo) {
   }
 }
 
+TEST_F(MapRuntime, StepLimitEndsARecordAsQuitEof) {
+  MapRun.stepLimit = 1000;
+  Result r = Run(Proc("{Loop\t32767}{Loop\t32767}Jis\t1{EndLoop}{EndLoop}"), "ABC");
+  MapRun.stepLimit = 0;
+  EXPECT_EQ(r.pending, kPendingQuit);
+  EXPECT_EQ(r.quitMode, kQuitEof);
+  EXPECT_EQ(r.output, "ABC");
+}
+
 TEST_F(MapRuntime, WinToHostPadsWithTheHostBlank) {
   Result r = Run("Ank\t2:4", "AB", WinToHost);
   ASSERT_EQ(r.output.size(), 4u);
