@@ -24,4 +24,48 @@ void ItemBy(MapRunState& run, const MapItem& item);
 void CharacterItem(MapRunState& run, const MapItem& item, const uint8_t* table, uint8_t pad,
                    bool selectText);
 
+// Host to Windows (map/items_host_to_win.cpp).
+void H2wEbcdic(MapRunState& run, const MapItem& item);
+void H2wEbcdicKana(MapRunState& run, const MapItem& item);
+void H2wEbcdicSmall(MapRunState& run, const MapItem& item);
+void H2wUserA(MapRunState& run, const MapItem& item);
+void H2wUserB(MapRunState& run, const MapItem& item);
+void H2wKanji(MapRunState& run, const MapItem& item);
+void H2wKanjiMix(MapRunState& run, const MapItem& item);
+void H2wNumeric(MapRunState& run, const MapItem& item);
+// Zone, Pack and every zoned/packed/binary/display item, by its opcode.
+void H2wNumericItem(MapRunState& run, const MapItem& item);
+void H2wComma(MapRunState& run, const MapItem& item);
+void H2wQuote(MapRunState& run, const MapItem& item);
+void H2wLineEnd(MapRunState& run, const MapItem& item);  // "!R"
+void H2wNewLine(MapRunState& run, const MapItem& item);  // "!N"
+void H2wDate(MapRunState& run, const MapItem& item);
+
+// Windows to host (map/items_win_to_host.cpp).
+void W2hEbcdic(MapRunState& run, const MapItem& item);
+void W2hEbcdicKana(MapRunState& run, const MapItem& item);
+void W2hEbcdicSmall(MapRunState& run, const MapItem& item);
+void W2hUserA(MapRunState& run, const MapItem& item);
+void W2hUserB(MapRunState& run, const MapItem& item);
+void W2hKanji(MapRunState& run, const MapItem& item);
+void W2hKanjiMix(MapRunState& run, const MapItem& item);
+void W2hNumeric(MapRunState& run, const MapItem& item);
+void W2hNumericItem(MapRunState& run, const MapItem& item);
+void W2hShiftIn(MapRunState& run, const MapItem& item);   // "!I"
+void W2hShiftOut(MapRunState& run, const MapItem& item);  // "!O"
+void W2hComma(MapRunState& run, const MapItem& item);
+void W2hQuote(MapRunState& run, const MapItem& item);
+void W2hLineEnd(MapRunState& run, const MapItem& item);   // "!R"
+void W2hNewLine(MapRunState& run, const MapItem& item);   // "!N"
+void W2hDate(MapRunState& run, const MapItem& item);
+
+// Both directions (map/items_common.cpp).
+void ItemSetPositions(MapRunState& run, const MapItem& item);  // "@"
+void ItemSkipInput(MapRunState& run, const MapItem& item);     // "^"
+void ItemSkipOutput(MapRunState& run, const MapItem& item);    // "_"
+void ItemSelectField(MapRunState& run, const MapItem& item);   // "@@"
+void ItemYear(MapRunState& run, const MapItem& item);
+void ItemDateDelim(MapRunState& run, const MapItem& item);
+void ByteSwapItem(MapRunState& run, const MapItem& item);      // BinaryX
+
 }  // namespace zq

@@ -1,0 +1,367 @@
+// The shared parts of the field item handlers (see map/items_common.h).
+#include "map/items_common.h"
+
+#include <cstring>
+
+#include "codes/code_tables.h"
+#include "codes/kanji_convert.h"
+#include "codes/unconverted_log.h"
+#include "map/map_program.h"
+
+namespace zq {
+
+NumericHost CurrentNumericHost() {
+  const CodeWorkingValues& v = CodeValues;
+  NumericHost host;
+  // The ANK tables follow the same switch as the Ank item: EBCDIC only for 'E'.
+  host.ebcdic = v.ankConversion;
+  host.pcStyle = PcStyleHost();
+  host.hostVendor = v.hostCobolVendor;
+  host.winVendor = v.winCobolVendor;
+  host.hostBigEndian = v.hostByteOrder == 0;
+  host.hostToWinAnk = v.hostToWinAnk;
+  host.winToHostAnk = v.winToHostAnk;
+  return host;
+}
+
+uint32_t CharacterInputCount(const MapRunState& run, const MapItem& item) {
+  const InputRecord& in = *run.input;
+  const uint32_t left = in.Left();
+  const long width = EvalWidth(item.param[0], in.position, in.length);
+  return (width >= 0 && static_cast<uint32_t>(width) <= left) ? static_cast<uint32_t>(width) : left;
+}
+
+unsigned OutputDollar(const MapRunState& run) {
+  return run.direction == HostToWin ? run.output->used : run.output->capacity;
+}
+
+uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint32_t inputCount) {
+  const OutputRecord& out = *run.output;
+  const long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
+  uint32_t count = width >= 0 ? static_cast<uint32_t>(width) : inputCount;
+  return count < out.Room() ? count : out.Room();
+}
+
+int MapItemNumber(uint32_t address) {
+  const uint32_t readable = CompiledMap.size + 1;
+  int number = 0;
+  for (uint32_t pos = 0; pos < readable;) {
+    const uint32_t n = MapInstructionLength(CompiledMap.code, readable, pos);
+    if (n == 0) break;
+    if (CompiledMap.code[pos] < 0x80) ++number;
+    if (pos == address) return number;
+    pos += n;
+  }
+  return 0;
+}
+
+void SetKanjiLogField(const MapRunState& run, const MapItem& item) {
+  LogSite.item = MapItemNumber(item.address);
+  LogSite.inputBase = static_cast<int64_t>(run.input->begin) + run.input->position;
+  LogSite.outputBase = run.output->position;
+}
+
+// ---- numeric items ------------------------------------------------------------------
+
+namespace {
+
+enum SideKind : uint8_t { kSideWidth, kSidePicture, kSideBinary };
+
+SideKind ReaderSide(NumericReader r) {
+  return r == kReadDisplay ? kSideWidth : r == kReadBinary ? kSideBinary : kSidePicture;
+}
+SideKind WriterSide(NumericWriter w) {
+  return (w == kWriteDisplay || w == kWritePictureText) ? kSideWidth
+         : w == kWriteBinary                            ? kSideBinary
+                                                        : kSidePicture;
+}
+
+bool HasDigits(const NumericPicture& p) { return p.intDigits + p.decDigits > 0; }
+
+// The pictures of both sides, with the stand-ins of the class rules: a blank
+// or missing picture is the other side's (classes 5 and 14), or takes the
+// digits and sign of the binary picture (classes 12 and 13).
+struct Pictures {
+  NumericPicture inPic, outPic;
+  BinaryPicture inBin, outBin;
+  bool inOk = false, outOk = false;
+};
+
+bool ResolvePictures(const MapItem& item, SideKind inSide, SideKind outSide, Pictures& p) {
+  if (inSide == kSidePicture) p.inOk = DecodeNumericPicture(item.param[0], &p.inPic);
+  if (inSide == kSideBinary) p.inOk = DecodeBinaryPicture(item.param[0], &p.inBin);
+  if (outSide == kSidePicture) p.outOk = DecodeNumericPicture(item.param[1], &p.outPic);
+  if (outSide == kSideBinary) p.outOk = DecodeBinaryPicture(item.param[1], &p.outBin);
+  if (inSide == kSidePicture && outSide == kSidePicture) {
+    if (!p.inOk && p.outOk) p.inPic = p.outPic, p.inOk = true;
+    if (!p.outOk && p.inOk) p.outPic = p.inPic, p.outOk = true;
+  } else if (inSide == kSideBinary && outSide == kSideBinary) {
+    if (!p.inOk && p.outOk) p.inBin = p.outBin, p.inOk = true;
+    if (!p.outOk && p.inOk) p.outBin = p.inBin, p.outOk = true;
+  } else if (inSide == kSidePicture && outSide == kSideBinary && !p.inOk && p.outOk) {
+    p.inPic = PictureOfBinary(p.outBin);
+    p.inOk = HasDigits(p.inPic);  // a binary picture without digits gives no field
+  } else if (inSide == kSideBinary && outSide == kSidePicture && !p.outOk && p.inOk) {
+    p.outPic = PictureOfBinary(p.inBin);
+    p.outOk = HasDigits(p.outPic);
+  }
+  return (inSide == kSideWidth || p.inOk) && (outSide == kSideWidth || p.outOk);
+}
+
+}  // namespace
+
+void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& row) {
+  if (row.skipInDataFile && !run.settings.randomFile) return;
+  if (row.skipPcText && PcTextHost(run)) return;
+  const SideKind inSide = ReaderSide(row.reader);
+  const SideKind outSide = WriterSide(row.writer);
+  Pictures p;
+  if (!ResolvePictures(item, inSide, outSide, p)) return;  // a missing picture: nothing at all
+
+  const bool toWin = run.direction == HostToWin;
+  const NumericHost host = CurrentNumericHost();
+  InputRecord& in = *run.input;
+  const ByteSpan field(in.Data() + in.position, in.Left());
+  DecimalWork work;
+  int used = -1;
+  switch (row.reader) {
+    case kReadZoned:
+      used = toWin ? ReadHostZoned(work, p.inPic, field, host) : ReadWinZoned(work, p.inPic, field, host);
+      break;
+    case kReadPacked:
+      used = toWin ? ReadHostPacked(work, p.inPic, field, host) : ReadWinPacked(work, p.inPic, field);
+      break;
+    case kReadBinary:
+      used = toWin ? ReadHostBinary(work, p.inBin, field, host) : ReadWinBinary(work, p.inBin, field);
+      break;
+    case kReadDisplay: {
+      const long width = EvalWidth(item.param[0], in.position, in.length);
+      size_t count = width >= 0 ? static_cast<size_t>(width) : static_cast<size_t>(kDefaultDisplayWidth);
+      if (count > field.size()) count = field.size();
+      // Host display text is translated like every host character; Windows text is JIS8/ASCII.
+      used = ReadDisplay(work, field.first(count), toWin ? CodeValues.ankInHostToWin : nullptr);
+      break;
+    }
+  }
+  if (used < 0) return;  // the field is not all in the record: nothing consumed
+  in.position += static_cast<uint32_t>(used);
+
+  if (run.selectMode == kSelectStr) return;  // numbers give a Str Select nothing
+  if (run.selectMode != kSelectOff) {
+    SetSelectNumber(run, row.writer == kWritePictureText ? PictureTextValue(work, p.inPic) : WorkValue(work));
+    return;
+  }
+
+  OutputRecord& out = *run.output;
+  const OutSpan room(out.bytes + out.position, out.Room());
+  int written = 0;
+  switch (row.writer) {
+    case kWriteZoned:
+      written = toWin ? WriteWinZoned(work, p.outPic, room, host) : WriteHostZoned(work, p.outPic, room, host);
+      break;
+    case kWritePacked:
+      written = toWin ? WriteWinPacked(work, p.outPic, room) : WriteHostPacked(work, p.outPic, room, host);
+      break;
+    case kWriteBinary:
+      written = toWin ? WriteWinBinary(work, p.outBin, room) : WriteHostBinary(work, p.outBin, room, host);
+      break;
+    case kWriteDisplay: {
+      const bool binary = row.reader == kReadBinary;
+      const NumericPicture picture = binary ? PictureOfBinary(p.inBin) : p.inPic;
+      const long fallback = binary ? BinaryDisplayWidth(p.inBin) : NaturalWidth(p.inPic);
+      long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
+      if (width < 0) width = fallback;
+      if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
+      // Host display text carries host characters, the "-" and "." included.
+      written = WriteDisplay(work, picture, static_cast<int>(width), room, toWin ? nullptr : CodeValues.ankInWinToHost);
+      break;
+    }
+    case kWritePictureText: {
+      // The width of Zone and Pack: "." is 0 and "$" the natural width; a
+      // failing expression takes the room left.
+      const long natural = NaturalWidth(p.inPic);
+      long width = natural;
+      if (!item.param[1].empty()) {
+        width = EvalWidth(item.param[1], 0, static_cast<unsigned>(natural));
+        if (width < 0) width = static_cast<long>(room.size());
+      }
+      if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
+      written = WritePictureText(work, p.inPic, static_cast<int>(width), room);
+      break;
+    }
+  }
+  out.position += static_cast<uint32_t>(written);
+  NoteOutputEnd(out);
+}
+
+void ByteSwapItem(MapRunState& run, const MapItem& item) {
+  if (!run.settings.randomFile || PcTextHost(run)) return;  // binary data has no place in text
+  InputRecord& in = *run.input;
+  const uint32_t inCount = CharacterInputCount(run, item);
+  const uint8_t* src = in.Data() + in.position;
+  in.position += inCount;
+  if (run.selectMode != kSelectOff) return;
+  OutputRecord& out = *run.output;
+  const uint32_t outCount = inCount < out.Room() ? inCount : out.Room();
+  uint8_t* dst = out.bytes + out.position;
+  for (uint32_t i = 0; i < outCount; ++i) dst[i] = src[outCount - 1 - i];
+  out.position += outCount;
+  NoteOutputEnd(out);
+}
+
+// ---- positions ---------------------------------------------------------------------
+
+void ItemSetPositions(MapRunState& run, const MapItem& item) {
+  InputRecord& in = *run.input;
+  if (!item.param[0].empty()) {
+    const long v = EvalWidth(item.param[0], in.position, in.length);
+    in.position = (v < 0 || static_cast<uint32_t>(v) > in.length) ? in.length : static_cast<uint32_t>(v);
+  }
+  if (item.param[1].empty() || run.selectMode != kSelectOff) return;
+  OutputRecord& out = *run.output;
+  const long v = EvalWidth(item.param[1], out.position, OutputDollar(run));
+  out.position = (v < 0 || static_cast<uint32_t>(v) > out.capacity) ? out.capacity : static_cast<uint32_t>(v);
+  NoteOutputEnd(out);
+}
+
+namespace {
+
+// Advances `position` within `limit`: by the width when one is given (an
+// invalid value goes to the limit), else by 1 while that stays below the limit.
+uint32_t Skip(std::span<const uint8_t> param, uint32_t position, uint32_t limit, unsigned dollar) {
+  if (param.empty()) return position + 1 < limit ? position + 1 : position;
+  const long v = EvalWidth(param, position, dollar);
+  if (v < 0 || static_cast<uint64_t>(position) + static_cast<uint64_t>(v) > limit) return limit > position ? limit : position;
+  return position + static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+void ItemSkipInput(MapRunState& run, const MapItem& item) {
+  InputRecord& in = *run.input;
+  in.position = Skip(item.param[0], in.position, in.length, in.length);
+}
+
+void ItemSkipOutput(MapRunState& run, const MapItem& item) {
+  if (run.selectMode != kSelectOff) return;
+  OutputRecord& out = *run.output;
+  out.position = Skip(item.param[0], out.position, out.capacity, OutputDollar(run));
+  NoteOutputEnd(out);
+}
+
+// ---- years and dates ---------------------------------------------------------------
+
+namespace {
+
+bool DecodeYearRule(std::span<const uint8_t> data, YearRule* rule) {
+  if (data.size() != 2 || data[0] > kYearShift || data[1] > 99) return false;
+  rule->mode = data[0];
+  rule->value = data[1];
+  return true;
+}
+
+int DecodeMask(std::span<const uint8_t> data) {
+  return data.size() == 1 && data[0] < kDateMaskCount ? data[0] : -1;
+}
+
+}  // namespace
+
+void ItemYear(MapRunState& run, const MapItem& item) {
+  // A rule left empty keeps that side's rule.
+  DecodeYearRule(item.param[0], &run.inputYear);
+  DecodeYearRule(item.param[1], &run.outputYear);
+}
+
+void ItemDateDelim(MapRunState& run, const MapItem& item) {
+  if (item.param[0].size() == 1 && item.param[0][0] < kDateDelimCount) run.dateDelimiter = item.param[0][0];
+}
+
+void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
+  const int inMask = DecodeMask(item.param[0]);
+  const int outMask = DecodeMask(item.param[1]);
+  if (inMask < 0 || outMask < 0) return;
+  InputRecord& in = *run.input;
+  uint32_t count = static_cast<uint32_t>(DateMaskWidth(inMask));
+  if (count > in.Left()) count = in.Left();
+  const NormalDate date = ReadDate(inMask, run.inputYear, std::span<const uint8_t>(in.Data() + in.position, count), inTable);
+  in.position += count;
+  if (run.selectMode != kSelectOff) return;
+  OutputRecord& out = *run.output;
+  const int written = WriteDate(date, outMask, run.outputYear, DateDelimChar(run.dateDelimiter),
+                                std::span<uint8_t>(out.bytes + out.position, out.Room()), outTable);
+  out.position += static_cast<uint32_t>(written);
+  NoteOutputEnd(out);
+}
+
+// ---- delimited output ----------------------------------------------------------------
+
+namespace {
+
+// True when the byte at `i` begins a character of `code` (the bytes before it
+// are read back to the nearest byte that can only end a character).
+bool StartsCharacter(const uint8_t* s, uint32_t i, BlankCode code) {
+  uint32_t run = 0;  // bytes before i that may be the first byte of a pair
+  if (code == BlankCode::kShiftJis) {
+    while (run < i && IsShiftJisLead(s[i - 1 - run])) ++run;
+    return run % 2 == 0;
+  }
+  while (run < i && s[i - 1 - run] >= 0xA1) ++run;
+  // A run that follows 0x8E or 0x8F begins with the one or two bytes of that character.
+  uint32_t taken = 0;
+  if (run < i) {
+    const uint8_t before = s[i - 1 - run];
+    taken = before == 0x8E ? 1 : before == 0x8F ? 2 : 0;
+  }
+  if (run < taken) return false;
+  return (run - taken) % 2 == 0;
+}
+
+}  // namespace
+
+void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code) {
+  const uint32_t was = out.position < out.capacity ? out.position : out.capacity;
+  uint32_t end = was;
+  if (trim) {
+    const uint8_t w0 = code == BlankCode::kEuc ? 0xA1 : 0x81;
+    const uint8_t w1 = code == BlankCode::kEuc ? 0xA1 : 0x40;
+    for (;;) {
+      if (end >= 1 && out.bytes[end - 1] == 0x20) {  // never the second byte of a pair
+        --end;
+      } else if (end >= 2 && out.bytes[end - 2] == w0 && out.bytes[end - 1] == w1 &&
+                 StartsCharacter(out.bytes, end - 2, code)) {
+        end -= 2;
+      } else {
+        break;
+      }
+    }
+  }
+  // What the trim took back no longer counts as written, unless the record
+  // was already written further on (after an "@" moved back).
+  const bool atEnd = out.used <= was;
+  out.position = end;
+  out.fieldEnd = static_cast<int32_t>(end);
+  if (out.Room() >= 1) out.bytes[out.position++] = mark;
+  if (atEnd) out.used = out.position;
+  NoteOutputEnd(out);
+}
+
+void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n) {
+  if (out.Room() < n) return;
+  std::memcpy(out.bytes + out.position, bytes, n);
+  out.position += n;
+  NoteOutputEnd(out);
+}
+
+void NextInputField(MapRunState& run) {
+  InputRecord& in = *run.input;
+  if (in.fieldCount > 0) SelectInputField(in, in.field + 1);
+}
+
+void ItemSelectField(MapRunState& run, const MapItem& item) {
+  InputRecord& in = *run.input;
+  if (in.fieldCount <= 0) return;
+  const long v = EvalWidth(item.param[0], static_cast<unsigned>(in.field), static_cast<unsigned>(in.fieldCount));
+  SelectInputField(in, v < 0 || v > in.fieldCount ? in.fieldCount : static_cast<int>(v));
+}
+
+}  // namespace zq

@@ -1,0 +1,82 @@
+// Pieces the field item handlers of both directions share: the settings the
+// numeric items read, the counts of the character items, the numeric items
+// as rows of reader and writer, positions, dates and the trimming of a
+// delimited output field.
+#pragma once
+#include <cstdint>
+
+#include "convert/driver.h"  // PcStyleHost
+#include "map/map_runtime.h"
+
+namespace zq {
+
+// The code table settings of the numeric items, from the working values in force.
+NumericHost CurrentNumericHost();
+
+// "PC-style host with HostFile Data": the host file is text, so packed and
+// binary host fields cannot be in it.
+inline bool PcTextHost(const MapRunState& run) { return run.settings.hostFileData && PcStyleHost(); }
+
+// Input count of the character items: the first width when it is given,
+// valid and not larger than what is left, else what is left.
+uint32_t CharacterInputCount(const MapRunState& run, const MapItem& item);
+// "$" of an output width: the used length of a Windows record, the length
+// (capacity) of a host record.
+unsigned OutputDollar(const MapRunState& run);
+// Output count of the character items: the second width when valid, else
+// `inputCount`; at most the room left.
+uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint32_t inputCount);
+
+// Sets the kanji log's site for a field that starts at the input and output
+// positions now: the item number and the field's offsets in the records.
+void SetKanjiLogField(const MapRunState& run, const MapItem& item);
+// The 1-based number of the item at `address` among the items of CompiledMap.
+int MapItemNumber(uint32_t address);
+
+// ---- numeric items as rows ----------------------------------------------------
+enum NumericReader : uint8_t { kReadZoned, kReadPacked, kReadBinary, kReadDisplay };
+enum NumericWriter : uint8_t {
+  kWriteZoned,
+  kWritePacked,
+  kWriteBinary,
+  kWriteDisplay,      // BinDisp, and ZoneDisp / PackDisp towards the host
+  kWritePictureText,  // Zone / Pack towards Windows (32-character picture text)
+};
+struct NumericItemRow {
+  NumericReader reader;
+  NumericWriter writer;
+  bool skipInDataFile;  // not carried out in GetData / PutData (text records)
+  bool skipPcText;      // not carried out with a PC-style host and HostFile Data
+};
+// Runs a numeric item of the running direction: the first parameter is the
+// input side, the second the output side (a picture, binary picture or width
+// by the reader and writer kinds).
+void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& row);
+
+// ---- positions, years, dates -------------------------------------------------
+void ItemSetPositions(MapRunState& run, const MapItem& item);  // "@"
+void ItemSkipInput(MapRunState& run, const MapItem& item);     // "^"
+void ItemSkipOutput(MapRunState& run, const MapItem& item);    // "_"
+void ItemYear(MapRunState& run, const MapItem& item);
+void ItemDateDelim(MapRunState& run, const MapItem& item);
+// Date: the input read through `inTable`, the output written through
+// `outTable` (nullptr: as they are).
+void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable);
+// BinaryX: bytes copied untranslated, the written bytes reversed.
+void ByteSwapItem(MapRunState& run, const MapItem& item);
+
+// ---- delimited output ------------------------------------------------------------
+enum class BlankCode : uint8_t { kShiftJis, kEuc };
+// Closes a field of a delimited output: with `trim`, the blanks (0x20 and the
+// full-width blank of `code`) at the end of what was written are taken back;
+// the field end is remembered and `mark` appended when it fits.
+void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code);
+// Appends `bytes` when all of them fit.
+void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n);
+// The delimited input: makes the next field of the line the input record.
+void NextInputField(MapRunState& run);
+// "@@": the field numbered by the width ("." = current field, "$" = field
+// count) becomes the input record; an invalid value passes over all fields.
+void ItemSelectField(MapRunState& run, const MapItem& item);
+
+}  // namespace zq
