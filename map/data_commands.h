@@ -1,0 +1,101 @@
+// Pieces shared by the data and random conversions (GetData, GetRand in
+// map/get_data.cpp; PutData, PutRand in map/put_data.cpp): the delimited line
+// splitter, the finishing of a delimited output record, the option words of
+// delimiters and the per-file "/Size" expression.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/driver.h"
+#include "convert/line_services.h"
+#include "map/map_opcodes.h"
+#include "map/map_runtime.h"
+
+namespace zq {
+
+// The separator mark the "," item leaves in a delimited output record; the
+// record loop replaces it by the delimiter character when it writes.
+inline constexpr uint8_t kSeparatorMark = 0xFF;
+inline constexpr uint8_t kFormFeed = 0x0C;
+// Room of an output text line before its line end.
+inline constexpr uint32_t kDataLineRoom = 32766;
+
+// The opcode of the "," item of each direction, read from the one item table.
+constexpr uint8_t CommaOpcode(MapDirection direction) {
+  struct Row {
+    const char* h2w;
+    uint8_t h2wOp;
+    const char* w2h;
+    uint8_t w2hOp;
+  };
+#define ZQ_DATA_COMMA_ROW(hk, ho, hc, wk, wo, wc, meaning) Row{hk, ho, wk, wo},
+  constexpr Row kRows[] = {ZQ_MAP_ITEMS(ZQ_DATA_COMMA_ROW)};
+#undef ZQ_DATA_COMMA_ROW
+  for (const Row& r : kRows) {
+    const char* k = direction == HostToWin ? r.h2w : r.w2h;
+    if (k != nullptr && std::string_view(k) == ",") return direction == HostToWin ? r.h2wOp : r.w2hOp;
+  }
+  return 0xFF;
+}
+
+// ---- option words ----------------------------------------------------------------
+
+// What "/Delimited" and "/HostDelimited" may carry.
+struct DelimiterChoice {
+  uint8_t delimiter = ',';
+  bool compress = false;
+};
+// Reads the optional words after a delimited option: "By" and one of
+// "COMma", ",", "TAB", "SPace"; with `allowCompress` also "Compress" and
+// "NoCompress"; any of them in any order. A word must fill its field, so that
+// a file operand that merely begins like a word ("Customer.csv") is left for
+// the operand reader. Words not given leave `choice` as it was. 0, or -1
+// after "オプションに誤りがあります．" ("By" without a delimiter word).
+int ReadDelimiterWords(const ConversionJob& job, const char* text, bool allowCompress,
+                       DelimiterChoice* choice);
+
+// "/HostFile": "Data" (true) or "Random" (false). 0 or -1 after the report.
+int ReadHostFileKind(const ConversionJob& job, const char* text, bool* data);
+
+// "/Size": a width expression compiled now and evaluated per file.
+struct SizeExpression {
+  uint8_t form[256];
+  bool set = false;
+};
+// Compiles the expression at the cursor. 0 or -1 after the report.
+int ReadSizeExpression(const ConversionJob& job, const char* text, SizeExpression* size);
+// The Windows record length of a file: "." = 0, "$" = the host record
+// length; a failing expression or a result above 32768 gives 32768.
+uint32_t EvaluateSize(const SizeExpression& size, int hostRecordLength);
+
+// ---- delimited input lines -----------------------------------------------------------
+
+// Reads one delimited text line from `reader`'s file into `input`: the line
+// (double quotes removed, CR dropped, NUL dropped unless the reader keeps it)
+// with the start and length of every field, and field 0 selected. A field
+// ends at `delimiter` outside double quotes; LF and form feed end the line
+// whatever the quoting, so an unbalanced quote never runs past its line; a
+// 0x1A ends the data when the reader stops there.
+// Bounds: the first kMapRecordSize bytes of a line are kept, the rest is
+// consumed and dropped (fields that start beyond it are empty); fields past
+// the kMapFieldMax-th are consumed and dropped.
+// Returns the number of bytes the line took from the file (> 0), 0 at the end
+// of the data, or -1 after a read error (reported, code 9026).
+long ReadDelimitedLine(LineReader& reader, uint8_t delimiter, InputRecord& input);
+
+// ---- delimited output records ---------------------------------------------------------
+
+// Length of `n` bytes without their trailing blanks: 0x20 and the full-width
+// blank 0x81 0x40 (walked by characters, so a trail byte 0x40 is never taken
+// for half a blank), and with `euc` the EUC blank 0xA1 0xA1 instead.
+size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc);
+
+// Writes a delimited record `in[0, n)` to `out`: with `compress` the blanks at
+// the start of every field are left out (after each separator mark and at the
+// start); every separator mark becomes `delimiter`. Returns the bytes written
+// (at most n).
+size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
+                       bool euc);
+
+}  // namespace zq

@@ -1,0 +1,478 @@
+// GetData and GetRand: host data files into Windows data (line) or random
+// (fixed-length) files, record by record through the compiled map. Also the
+// pieces both directions share (map/data_commands.h).
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "codes/code_tables.h"
+#include "codes/unconverted_log.h"
+#include "command/errors.h"
+#include "command/handlers.h"
+#include "command/options.h"
+#include "command/run_state.h"
+#include "map/data_commands.h"
+#include "map/map_program.h"
+#include "map/map_trace.h"
+
+namespace zq {
+
+// ---- shared option words ---------------------------------------------------------------
+
+namespace {
+
+bool AtFieldEnd(const char* text, size_t at) {
+  char c = text[at];
+  return c == '\0' || c == '\t' || c == ';' || c == '/';
+}
+
+const OptionEntry kDelimiterWords[] = {
+    {"By", "B "}, {"COMma", ","}, {",", ","}, {"TAB", "\t"}, {"SPace", " "},
+    {"Compress", "C+"}, {"NoCompress", "C-"}, {"", ""},
+};
+const OptionEntry kHostFileKinds[] = {{"Data", "D "}, {"Random", "R "}, {"", ""}};
+
+// The first row of `table` whose keyword fills the field at the cursor. A
+// row that matches only the start of the field ("COMma" against "Compress")
+// gives way to the later rows. nullptr and the cursor unchanged when none.
+const char* MatchWholeField(const char* text, const OptionEntry* table) {
+  const size_t start = ParseCursor;
+  for (const OptionEntry* row = table; row->keyword[0] != '\0'; ++row) {
+    const OptionEntry one[2] = {*row, {"", ""}};
+    ParseCursor = start;
+    const char* code = MatchKeyword(text, one);
+    if (code != nullptr && AtFieldEnd(text, ParseCursor)) return row->code;
+  }
+  ParseCursor = start;
+  return nullptr;
+}
+
+}  // namespace
+
+int ReadDelimiterWords(const ConversionJob& job, const char* text, bool allowCompress,
+                       DelimiterChoice* choice) {
+  for (;;) {
+    const size_t start = ParseCursor;
+    const char* word = MatchWholeField(text, kDelimiterWords);
+    if (word == nullptr) break;
+    if (word[0] == 'C' && (word[1] == '+' || word[1] == '-')) {
+      if (!allowCompress) {
+        ParseCursor = start;
+        break;
+      }
+      choice->compress = word[1] == '+';
+      continue;
+    }
+    if (word[0] == 'B') {
+      // "By" names the delimiter in the next field.
+      word = MatchWholeField(text, kDelimiterWords);
+      if (word == nullptr || word[0] == 'B' || word[0] == 'C') return ReportOptionError(text);
+    }
+    choice->delimiter = static_cast<uint8_t>(word[0]);
+  }
+  return EndOfOption(job, text);
+}
+
+int ReadHostFileKind(const ConversionJob& job, const char* text, bool* data) {
+  const char* kind = MatchWholeField(text, kHostFileKinds);
+  if (kind == nullptr) return ReportOptionError(text);
+  *data = kind[0] == 'D';
+  return EndOfOption(job, text);
+}
+
+int ReadSizeExpression(const ConversionJob& job, const char* text, SizeExpression* size) {
+  size_t cursor = ParseCursor;
+  if (text[cursor] == '\t') ++cursor;
+  if (CompileExpression(text, &cursor, size->form, sizeof size->form) <= 0) return ReportOptionError(text);
+  ParseCursor = cursor;
+  size->set = true;
+  return EndOfOption(job, text);
+}
+
+uint32_t EvaluateSize(const SizeExpression& size, int hostRecordLength) {
+  if (!size.set) return static_cast<uint32_t>(hostRecordLength);
+  long v = EvaluateExpression(size.form, 0, static_cast<unsigned>(hostRecordLength));
+  if (v < 0 || v > static_cast<long>(kMapRecordSize)) return kMapRecordSize;
+  return static_cast<uint32_t>(v);
+}
+
+// ---- delimited input lines ---------------------------------------------------------
+
+namespace {
+
+// Bytes the splitter must look at one by one (besides the delimiter).
+enum : uint8_t { kPlain = 0, kLineEnd, kDropCr, kNul, kQuote, kEofByte };
+constexpr auto kSplitClass = [] {
+  std::array<uint8_t, 256> t{};
+  t['\n'] = kLineEnd;
+  t[kFormFeed] = kLineEnd;
+  t['\r'] = kDropCr;
+  t[0] = kNul;
+  t['"'] = kQuote;
+  t[kEofMark] = kEofByte;
+  return t;
+}();
+
+}  // namespace
+
+long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
+  r.lastConsumed = 0;
+  if (r.atEofMark || r.file == nullptr) return 0;
+  uint32_t stored = 0;
+  int field = 0;          // the field being read
+  bool dropping = false;  // past the last field that is kept
+  bool quoted = false;
+  bool lineEnded = false;
+  size_t used = 0;        // bytes of the file this line took
+  in.fieldBegin[0] = 0;
+  while (!lineEnded) {
+    std::span<const uint8_t> chunk;
+    if (int err = r.file->Peek(1, chunk); err != 0) {
+      SetHxError(kHxWinRead, err);
+      ReportError(Msg::WinReadError, nullptr);
+      return -1;
+    }
+    if (chunk.empty()) break;
+    const uint8_t* p = chunk.data();
+    const size_t n = chunk.size();
+    size_t i = 0;
+    for (; i < n; ++i) {
+      const uint8_t b = p[i];
+      if (b == delimiter && !quoted) {
+        if (dropping) continue;
+        in.fieldLength[field] = stored - in.fieldBegin[field];
+        if (++field == kMapFieldMax) {
+          dropping = true;
+        } else {
+          in.fieldBegin[field] = stored;
+        }
+        continue;
+      }
+      switch (kSplitClass[b]) {
+        case kLineEnd:
+          lineEnded = true;
+          break;
+        case kDropCr:
+          continue;
+        case kNul:
+          if (!r.keepNul) continue;
+          break;
+        case kQuote:
+          quoted = !quoted;
+          continue;
+        case kEofByte:
+          if (r.stopAtEofMark) {
+            r.atEofMark = true;
+            lineEnded = true;
+          }
+          break;
+        default:
+          break;
+      }
+      if (lineEnded) break;
+      if (!dropping && stored < kMapRecordSize) in.bytes[stored++] = b;
+    }
+    if (lineEnded) {
+      // The LF, form feed or 0x1A is used up with the line.
+      r.file->Consume(i + 1);
+      used += i + 1;
+    } else {
+      r.file->Consume(n);
+      used += n;
+    }
+  }
+  r.lastConsumed = used;
+  // A 0x1A at the very start of a line ends the data without a record.
+  if (used == 0 || (r.atEofMark && used == 1)) return 0;
+  if (!dropping) in.fieldLength[field] = stored - in.fieldBegin[field];
+  in.fieldCount = dropping ? kMapFieldMax : field + 1;
+  in.size = stored;
+  SelectInputField(in, 0);
+  return static_cast<long>(used);
+}
+
+// ---- delimited output records ----------------------------------------------------
+
+namespace {
+
+bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsEucDouble(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
+
+// Width of the character at `i` and whether it is a blank.
+size_t CharAt(const uint8_t* s, size_t i, size_t n, bool euc, bool* blank) {
+  const uint8_t c = s[i];
+  if (euc) {
+    if (c == 0x8E && i + 1 < n) return *blank = false, 2;
+    if (c == 0x8F && i + 2 < n) return *blank = false, 3;
+    if (IsEucDouble(c) && i + 1 < n && IsEucDouble(s[i + 1])) return *blank = c == 0xA1 && s[i + 1] == 0xA1, 2;
+  } else if (IsSjisLead(c) && i + 1 < n) {
+    return *blank = c == 0x81 && s[i + 1] == 0x40, 2;
+  }
+  *blank = c == ' ';
+  return 1;
+}
+
+}  // namespace
+
+size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc) {
+  size_t end = 0;
+  for (size_t i = 0; i < n;) {
+    bool blank;
+    i += CharAt(bytes, i, n, euc, &blank);
+    if (!blank) end = i;
+  }
+  return end;
+}
+
+size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
+                       bool euc) {
+  size_t w = 0;
+  bool fieldStart = true;
+  for (size_t i = 0; i < n;) {
+    if (in[i] == kSeparatorMark) {
+      out[w++] = delimiter;
+      ++i;
+      fieldStart = true;
+      continue;
+    }
+    bool blank;
+    size_t width = CharAt(in, i, n, euc, &blank);
+    if (!(compress && fieldStart && blank)) {
+      fieldStart = false;
+      for (size_t k = 0; k < width; ++k) out[w++] = in[i + k];
+    }
+    i += width;
+  }
+  return w;
+}
+
+// ---- GetData and GetRand ------------------------------------------------------------
+
+namespace {
+
+struct GetOptions {
+  bool delimited = false;         // /Delimited (GetData only)
+  DelimiterChoice windows;        // its delimiter and Compress
+  bool hostFileData = false;      // /HostFile Data
+  bool hostDelimited = false;     // /HostDelimited
+  DelimiterChoice host;           // the host delimiter
+  bool squeeze = false;           // /HostSQueeze
+  SizeExpression size;            // /Size (GetRand)
+};
+GetOptions gGet;
+
+const OptionEntry kGetDataOptions[] = {
+    {"Delimited", "D+"},        {"NonDelimited", "D-"},   {"MAP", "M "},
+    {"Query", "Q+"},            {"NoQuery", "Q-"},        {"MultiVolume", "MV"},
+    {"SingleVolume", "SV"},     {"LIMit", "L+"},          {"NoLIMit", "L-"},
+    {"EOF", "E+"},              {"NoEOF", "E-"},          {"ISize", "IS"},
+    {"HostSize", "IS"},         {"HostFile", "IF"},       {"HostDelimited", "I+"},
+    {"HostNonDelimited", "I-"}, {"HostTabExpand", "X+"},  {"HostNoTabExpand", "X-"},
+    {"HostSQueeze", "S+"},      {"HostNoSQueeze", "S-"},  {"HostEOF", "O+"},
+    {"HostNoEOF", "O-"},        {"", ""},
+};
+const OptionEntry kGetRandOptions[] = {
+    {"MAP", "M "},              {"Query", "Q+"},          {"NoQuery", "Q-"},
+    {"MultiVolume", "MV"},      {"SingleVolume", "SV"},   {"Size", "S "},
+    {"LIMit", "L+"},            {"NoLIMit", "L-"},        {"EOF", "E+"},
+    {"NoEOF", "E-"},            {"ISize", "IS"},          {"HostSize", "IS"},
+    {"HostFile", "IF"},         {"HostDelimited", "I+"},  {"HostNonDelimited", "I-"},
+    {"HostTabExpand", "X+"},    {"HostNoTabExpand", "X-"}, {"HostSQueeze", "S+"},
+    {"HostNoSQueeze", "S-"},    {"HostEOF", "O+"},        {"HostNoEOF", "O-"},
+    {"", ""},
+};
+
+const char* const kGetDataDefaults[] = {
+    "/MultiVolume\t/NoLIMit\t/NoEOF\t/Delimited\tBy\tCOMma\tCompress\t/NoQuery",
+    "/NonDelimited\t/HostSize\t256\t/HostFile\tData\t/HostNonDelimited\t/HostNoTabExpand\t/HostNoSQueeze\t"
+    "/HostEOF\t/MAP\tAnk\t",
+};
+const char* const kGetRandDefaults[] = {
+    "/MultiVolume\t/NoLIMit\t/NoEOF\t/NoQuery",
+    "/HostSize\t256\t/HostFile\tRandom\t/HostNonDelimited\t/HostNoTabExpand\t/HostNoSQueeze\t/HostEOF\t"
+    "/Size\t$\t/MAP\tAnk",
+};
+
+int GetOption(const char* text, const char* code) {
+  ConversionJob& job = JobOf(Direction::HostToWin);
+  int rc = CommonOption(job, text, code);
+  if (rc <= 0) return rc;
+  const char a = code[0], b = code[1];
+  if (a == 'M') {
+    if (CompileMapOption(text, HostToWin) != 0) return -1;
+    return EndOfOption(job, text);
+  }
+  if (a == 'D' && b == '+') {
+    gGet.delimited = true;
+    return ReadDelimiterWords(job, text, true, &gGet.windows);
+  }
+  if (a == 'I' && b == '+') {
+    gGet.hostDelimited = true;
+    return ReadDelimiterWords(job, text, false, &gGet.host);
+  }
+  if (a == 'I' && b == 'F') return ReadHostFileKind(job, text, &gGet.hostFileData);
+  if (a == 'S' && b == ' ') return ReadSizeExpression(job, text, &gGet.size);
+  if (a == 'D' && b == '-') {
+    gGet.delimited = false;
+  } else if (a == 'I' && b == '-') {
+    gGet.hostDelimited = false;
+  } else if (a == 'S' && (b == '+' || b == '-')) {
+    gGet.squeeze = b == '+';
+  } else {
+    return ReportOptionError(text);
+  }
+  return EndOfOption(job, text);
+}
+
+enum class HostInput { kFixed, kLines, kDelimitedLines };
+
+// Puts the next fixed-length record into MapInput. A short last record keeps
+// the record length, its missing bytes 0x00. Returns the bytes read (0 at the
+// end) or -1 after a reported read error.
+long ReadFixedRecord(ConversionJob& job, uint32_t recordLength) {
+  std::span<const uint8_t> record;
+  if (int err = job.input.ReadRecord(recordLength, record); err != 0) {
+    // The read message of the line services, so that both ways of reading a
+    // host file tell a failure alike.
+    SetHxError(kHxWinRead, err);
+    ReportError(Msg::WinReadError, nullptr);
+    return -1;
+  }
+  if (record.empty()) return 0;
+  InputRecord& in = MapInput;
+  std::memcpy(in.bytes, record.data(), record.size());
+  if (record.size() < recordLength) std::memset(in.bytes + record.size(), 0, recordLength - record.size());
+  in.size = recordLength;
+  in.begin = 0;
+  in.length = recordLength;
+  in.position = 0;
+  in.fieldCount = 0;
+  in.field = 0;
+  return static_cast<long>(record.size());
+}
+
+// Empties the output record over what the last one reached.
+void ClearOutput(uint8_t fill) {
+  OutputRecord& out = MapOutput;
+  uint32_t reached = std::max(out.used, out.position);
+  if (reached > out.capacity) reached = out.capacity;
+  std::memset(out.bytes, fill, reached);
+  out.position = 0;
+  out.used = 0;
+  out.fieldEnd = -1;
+}
+
+int GetDataFile(ConversionJob& job) {
+  const bool random = job.kind == 'R';
+  const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
+  const HostInput how = !(PcStyleHost() && gGet.hostFileData) ? HostInput::kFixed
+                        : gGet.hostDelimited                   ? HostInput::kDelimitedLines
+                                                               : HostInput::kLines;
+  const uint32_t recordLength = static_cast<uint32_t>(job.recordLength);
+  const uint32_t capacity = random ? EvaluateSize(gGet.size, job.recordLength) : kDataLineRoom;
+  const uint8_t fill = random ? 0x00 : 0x20;
+  const bool delimited = !random && gGet.delimited;
+  const bool compress = delimited && gGet.windows.compress;
+  const uint8_t commaOp = CommaOpcode(HostToWin);
+
+  MapRun.settings = MapConversionSettings{};
+  MapRun.settings.randomFile = random;
+  MapRun.settings.delimitedOutput = delimited;
+  MapRun.settings.compress = compress;
+  MapRun.settings.hostFileData = gGet.hostFileData;
+  MapRun.settings.hostDelimited = how == HostInput::kDelimitedLines;
+  MapRun.sysRecNum = 0;
+  ResetOutputRecord(capacity, fill);
+  LogSite = KanjiLogSite{};
+
+  for (;;) {
+    if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
+    long got;
+    switch (how) {
+      case HostInput::kFixed:
+        got = ReadFixedRecord(job, recordLength);
+        break;
+      case HostInput::kLines: {
+        int n = ReadHostLine();
+        if (n == -1) return -1;
+        if (n == -2) {
+          got = 0;
+          break;
+        }
+        size_t kept = TrimTrailingBlanks(HostLineReader.line, static_cast<size_t>(n), euc ? kTrimEuc : kTrimShiftJis);
+        LoadInputRecord(HostLineReader.line, static_cast<uint32_t>(kept));
+        got = std::max<long>(static_cast<long>(HostLineReader.lastConsumed), 1);
+        break;
+      }
+      case HostInput::kDelimitedLines:
+        got = ReadDelimitedLine(HostLineReader, gGet.host.delimiter, MapInput);
+        break;
+    }
+    if (got < 0) return -1;
+    if (got == 0) break;
+    job.bytesConsumed += how == HostInput::kFixed ? static_cast<uint64_t>(got) : HostLineReader.lastConsumed;
+    if (ConversionCancelled()) return -1;
+    const bool inputEmpty = MapInput.size == 0;
+
+    LogSite.record = static_cast<int64_t>(job.recordsDone);
+    RunMapRecord(HostToWin);
+    ++job.recordsDone;
+    ++MapRun.sysRecNum;
+
+    OutputRecord& out = MapOutput;
+    uint32_t length = random ? capacity : std::min(out.used, capacity);
+    if (delimited && MapRun.lastItemOpcode == commaOp && length > 0 && out.bytes[length - 1] == kSeparatorMark)
+      --length;
+    if (compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, false));
+    // A line always has its CR LF, so that an empty record stays an empty
+    // line; only /HostSQueeze drops it. A random record of /Size 0 is nothing.
+    const uint32_t total = random ? length : length + 2;
+    ReportConversionProgress(job);
+
+    const bool dropped = MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone);
+    if (!dropped && total > 0 && !(gGet.squeeze && inputEmpty)) {
+      uint8_t* dst = job.output.Reserve(total);
+      if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
+      size_t n = delimited ? FinishDelimited(out.bytes, length, dst, gGet.windows.delimiter, compress, false)
+                           : (std::memcpy(dst, out.bytes, length), static_cast<size_t>(length));
+      if (!random) {
+        dst[n++] = '\r';
+        dst[n++] = '\n';
+      }
+      job.output.Commit(n);
+      if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
+    }
+    ClearOutput(fill);
+    if (MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof)) break;
+  }
+  // A long Loop stops its record when the user cancels; that is a cancel of
+  // the file, not its end.
+  if (ConversionCancelled()) return -1;
+  ReportConversionDone(job);
+  return 0;
+}
+
+void StartTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
+
+int RunGetCommand(const char* buffer, char kind) {
+  if (!BeginConversion(Direction::HostToWin)) return -1;
+  ConversionJob& job = JobOf(Direction::HostToWin);
+  ResetConversionJob(job, Direction::HostToWin, kind, GetDataFile);
+  job.startTrace = StartTrace;
+  gGet = GetOptions{};
+  const bool data = kind == 'D';
+  int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,
+                                  data ? kGetDataOptions : kGetRandOptions);
+  if (!data) gGet.delimited = false;
+  if (rc == 0) rc = RunHostToWin(job);
+  EndMapTraceFile();
+  EndConversion(Direction::HostToWin);
+  return rc;
+}
+
+}  // namespace
+
+int CmdGetData(const char* buffer) { return RunGetCommand(buffer, 'D'); }
+int CmdGetRand(const char* buffer) { return RunGetCommand(buffer, 'R'); }
+
+}  // namespace zq
