@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "codes/code_tables.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
@@ -291,6 +292,13 @@ void TraceItem(const MapRunState& run, int level, uint32_t address,
     p += n;
   }
   Push(p);
+}
+
+TraceCharset CurrentTraceCharset() {
+  TraceCharset cs;
+  cs.hostToWinAnk = CodeValues.ankInHostToWin;
+  cs.euc = CodeValues.hostKanjiCode == kKanjiEuc;
+  return cs;
 }
 
 std::string MapTraceText(const TraceCharset& charset) {

@@ -48,6 +48,11 @@ struct TraceCharset {
   bool (*hostPairToShiftJis)(uint8_t first, uint8_t second, uint8_t out[2]) = nullptr;
 };
 
+// The charset of the code tables in force: their ANK table and the EUC
+// prefix. The double-byte lines stay ".." until a lookup that does not record
+// unconverted codes is plugged into hostPairToShiftJis.
+TraceCharset CurrentTraceCharset();
+
 // The trace as text (CP932, CR LF), oldest entry first.
 std::string MapTraceText(const TraceCharset& charset);
 // Writes it to `osPath`; the "no data" warning when tracing was never on.

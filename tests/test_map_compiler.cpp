@@ -7,6 +7,7 @@
 #include "command/errors.h"
 #include "command/run_state.h"
 #include "map/map_program.h"
+#include "map/map_runtime.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -109,6 +110,14 @@ TEST(MapCompiler, DirectionsHaveTheirOwnOpcodes) {
   ASSERT_EQ(Compile("!I\t!O\t,", WinToHost).result, 0);
   EXPECT_EQ(Program(), (std::vector<uint8_t>{0x0d, 1, 0, 0x0e, 0, 0x0f, 0, 0xFF}));
   EXPECT_EQ(Compile("!I", HostToWin).result, 1);
+}
+
+TEST(MapCompiler, SeparatorOpcodeOfEachDirection) {
+  for (MapDirection d : {HostToWin, WinToHost}) {
+    const MapItemKeyword* row = MapItemByOpcode(d, MapSeparatorOpcode(d));
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->keyword, ",");
+  }
 }
 
 TEST(MapCompiler, KeywordAbbreviations) {
