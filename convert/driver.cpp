@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 #include "codes/code_tables.h"
@@ -232,6 +233,7 @@ int ConvertPair(ConversionJob& job) {
   job.bytesConsumed = 0;
   job.recordsDone = 0;
   job.lastPercent = -1;
+  job.nextProgressAt = 0;
   LogSite = KanjiLogSite{};
 
   if (get && !PcStyleHost() && job.recordLength > 0 &&
@@ -347,6 +349,7 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.bytesConsumed = 0;
   job.recordsDone = 0;
   job.lastPercent = -1;
+  job.nextProgressAt = 0;
   job.titleLine.clear();
   job.startTrace = nullptr;
 }
@@ -593,12 +596,16 @@ void DisplayNames(const std::string& hostFolder, const std::string& hostName, co
   if (w > kDisplayLimit) *winDisplay = ShortDisplay(winFolder, winName);
 }
 
-void ReportConversionProgress(ConversionJob& job) {
+void UpdateConversionProgress(ConversionJob& job) {
   int percent = 0;
   if (job.inputSize > 0) {
     uint64_t consumed = job.bytesConsumed < job.inputSize ? job.bytesConsumed : job.inputSize;
     percent = static_cast<int>(consumed * 100 / job.inputSize);
   }
+  // The first byte count at which the truncated percentage passes this one.
+  job.nextProgressAt = job.inputSize > 0 && percent < 100
+                           ? (static_cast<uint64_t>(percent + 1) * job.inputSize + 99) / 100
+                           : UINT64_MAX;
   if (percent == job.lastPercent) return;
   job.lastPercent = percent;
   ReportPercent(percent);

@@ -11,6 +11,7 @@
 //      job.output  created empty (FileWriter),
 //      job.inputSize the input's size in bytes (0 for an empty file),
 //      job.bytesConsumed = job.recordsDone = 0, job.lastPercent = -1,
+//      job.nextProgressAt = 0,
 //      job.inputName / job.outputName / job.titleLine of this pair,
 //    the line reader of the direction reset (ResetLineReader) and the
 //    unconverted-kanji log of the direction emptied.
@@ -105,6 +106,7 @@ struct ConversionJob {
   uint64_t bytesConsumed = 0;
   uint64_t recordsDone = 0;
   int lastPercent = -1;
+  uint64_t nextProgressAt = 0;     // bytes consumed at which the percentage changes
   std::string titleLine;
 
   TraceStarter startTrace = nullptr;
@@ -180,8 +182,12 @@ int ResolveFirstInput(ConversionJob& job, std::string& out);
 bool ConversionCancelled();
 
 // Progress of the current file: ReportPercent and the status line "%s%d%%"
-// whenever the percentage changes (and for the first record).
-void ReportConversionProgress(ConversionJob& job);
+// whenever the percentage changes (and for the first record). The check is
+// inline so that a record that changes nothing costs one comparison.
+void UpdateConversionProgress(ConversionJob& job);
+inline void ReportConversionProgress(ConversionJob& job) {
+  if (job.bytesConsumed >= job.nextProgressAt) UpdateConversionProgress(job);
+}
 // The end of the current file: ReportPercent(100) and "%s100%%".
 void ReportConversionDone(ConversionJob& job);
 

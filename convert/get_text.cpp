@@ -64,6 +64,18 @@ const uint8_t* HostToWinTable(TextCode code) {
   }
 }
 
+bool IsSingleBlank(uint8_t b) { return b == ' ' || b == '\t' || b == 0 || b == '\r' || b == '\n'; }
+
+// The line without its trailing blanks, Shift-JIS rules. A single-byte blank
+// can never be the second byte of a double-byte character, so these are cut
+// from the end at once; only a possible full-width blank (0x81 0x40) left at
+// the end needs the walk from the start that tells lead bytes from trail bytes.
+size_t TrimLine(const uint8_t* text, size_t n) {
+  while (n > 0 && IsSingleBlank(text[n - 1])) --n;
+  if (n >= 2 && text[n - 1] == 0x40 && text[n - 2] == 0x81) return TrimTrailingBlanks(text, n, kTrimShiftJis);
+  return n;
+}
+
 // Converts one record into a line at `out` (room for kLineRoom + 2 bytes);
 // returns the line's length with its CR LF.
 size_t RecordToLine(const uint8_t* in, size_t length, bool mixed, const uint8_t* table, uint8_t* out) {
@@ -81,8 +93,8 @@ size_t RecordToLine(const uint8_t* in, size_t length, bool mixed, const uint8_t*
     n = length < kLineRoom ? length : kLineRoom;
     for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
   }
-  n = TrimTrailingBlanks(out, n, kTrimShiftJis);
-  n -= RemoveNulBytes(out, n);
+  n = TrimLine(out, n);
+  if (std::memchr(out, 0, n) != nullptr) n -= RemoveNulBytes(out, n);
   if (gOptions.tabCompress > 0) n = CompressTabs(out, n, gOptions.tabCompress);
   out[n++] = '\r';
   out[n++] = '\n';

@@ -206,6 +206,53 @@ TEST_F(GetTextTest, OptionErrors) {
   EXPECT_EQ(ReadFile(work + "/o.txt"), "A\r\n");
 }
 
+TEST_F(GetTextTest, TrimmingAgreesWithTheLineServices) {
+  // Random records full of blanks, NULs, lead bytes and 0x40: the lines must
+  // be what TrimTrailingBlanks and RemoveNulBytes make of them.
+  const uint8_t alphabet[] = {0x20, 0x20, 0x81, 0x40, 0x40, 0x00, 0x09, 0x0D, 0x0A, 0x41, 0x88, 0x9F, 0xE0};
+  uint32_t seed = 12345;
+  std::string records, want;
+  for (int r = 0; r < 3000; ++r) {
+    uint8_t record[16];
+    for (uint8_t& b : record) {
+      seed = seed * 1103515245 + 12345;
+      b = alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    records.append(reinterpret_cast<char*>(record), sizeof record);
+    size_t n = TrimTrailingBlanks(record, sizeof record, kTrimShiftJis);
+    n -= RemoveNulBytes(record, n);
+    want.append(reinterpret_cast<char*>(record), n);
+    want += "\r\n";
+  }
+  WriteFile(host + "/R.DAT", records);
+  ASSERT_EQ(Run(CmdGetText, "A:R.DAT\tr.txt\t/Code\tJis\t/HostSize\t16"), 0) << LastError();
+  EXPECT_EQ(HexOf(ReadFile(work + "/r.txt")), HexOf(want));
+}
+
+TEST_F(GetTextTest, SampleHostFilesMatchIconv) {
+  for (const char* name : {"CUSTOMER.DAT", "PRODUCT.DAT", "NOTICE.DAT"}) {
+    std::string data = ReadFile(std::string(ZQ_SOURCE_DIR) + "/sample/host/" + name);
+    ASSERT_EQ(data.size() % 80, 0u) << name;
+    std::string want;
+    for (size_t at = 0; at < data.size(); at += 80) {
+      std::string win;
+      ASSERT_TRUE(test::IconvBytes("CP932", "IBM930", data.substr(at, 80), &win));
+      std::string halves;  // the host double-byte blank gives two blanks
+      for (size_t i = 0; i < win.size();) {
+        unsigned char c = static_cast<unsigned char>(win[i]);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        halves += lead && win.compare(i, 2, "\x81\x40") == 0 ? std::string("  ") : win.substr(i, lead ? 2 : 1);
+        i += lead ? 2 : 1;
+      }
+      while (!halves.empty() && halves.back() == ' ') halves.pop_back();
+      want += halves + "\r\n";
+    }
+    WriteFile(host + "/" + name, data);
+    ASSERT_EQ(Run(CmdGetText, std::string("A:") + name + "\tsample.txt\t/Code\tKanjimix"), 0) << LastError();
+    EXPECT_EQ(HexOf(ReadFile(work + "/sample.txt")), HexOf(want)) << name;
+  }
+}
+
 TEST_F(GetTextTest, StringModeExtraTextFailsSilently) {
   WriteFile(host + "/O.DAT", HostRecord("A"));
   CurrentRun.runFlags = kRunStringMode;

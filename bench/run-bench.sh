@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Text conversion benchmark: builds Release, makes >= 200 MB of 80-byte host
+# records, and runs zq side by side with its peers in one run, printing
+# throughput ratios (peer time / zq time: above 1 means zq is faster):
+#   GetText /Code Ank       vs  dd conv=ascii,unblock cbs=80   (target >= 1.5)
+#   GetText /Code Ank       vs  cp                             (target >= 0.7)
+#   GetText /Code Kanjimix  vs  iconv -f IBM930 -t CP932       (target >= 1.0)
+#   PutText /Code Ank       vs  dd conv=ebcdic,block cbs=80
+#   PutText /Code Kanjimix  vs  iconv -f CP932 -t IBM930
+# and the peak memory (maximum resident set) of zq on two file sizes, which
+# must stay flat as the size grows. Each timing is the best of $RUNS runs.
+#
+#   bash bench/run-bench.sh [MEGABYTES]      (default 208)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-bench"
+megabytes=${1:-208}
+RUNS=${RUNS:-3}
+records=$(( megabytes * 1000 * 1000 / 80 ))
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target zq bench_text >/dev/null
+
+zq="$build/zq"
+work=$(mktemp -d /tmp/zqbench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "making $records records of 80 bytes ($(( records * 80 / 1000000 )) MB) in $work" >&2
+"$build/bench_text" ank "$records" ank.dat
+"$build/bench_text" kanji "$records" kanji.dat
+"$build/bench_text" ank $(( records / 8 )) small.dat
+
+# Best wall-clock seconds of $RUNS runs of a command.
+best() {
+  local best_t="" t start end
+  for _ in $(seq 1 "$RUNS"); do
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$(date +%s.%N)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best_t" ] || [ "$(echo "$t < $best_t" | bc -l)" = 1 ]; then best_t=$t; fi
+  done
+  echo "$best_t"
+}
+
+zqrun() { "$zq" /NoWindowDisplay "$@"; }
+dd_ascii() { dd if=ank.dat of=dd.txt conv=ascii,unblock cbs=80 bs=1M status=none; }
+dd_ebcdic() { dd if=ank.txt of=dd.dat conv=ebcdic,block cbs=80 bs=1M status=none; }
+iconv_get() { iconv -f IBM930 -t CP932 kanji.dat >iconv.txt; }
+iconv_put() { iconv -f CP932 -t IBM930 kanji.txt >iconv.dat; }
+
+report() {  # label, zq seconds, peer label, peer seconds, target
+  local mbps ratio verdict
+  mbps=$(echo "$megabytes / $2" | bc -l)
+  ratio=$(echo "$4 / $2" | bc -l)
+  verdict=""
+  if [ -n "${5:-}" ]; then
+    if [ "$(echo "$ratio >= $5" | bc -l)" = 1 ]; then verdict="  (target >= $5: met)"; else verdict="  (target >= $5: NOT met)"; fi
+  fi
+  printf '%-24s %7.3f s %8.1f MB/s | %-28s %7.3f s | ratio %5.2f%s\n' "$1" "$2" "$mbps" "$3" "$4" "$ratio" "$verdict"
+}
+
+t_get=$(best zqrun GetText ank.dat ank.txt)
+t_dd=$(best dd_ascii)
+t_cp=$(best cp ank.dat cp.dat)
+t_getk=$(best zqrun GetText kanji.dat kanji.txt /Code Kanjimix)
+t_iconv=$(best iconv_get)
+t_put=$(best zqrun PutText ank.txt back.dat)
+t_ddput=$(best dd_ebcdic)
+t_putk=$(best zqrun PutText kanji.txt kback.dat /Code Kanjimix)
+t_iconvput=$(best iconv_put)
+
+echo
+echo "Text conversions, $megabytes MB of 80-byte records, best of $RUNS"
+report "GetText Ank" "$t_get" "dd conv=ascii,unblock" "$t_dd" 1.5
+report "GetText Ank" "$t_get" "cp" "$t_cp" 0.7
+report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 1.0
+report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput"
+report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput"
+
+# The round trips give back the host files.
+cmp -s back.dat ank.dat && echo "round trip Ank: identical" || echo "round trip Ank: DIFFERS"
+cmp -s kback.dat kanji.dat && echo "round trip Kanjimix: identical" || echo "round trip Kanjimix: DIFFERS"
+
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'; }
+m_small=$(peak "$zq" /NoWindowDisplay GetText small.dat small.txt /Code Kanjimix)
+m_large=$(peak "$zq" /NoWindowDisplay GetText kanji.dat kanji.txt /Code Kanjimix)
+m_put=$(peak "$zq" /NoWindowDisplay PutText kanji.txt kback.dat /Code Kanjimix)
+echo
+echo "Peak memory (maximum resident set):"
+printf '  GetText Kanjimix %5d MB file: %6d KiB\n' $(( megabytes / 8 )) "$m_small"
+printf '  GetText Kanjimix %5d MB file: %6d KiB\n' "$megabytes" "$m_large"
+printf '  PutText Kanjimix %5d MB file: %6d KiB\n' "$megabytes" "$m_put"
+if [ $(( m_large - m_small )) -lt 4096 ]; then echo "  flat as the size grows (< 4 MiB apart)"; else echo "  NOT flat"; fi
