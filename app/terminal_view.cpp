@@ -1,5 +1,7 @@
 #include "app/terminal_view.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +29,9 @@ bool gSignalStatusInPlace = false;
 char gCancellingLine[256];
 size_t gCancellingLength = 0;
 volatile sig_atomic_t gPendingPress = 0;  // a press during a critical step
+// A press also writes a byte here, so that a question waiting for input
+// wakes even when the press came just before it started to wait.
+int gWakePipe[2] = {-1, -1};
 TerminalView* gInstalled = nullptr;
 
 void WriteAll(int fd, const char* data, size_t size) {
@@ -56,6 +61,10 @@ void OnInterrupt(int) {
   if (!RunActive() || (CurrentRun.runFlags & kRunQuiet) || CurrentRun.cancelFlag.load())
     EndAtOnce();
   if (RequestCancel()) {
+    if (gWakePipe[1] >= 0) {
+      char byte = 1;
+      (void)!write(gWakePipe[1], &byte, 1);
+    }
     if (ShowsWindow()) {
       if (gSignalStatusInPlace) WriteAll(gSignalFd, kClearLine, sizeof kClearLine - 1);
       WriteAll(gSignalFd, gCancellingLine, gCancellingLength);
@@ -153,6 +162,7 @@ void TerminalView::Install() {
   gCancellingLength = std::min(line.size(), sizeof gCancellingLine);
   std::memcpy(gCancellingLine, line.data(), gCancellingLength);
   SetFrontend(this);
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -289,15 +299,21 @@ int TerminalView::ReadAnswer(const std::vector<Button>& buttons) {
     WriteAll(outFd_, prompt.data(), prompt.size());
     std::string answer;
     while (true) {
-      char c;
-      ssize_t n = read(inFd_, &c, 1);
-      if (n < 0 && errno == EINTR) {
-        if (CurrentRun.cancelFlag.load()) {
-          WriteAll(outFd_, "\n", 1);
-          return CancelAnswer(buttons);
+      if (CurrentRun.cancelFlag.load()) {
+        WriteAll(outFd_, "\n", 1);
+        return CancelAnswer(buttons);
+      }
+      pollfd waits[2] = {{inFd_, POLLIN, 0}, {gInstalled == this ? gWakePipe[0] : -1, POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0) continue;  // interrupted: the flag is looked at again
+      if (waits[1].revents != 0) {
+        char drain[16];
+        while (read(waits[1].fd, drain, sizeof drain) > 0) {
         }
         continue;
       }
+      char c;
+      ssize_t n = read(inFd_, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         WriteAll(outFd_, "\n", 1);
         return CancelAnswer(buttons);

@@ -163,6 +163,21 @@ TEST_F(InstalledTest, StartUpFailsWith255) {
   }
 }
 
+int FakeAutomation(int argc, char**) { return 40 + argc; }
+
+TEST_F(InstalledTest, AutomationSwitchGoesToTheAutomationEntry) {
+  test::WriteFile(dir / "zq.sys", "v\nh1\nhost.cct\n");
+  char zq[] = "zq", sw[] = "/embedding";
+  char* argv[] = {zq, sw, nullptr};
+  SetAutomationEntry(nullptr);
+  EXPECT_EQ(RunProgram(2, argv), 255);
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), "オートメーションサーバはこのプログラムに組み込まれていません．");
+  SetAutomationEntry(FakeAutomation);
+  EXPECT_EQ(RunProgram(2, argv), 42);
+  SetAutomationEntry(nullptr);
+}
+
 // ---- the terminal view ----
 
 class TerminalTest : public ::testing::Test {
