@@ -688,8 +688,11 @@ int CompileItems() {
     size_t save = g.pos;
     SkipTab();
     uint8_t c = Cur();
-    g.pos = save;
-    if (c == '{' || IsMapEnd(c)) return 0;
+    if (c == '{' || IsMapEnd(c)) {
+      g.pos = save;
+      return 0;
+    }
+    // The TAB before the next item stays skipped: an item starts with its keyword.
   }
 }
 

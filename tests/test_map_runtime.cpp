@@ -68,6 +68,11 @@ TEST_F(MapRuntime, ItemListRunsLeftToRight) {
   EXPECT_EQ(r.pending, kPendingNone);
 }
 
+TEST_F(MapRuntime, SeveralItemsInABody) {
+  EXPECT_EQ(Run(Proc("Ank\t2\tJis\t1\tBinary\t1{Loop\t1}Jis\t1\tJis\t1{EndLoop}"), "ABCDEFG").output,
+            "ABCDEF");
+}
+
 TEST_F(MapRuntime, LoopOfThreeOverAnkTwoConsumesSixBytes) {
   Result r = Run(Proc("{Loop\t3}Ank\t2{EndLoop}"), "ABCDEFGHIJ");
   EXPECT_EQ(r.output, "ABCDEF");
