@@ -98,4 +98,13 @@ size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc);
 size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
                        bool euc);
 
+// ---- the output record between records -------------------------------------------------
+
+// Empties MapOutput for a new file: `capacity` bytes of `fill`.
+void BeginOutputRecords(uint32_t capacity, uint8_t fill);
+// Empties MapOutput after a record, written or dropped, over everything the
+// record wrote (OutputRecord::reached), so that nothing of it shows through
+// in a later record that skips over those positions.
+void ClearOutputRecord(uint8_t fill);
+
 }  // namespace zq

@@ -66,7 +66,10 @@ int ReadDelimiterWords(const ConversionJob& job, const char* text, bool allowCom
     if (word[0] == 'B') {
       // "By" names the delimiter in the next field.
       word = MatchWholeField(text, kDelimiterWords);
-      if (word == nullptr || word[0] == 'B' || word[0] == 'C') return ReportOptionError(text);
+      if (word == nullptr || word[0] == 'B' || word[0] == 'C') {
+        if (text[ParseCursor] == '\t') ++ParseCursor;  // report the word that is wrong
+        return ReportOptionError(text);
+      }
     }
     choice->delimiter = static_cast<uint8_t>(word[0]);
   }
@@ -215,6 +218,11 @@ size_t CharAt(const uint8_t* s, size_t i, size_t n, bool euc, bool* blank) {
 }  // namespace
 
 size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc) {
+  // 0x20 is never the second byte of a pair: those go at once; only a
+  // double-byte blank at the end needs the walk that tells leads from trails.
+  while (n > 0 && bytes[n - 1] == ' ') --n;
+  const uint8_t w0 = euc ? 0xA1 : 0x81, w1 = euc ? 0xA1 : 0x40;
+  if (n < 2 || bytes[n - 1] != w1 || bytes[n - 2] != w0) return n;
   size_t end = 0;
   for (size_t i = 0; i < n;) {
     bool blank;
@@ -246,6 +254,22 @@ size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimi
   return w;
 }
 
+void BeginOutputRecords(uint32_t capacity, uint8_t fill) {
+  ResetOutputRecord(capacity, fill);
+  MapOutput.reached = 0;
+}
+
+void ClearOutputRecord(uint8_t fill) {
+  OutputRecord& out = MapOutput;
+  uint32_t reached = std::max({out.reached, out.used, out.position});
+  if (reached > out.capacity) reached = out.capacity;
+  std::memset(out.bytes, fill, reached);
+  out.position = 0;
+  out.used = 0;
+  out.reached = 0;
+  out.fieldEnd = -1;
+}
+
 // ---- GetData and GetRand ------------------------------------------------------------
 
 namespace {
@@ -265,20 +289,22 @@ const OptionEntry kGetDataOptions[] = {
     {"Delimited", "D+"},        {"NonDelimited", "D-"},   {"MAP", "M "},
     {"Query", "Q+"},            {"NoQuery", "Q-"},        {"MultiVolume", "MV"},
     {"SingleVolume", "SV"},     {"LIMit", "L+"},          {"NoLIMit", "L-"},
-    {"EOF", "E+"},              {"NoEOF", "E-"},          {"ISize", "IS"},
+    {"EOF", "E+"},              {"NoEOF", "E-"},
+    // Ahead of "HostSize", which would otherwise take "HostSQueeze" (and
+    // "/HSQ") as "HostS" and fail on the rest.
+    {"HostSQueeze", "S+"},      {"HostNoSQueeze", "S-"},  {"ISize", "IS"},
     {"HostSize", "IS"},         {"HostFile", "IF"},       {"HostDelimited", "I+"},
     {"HostNonDelimited", "I-"}, {"HostTabExpand", "X+"},  {"HostNoTabExpand", "X-"},
-    {"HostSQueeze", "S+"},      {"HostNoSQueeze", "S-"},  {"HostEOF", "O+"},
-    {"HostNoEOF", "O-"},        {"", ""},
+    {"HostEOF", "O+"},          {"HostNoEOF", "O-"},      {"", ""},
 };
 const OptionEntry kGetRandOptions[] = {
     {"MAP", "M "},              {"Query", "Q+"},          {"NoQuery", "Q-"},
     {"MultiVolume", "MV"},      {"SingleVolume", "SV"},   {"Size", "S "},
     {"LIMit", "L+"},            {"NoLIMit", "L-"},        {"EOF", "E+"},
-    {"NoEOF", "E-"},            {"ISize", "IS"},          {"HostSize", "IS"},
-    {"HostFile", "IF"},         {"HostDelimited", "I+"},  {"HostNonDelimited", "I-"},
-    {"HostTabExpand", "X+"},    {"HostNoTabExpand", "X-"}, {"HostSQueeze", "S+"},
-    {"HostNoSQueeze", "S-"},    {"HostEOF", "O+"},        {"HostNoEOF", "O-"},
+    {"NoEOF", "E-"},            {"HostSQueeze", "S+"},    {"HostNoSQueeze", "S-"},
+    {"ISize", "IS"},            {"HostSize", "IS"},       {"HostFile", "IF"},
+    {"HostDelimited", "I+"},    {"HostNonDelimited", "I-"}, {"HostTabExpand", "X+"},
+    {"HostNoTabExpand", "X-"},  {"HostEOF", "O+"},        {"HostNoEOF", "O-"},
     {"", ""},
 };
 
@@ -351,17 +377,6 @@ long ReadFixedRecord(ConversionJob& job, uint32_t recordLength) {
   return static_cast<long>(record.size());
 }
 
-// Empties the output record over what the last one reached.
-void ClearOutput(uint8_t fill) {
-  OutputRecord& out = MapOutput;
-  uint32_t reached = std::max(out.used, out.position);
-  if (reached > out.capacity) reached = out.capacity;
-  std::memset(out.bytes, fill, reached);
-  out.position = 0;
-  out.used = 0;
-  out.fieldEnd = -1;
-}
-
 int GetDataFile(ConversionJob& job) {
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
@@ -382,7 +397,7 @@ int GetDataFile(ConversionJob& job) {
   MapRun.settings.hostFileData = gGet.hostFileData;
   MapRun.settings.hostDelimited = how == HostInput::kDelimitedLines;
   MapRun.sysRecNum = 0;
-  ResetOutputRecord(capacity, fill);
+  BeginOutputRecords(capacity, fill);
   LogSite = KanjiLogSite{};
 
   for (;;) {
@@ -442,7 +457,7 @@ int GetDataFile(ConversionJob& job) {
       job.output.Commit(n);
       if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
     }
-    ClearOutput(fill);
+    ClearOutputRecord(fill);
     if (MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof)) break;
   }
   // A long Loop stops its record when the user cancels; that is a cancel of

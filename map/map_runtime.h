@@ -83,6 +83,10 @@ struct OutputRecord {
   uint32_t position = 0;  // the output position
   uint32_t used = 0;      // the furthest position reached
   int32_t fieldEnd = -1;  // end of the last field closed by a delimiter item, -1 none
+  // The furthest position written since the record loop last cleared the
+  // record; unlike `used` it is never lowered (a Compress trim lowers `used`
+  // but leaves the trimmed bytes), so the loop knows what to clear.
+  uint32_t reached = 0;
 
   uint32_t Room() const { return position < capacity ? capacity - position : 0; }
 };
@@ -178,6 +182,7 @@ void ResetOutputRecord(uint32_t capacity, uint8_t fill);
 // Raises `used` to the output position.
 inline void NoteOutputEnd(OutputRecord& out) {
   if (out.position > out.used) out.used = out.position;
+  if (out.position > out.reached) out.reached = out.position;
 }
 // Evaluates a width parameter with "." = dot and "$" = dollar; -1 when the
 // slot is blank, is no width, or the expression fails for this record.

@@ -209,16 +209,6 @@ long ReadRandomRecord(ConversionJob& job, uint32_t size, bool* atEnd) {
   return static_cast<long>(record.size());
 }
 
-void ClearOutput(uint8_t fill) {
-  OutputRecord& out = MapOutput;
-  uint32_t reached = std::max(out.used, out.position);
-  if (reached > out.capacity) reached = out.capacity;
-  std::memset(out.bytes, fill, reached);
-  out.position = 0;
-  out.used = 0;
-  out.fieldEnd = -1;
-}
-
 int PutDataFile(ConversionJob& job) {
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
@@ -243,7 +233,7 @@ int PutDataFile(ConversionJob& job) {
   MapRun.settings.hostFileData = gPut.hostFileData;
   MapRun.settings.hostDelimited = hostDelimited;
   MapRun.sysRecNum = 0;
-  ResetOutputRecord(capacity, fill);
+  BeginOutputRecords(capacity, fill);
   LogSite = KanjiLogSite{};
 
   bool lastRecord = false;
@@ -299,7 +289,7 @@ int PutDataFile(ConversionJob& job) {
       job.output.Commit(n);
       if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
     }
-    ClearOutput(fill);
+    ClearOutputRecord(fill);
     if (MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof)) break;
   }
   // A long Loop stops its record when the user cancels; that is a cancel of
