@@ -22,7 +22,13 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENC
 cmake --build "$build" -j2 --target zq bench_text >/dev/null
 
 zq="$build/zq"
-work=$(mktemp -d /tmp/zqbench.XXXXXX)
+# A RAM file system when there is room, so that disk write-back does not
+# decide the figures; every program runs in the same place.
+base=/tmp
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt $(( megabytes * 8 * 1024 )) ]; then
+  base=/dev/shm
+fi
+work=$(mktemp -d "$base/zqbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
@@ -30,6 +36,7 @@ echo "making $records records of 80 bytes ($(( records * 80 / 1000000 )) MB) in 
 "$build/bench_text" ank "$records" ank.dat
 "$build/bench_text" kanji "$records" kanji.dat
 "$build/bench_text" ank $(( records / 8 )) small.dat
+"$build/bench_text" ank 1 tiny.dat
 
 # Best wall-clock seconds of $RUNS runs of a command.
 best() {
@@ -61,6 +68,7 @@ report() {  # label, zq seconds, peer label, peer seconds, target
   printf '%-24s %7.3f s %8.1f MB/s | %-28s %7.3f s | ratio %5.2f%s\n' "$1" "$2" "$mbps" "$3" "$4" "$ratio" "$verdict"
 }
 
+t_start=$(best zqrun GetText tiny.dat tiny.txt)
 t_get=$(best zqrun GetText ank.dat ank.txt)
 t_dd=$(best dd_ascii)
 t_cp=$(best cp ank.dat cp.dat)
@@ -78,6 +86,17 @@ report "GetText Ank" "$t_get" "cp" "$t_cp" 0.7
 report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 1.0
 report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput"
 report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput"
+
+# The program's own start-up (loading its libraries, the system file and the
+# code tables) is part of every zq figure above; without it:
+echo
+printf 'zq start-up (one 80-byte record): %.3f s; the same ratios without it:\n' "$t_start"
+net() { echo "$1 - $t_start" | bc -l; }
+report "GetText Ank" "$(net "$t_get")" "dd conv=ascii,unblock" "$t_dd" 1.5
+report "GetText Ank" "$(net "$t_get")" "cp" "$t_cp" 0.7
+report "GetText Kanjimix (IBM)" "$(net "$t_getk")" "iconv IBM930->CP932" "$t_iconv" 1.0
+report "PutText Ank" "$(net "$t_put")" "dd conv=ebcdic,block" "$t_ddput"
+report "PutText Kanjimix (IBM)" "$(net "$t_putk")" "iconv CP932->IBM930" "$t_iconvput"
 
 # The round trips give back the host files.
 cmp -s back.dat ank.dat && echo "round trip Ank: identical" || echo "round trip Ank: DIFFERS"

@@ -33,17 +33,18 @@ bool IsGet(const ConversionJob& job) { return job.direction == Direction::HostTo
 
 // printf into a string; the formats are the system's CP932 texts, whose
 // double-byte characters never hold a '%' (trail bytes start at 0x40).
-std::string Format(const std::string& format, ...) {
+// The format is a plain pointer: va_start on a reference parameter is undefined.
+std::string Format(const char* format, ...) {
   char small[512];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(small, sizeof small, format.c_str(), args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
   if (n < 0) return {};
   if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
   std::string out(static_cast<size_t>(n) + 1, '\0');
   va_start(args, format);
-  std::vsnprintf(out.data(), out.size(), format.c_str(), args);
+  std::vsnprintf(out.data(), out.size(), format, args);
   va_end(args);
   out.resize(static_cast<size_t>(n));
   return out;
@@ -154,11 +155,11 @@ enum class PairOutcome { kConvert, kSkip, kEnd };
 PairOutcome AskUser(ConversionJob& job, const std::string& inDisplay, const std::string& outDisplay,
                     bool lastFile) {
   if (job.inputNames.size() == 1) {
-    std::string text = Format(MsgText(Msg::QueryBoxFormat), inDisplay.c_str(), outDisplay.c_str());
+    std::string text = Format(MsgText(Msg::QueryBoxFormat).c_str(), inDisplay.c_str(), outDisplay.c_str());
     int answer = AppMessageBox(1, text, CurrentRun.runTitle, kMbYesNo | kMbIconQuestion);
     return answer == kIdNo ? PairOutcome::kSkip : PairOutcome::kConvert;
   }
-  std::string text = Format(MsgText(Msg::QueryDialogFormat), inDisplay.c_str(), outDisplay.c_str());
+  std::string text = Format(MsgText(Msg::QueryDialogFormat).c_str(), inDisplay.c_str(), outDisplay.c_str());
   text += '\n';
   text += MsgText(Msg::QueryDialogQuestion);
   int answer = AppDialogBox(6, text, CurrentRun.runTitle, kMbIconQuestion, kQueryDialogTemplate);
@@ -239,7 +240,7 @@ int ConvertPair(ConversionJob& job) {
   if (get && !PcStyleHost() && job.recordLength > 0 &&
       job.inputSize % static_cast<uint64_t>(job.recordLength) != 0) {
     SetHxError(kHxWarning, 0);
-    ReportError(Format(MsgText(Msg::RecordLengthWarning), job.inputName.c_str(), job.outputName.c_str()),
+    ReportError(Format(MsgText(Msg::RecordLengthWarning).c_str(), job.inputName.c_str(), job.outputName.c_str()),
                 nullptr);
   }
 
@@ -304,13 +305,13 @@ int RunConversion(ConversionJob& job) {
     }
 
     Msg title = job.kind == 'D' ? Msg::TitleDataFormat : job.kind == 'R' ? Msg::TitleRandFormat : Msg::TitleTextFormat;
-    job.titleLine = Format(MsgText(title), inDisplay.c_str(), outDisplay.c_str());
+    job.titleLine = Format(MsgText(title).c_str(), inDisplay.c_str(), outDisplay.c_str());
     // A Get command traces its first file only; a Put command every file.
     if (job.startTrace != nullptr && (!get || i == 0)) job.startTrace(job.titleLine);
     if (ShowsWindow()) {
       CurrentFrontend().Progress(kPmLogLine, job.titleLine, {});
       CurrentFrontend().Progress(
-          kPmStatus2, Format(MsgText(Msg::ConvertingFormat), job.inputName.c_str(), job.outputName.c_str()), {});
+          kPmStatus2, Format(MsgText(Msg::ConvertingFormat).c_str(), job.inputName.c_str(), job.outputName.c_str()), {});
     }
     if (RunFirstOutputFile.empty()) RunFirstOutputFile = job.outputFolder + job.outputName;
 
@@ -358,8 +359,7 @@ bool BeginConversion(Direction direction) { return !gBusy[static_cast<int>(direc
 
 void EndConversion(Direction direction) { gBusy[static_cast<int>(direction)].store(false); }
 
-bool ConversionCancelled() {
-  if (!CurrentRun.cancelFlag.load(std::memory_order_relaxed)) return false;
+bool RecordCancel() {
   SetCancelled();
   return true;
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "command/options.h"
+#include "command/run_state.h"
 #include "platform/file_io.h"
 
 namespace zq {
@@ -178,8 +179,12 @@ int RunWinToHost(ConversionJob& job);
 // first input name to `out`. 0, or -1 after a report.
 int ResolveFirstInput(ConversionJob& job, std::string& out);
 
-// True (and the cancel recorded) when the user has asked to stop.
-bool ConversionCancelled();
+// True (and the cancel recorded) when the user has asked to stop. Inline, so
+// that a record loop polls the flag with one load.
+bool RecordCancel();
+inline bool ConversionCancelled() {
+  return CurrentRun.cancelFlag.load(std::memory_order_relaxed) && RecordCancel();
+}
 
 // Progress of the current file: ReportPercent and the status line "%s%d%%"
 // whenever the percentage changes (and for the first record). The check is

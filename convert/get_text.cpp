@@ -1,6 +1,8 @@
 // GetText: host files into Windows text files. Each fixed-length record (or
 // each line of a Shift-JIS or EUC host) becomes one CR LF line without its
 // trailing blanks, with optional TAB compression.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codes/code_tables.h"
@@ -76,11 +78,65 @@ size_t TrimLine(const uint8_t* text, size_t n) {
   return n;
 }
 
+// A byte table prepared for the record loop: which input bytes turn into a
+// single-byte blank, and one such byte to skip eight at a time.
+struct RecordTable {
+  const uint8_t* map = kIdentityAnk;
+  bool blank[256] = {};
+  uint64_t blankWord = 0;  // eight input bytes that all turn into 0x20 (0: none)
+};
+
+void PrepareTable(RecordTable& t, const uint8_t* map) {
+  t.map = map;
+  t.blankWord = 0;
+  for (int b = 0; b < 256; ++b) t.blank[b] = IsSingleBlank(map[b]);
+  for (int b = 255; b >= 0; --b)
+    if (map[b] == ' ') t.blankWord = 0x0101010101010101ULL * static_cast<uint64_t>(b);
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Translates one record through the table into the line at `out`, without its
+// trailing blanks and NUL bytes (the same line as translating, trimming with
+// TrimTrailingBlanks and removing NULs, in one pass over what is kept).
+size_t TranslateRecord(const RecordTable& t, const uint8_t* in, size_t length, uint8_t* out) {
+  size_t n = length < kLineRoom ? length : kLineRoom;
+  // Input bytes that become single-byte blanks at the end are never translated.
+  if (t.blankWord != 0)
+    while (n >= 8 && Load64(in + n - 8) == t.blankWord) n -= 8;
+  while (n > 0 && t.blank[in[n - 1]]) --n;
+  const uint8_t* map = t.map;
+  uint64_t zero = 0;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v = static_cast<uint64_t>(map[in[i]]) | static_cast<uint64_t>(map[in[i + 1]]) << 8 |
+                   static_cast<uint64_t>(map[in[i + 2]]) << 16 | static_cast<uint64_t>(map[in[i + 3]]) << 24 |
+                   static_cast<uint64_t>(map[in[i + 4]]) << 32 | static_cast<uint64_t>(map[in[i + 5]]) << 40 |
+                   static_cast<uint64_t>(map[in[i + 6]]) << 48 | static_cast<uint64_t>(map[in[i + 7]]) << 56;
+      std::memcpy(out + i, &v, 8);
+      zero |= (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+    }
+  }
+  for (; i < n; ++i) {
+    uint8_t b = map[in[i]];
+    out[i] = b;
+    zero |= b == 0;
+  }
+  if (n >= 2 && out[n - 1] == 0x40 && out[n - 2] == 0x81) n = TrimTrailingBlanks(out, n, kTrimShiftJis);
+  if (zero != 0) n -= RemoveNulBytes(out, n);
+  return n;
+}
+
 // Converts one record into a line at `out` (room for kLineRoom + 2 bytes);
 // returns the line's length with its CR LF.
-size_t RecordToLine(const uint8_t* in, size_t length, bool mixed, const uint8_t* table, uint8_t* out) {
+size_t RecordToLine(const uint8_t* in, size_t length, const RecordTable* table, uint8_t* out) {
   size_t n;
-  if (mixed) {
+  if (table == nullptr) {
     MixedFieldJob field;
     field.input = in;
     field.inputLength = length;
@@ -88,68 +144,92 @@ size_t RecordToLine(const uint8_t* in, size_t length, bool mixed, const uint8_t*
     field.outputSize = kLineRoom;
     field.textMode = true;
     ConvertHostMixed(field);
-    n = field.outputLength;
+    n = TrimLine(out, field.outputLength);
+    if (std::memchr(out, 0, n) != nullptr) n -= RemoveNulBytes(out, n);
   } else {
-    n = length < kLineRoom ? length : kLineRoom;
-    for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+    n = TranslateRecord(*table, in, length, out);
   }
-  n = TrimLine(out, n);
-  if (std::memchr(out, 0, n) != nullptr) n -= RemoveNulBytes(out, n);
   if (gOptions.tabCompress > 0) n = CompressTabs(out, n, gOptions.tabCompress);
   out[n++] = '\r';
   out[n++] = '\n';
   return n;
 }
 
-int GetTextFile(ConversionJob& job) {
-  // A short last record is converted with its missing bytes as 0.
-  static uint8_t padded[kRecordLengthMax];
-  const bool pc = PcStyleHost();
-  const bool mixed = pc || gOptions.code == kTextKanjimix;
-  const uint8_t* table = HostToWinTable(gOptions.code);
-  if (table == nullptr) table = kIdentityAnk;
-  const size_t recordLength = static_cast<size_t>(job.recordLength);
-  LogSite = KanjiLogSite{};
+int ReadFailure(int err) {
+  SetHxError(kHxWinRead, err);
+  ReportError(Msg::WinReadError, nullptr);
+  return -1;
+}
 
+// Host lines of a Shift-JIS or EUC host, one at a time.
+int ConvertHostLines(ConversionJob& job) {
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
-    const uint8_t* in;
-    size_t length;
-    if (pc) {
-      int n = ReadHostLine();
-      if (n == -2) break;
-      if (n < 0) return -1;
-      in = HostLineReader.line;
-      length = static_cast<size_t>(n);
-      job.bytesConsumed += HostLineReader.lastConsumed;
-    } else {
-      std::span<const uint8_t> record;
-      if (int err = job.input.ReadRecord(recordLength, record); err != 0) {
-        SetHxError(kHxWinRead, err);
-        ReportError(Msg::WinReadError, nullptr);
-        return -1;
-      }
-      if (record.empty()) break;
-      job.bytesConsumed += record.size();
-      in = record.data();
-      if (record.size() < recordLength) {
-        std::memcpy(padded, record.data(), record.size());
-        std::memset(padded + record.size(), 0, recordLength - record.size());
-        in = padded;
-      }
-      length = recordLength;
-    }
+    int n = ReadHostLine();
+    if (n == -2) break;
+    if (n < 0) return -1;
+    job.bytesConsumed += HostLineReader.lastConsumed;
     if (ConversionCancelled()) return -1;
-
     uint8_t* out = job.output.Reserve(kLineRoom + 2);
     if (out == nullptr) return WriteFailureReport(job, job.output.Error());
     LogSite.record = static_cast<int64_t>(job.recordsDone);
-    job.output.Commit(RecordToLine(in, length, mixed, table, out));
+    job.output.Commit(RecordToLine(HostLineReader.line, static_cast<size_t>(n), nullptr, out));
     ++job.recordsDone;
     ReportConversionProgress(job);
     if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
     if (ConversionCancelled()) return -1;
   }
+  return 0;
+}
+
+// Fixed-length records, taken straight from the reader's buffer as many at a
+// time as it holds, so that a record costs no call into the reader.
+int ConvertRecords(ConversionJob& job, const RecordTable* table) {
+  // A short last record is converted with its missing bytes as 0.
+  static uint8_t padded[kRecordLengthMax];
+  const size_t recordLength = static_cast<size_t>(job.recordLength);
+  if (ConversionCancelled()) return -1;
+  for (;;) {
+    if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
+    std::span<const uint8_t> chunk;
+    if (int err = job.input.Peek(recordLength, chunk); err != 0) return ReadFailure(err);
+    if (chunk.empty()) break;
+    size_t count = chunk.size() / recordLength;
+    const uint8_t* in = chunk.data();
+    if (count == 0) {
+      std::memcpy(padded, chunk.data(), chunk.size());
+      std::memset(padded + chunk.size(), 0, recordLength - chunk.size());
+      in = padded;
+      count = 1;
+    }
+    if (job.limitOn) count = std::min<uint64_t>(count, static_cast<uint64_t>(job.limit) - job.recordsDone);
+    for (size_t r = 0; r < count; ++r, in += recordLength) {
+      job.bytesConsumed += std::min(recordLength, chunk.size() - r * recordLength);
+      uint8_t* out = job.output.Reserve(kLineRoom + 2);
+      if (out == nullptr) return WriteFailureReport(job, job.output.Error());
+      LogSite.record = static_cast<int64_t>(job.recordsDone);
+      job.output.Commit(RecordToLine(in, recordLength, table, out));
+      ++job.recordsDone;
+      ReportConversionProgress(job);
+      if (ConversionCancelled()) return -1;
+    }
+    job.input.Consume(std::min(count * recordLength, chunk.size()));
+    if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
+  }
+  return 0;
+}
+
+int GetTextFile(ConversionJob& job) {
+  static RecordTable table;
+  const bool pc = PcStyleHost();
+  const bool mixed = pc || gOptions.code == kTextKanjimix;
+  if (!mixed) {
+    const uint8_t* map = HostToWinTable(gOptions.code);
+    PrepareTable(table, map != nullptr ? map : kIdentityAnk);
+  }
+  LogSite = KanjiLogSite{};
+  int rc = pc ? ConvertHostLines(job) : ConvertRecords(job, mixed ? nullptr : &table);
+  if (rc != 0) return rc;
   ReportConversionDone(job);
   return 0;
 }
