@@ -37,8 +37,10 @@ std::vector<std::string> Texts(bool kanji) {
   const char* names[] = {"YAMADA TARO", "SUZUKI HANAKO", "SATO ICHIRO", "TAKAHASHI MISAKI",
                          "TANAKA KENJI", "WATANABE YUI", "ITO SHOTA", "NAKAMURA AOI"};
   const char* kana[] = {"ﾄｳｷｮｳﾄ", "ｵｵｻｶﾌ", "ﾎｯｶｲﾄﾞｳ", "ﾌｸｵｶｹﾝ", "ｱｲﾁｹﾝ", "ｷｮｳﾄﾌ"};
-  const char* kanjiNames[] = {"山田　太郎", "鈴木　花子", "佐藤　一郎", "高橋　美咲",
-                              "田中　健二", "渡辺　結衣", "伊藤　翔太", "中村　葵"};
+  // No full-width blanks: a host double-byte blank becomes two half-width
+  // blanks on Windows, so the round trip would not give the same bytes back.
+  const char* kanjiNames[] = {"山田太郎", "鈴木花子", "佐藤一郎", "高橋美咲",
+                              "田中健二", "渡辺結衣", "伊藤翔太", "中村葵"};
   const char* places[] = {"東京都千代田区", "大阪府大阪市北区", "北海道札幌市", "福岡県福岡市",
                           "愛知県名古屋市", "京都府京都市"};
   std::vector<std::string> texts;
