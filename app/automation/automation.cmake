@@ -1,0 +1,49 @@
+# The automation server (QtDBus): a library of its own so that the core stays
+# free of Qt. Included by the top CMakeLists.txt when Qt6 Core and DBus exist.
+set(ZQ_AUTOMATION_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_library(zqautomation STATIC
+  ${ZQ_AUTOMATION_DIR}/automation_server.cpp
+  ${ZQ_AUTOMATION_DIR}/automation_frontend.cpp
+  ${ZQ_AUTOMATION_DIR}/automation_display.cpp
+  ${ZQ_AUTOMATION_DIR}/command_words.cpp
+  ${ZQ_AUTOMATION_DIR}/automation_objects.h)
+set_target_properties(zqautomation PROPERTIES AUTOMOC ON)
+target_link_libraries(zqautomation PUBLIC zqcore Qt6::Core Qt6::DBus)
+
+# Boxes and the file dialog are shown when Qt Widgets is there and the server
+# finds a display; without it every unanswered question takes its first button.
+find_package(Qt6 COMPONENTS Widgets QUIET)
+if(Qt6Widgets_FOUND)
+  target_link_libraries(zqautomation PRIVATE Qt6::Widgets)
+  target_compile_definitions(zqautomation PRIVATE ZQ_AUTOMATION_WIDGETS=1)
+endif()
+
+target_link_libraries(zq PRIVATE zqautomation)
+target_compile_definitions(zq PRIVATE ZQ_WITH_AUTOMATION=1)
+
+# The D-Bus activation file: "zq -Automation" starts when a client asks for
+# the name Vodiva.HxCmd. Installed with the program.
+include(GNUInstallDirs)
+set(ZQ_DBUS_SERVICES_DIR "${CMAKE_INSTALL_DATADIR}/dbus-1/services"
+    CACHE STRING "Where the D-Bus activation file of the automation server is installed")
+install(CODE "
+  set(zq_services \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZQ_DBUS_SERVICES_DIR}\")
+  if(IS_ABSOLUTE \"${ZQ_DBUS_SERVICES_DIR}\")
+    set(zq_services \"\$ENV{DESTDIR}${ZQ_DBUS_SERVICES_DIR}\")
+  endif()
+  execute_process(COMMAND sh \"${CMAKE_SOURCE_DIR}/scripts/install-dbus-service.sh\"
+      \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zq\" \"\${zq_services}\"
+    RESULT_VARIABLE zq_rc)
+  if(NOT zq_rc EQUAL 0)
+    message(FATAL_ERROR \"writing the D-Bus activation file failed\")
+  endif()
+")
+
+if(ZQ_TESTS)
+  find_package(GTest REQUIRED)
+  add_executable(test_automation_words ${CMAKE_SOURCE_DIR}/tests/automation/test_command_words.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support.cpp)
+  target_link_libraries(test_automation_words PRIVATE zqautomation GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(test_automation_words DISCOVERY_MODE PRE_TEST)
+endif()
