@@ -117,7 +117,14 @@ void RunCommand(const QDBusMessage& call, const QString& line) {
   SnapshotErrors();
   FireEvent("CommandStarted", {}, false);
 
-  int status = RunWords(line);
+  int status;
+  try {
+    status = RunWords(line);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out somewhere in the run: the run fails, the server stays.
+    SetHxError(kHxNoMemory, ENOMEM);
+    status = kFailureStatus;
+  }
 
   FireEvent("CommandFinished", {status}, false);
   SnapshotErrors();
@@ -316,12 +323,14 @@ void HxQuitThread::run() {
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, kQuitConnectionName);
     HxQuitObject quit;
-    ok_ = bus.isConnected() &&
-          bus.registerObject(QStringLiteral("/HxQuit"), &quit, QDBusConnection::ExportAllSlots) &&
-          bus.registerService(kQuitServiceName);
-    object_ = ok_ ? &quit : nullptr;
+    const bool serving = bus.isConnected() && bus.registerObject(QStringLiteral("/HxQuit"), &quit,
+                                                                 QDBusConnection::ExportAllSlots);
+    // Without its own name the object is still served on the main
+    // connection (under Vodiva.HxCmd), by this thread.
+    ok_ = serving && bus.registerService(kQuitServiceName);
+    object_ = &quit;
     ready_.release();
-    if (ok_) exec();
+    exec();
     bus.unregisterObject(QStringLiteral("/HxQuit"));
     bus.unregisterService(kQuitServiceName);
   }

@@ -78,6 +78,7 @@ class Events(dbus.service.Object):
             return
         if self.nested is None:
             self.nested = int(hx.Command("iList A:"))
+            self.nested_cd = int(hx.SetCurrentDirectory("/"))
         if self.box_value:
             hx.MessageBoxValue(self.box_value)
         reply(self.box_answer)
@@ -156,6 +157,7 @@ check("each box closed with the answer 1",
 check("event order", kinds(events.log) == ["started", "box", "boxclosed", "box", "boxclosed",
                                             "finished"], events.log)
 check("a Command inside an event returns 255", events.nested == 255, events.nested)
+check("SetCurrentDirectory during a run is refused (EBUSY)", events.nested_cd == 16, events.nested_cd)
 
 # --- questions answered by MessageBoxValue during the event ---------------
 events.log = []
@@ -220,6 +222,21 @@ check("held start prompt + Quit: the start is cancelled (4)", status == 4, statu
 check("... closed with Cancel", ("boxclosed", 2) in events.log, events.log)
 events.hold_box = None
 events.held[0](0)  # the late answer goes nowhere
+
+# --- script documents -----------------------------------------------------
+doc = os.path.join(scratch, "job.ZQ5")
+with open(doc, "wb") as f:
+    f.write(b"200:200\n1\n0\ncLoad\thost.cct\n"
+            b"/NoWindowDisplay\t/WindowClose\t/AfterWait\t0\t/NoTitle/\tGetText\t%1\t%2\n")
+doc_out = os.path.join(scratch, "doc.txt")
+events.log = []
+check("a document with placeholders left is refused (255)", command('"%s"' % doc) == 255)
+check("... with a message", str(hx.GetLastMessage()) != "" or
+      any(e[0] == "box" for e in events.log), events.log)
+check("... and nothing converted", not os.path.exists(doc_out))
+status = command('"%s" -H A:A1.DAT -W "X:%s"' % (doc, doc_out.replace("/", "\\")))
+check("the document with -H and -W runs (0)", status == 0, (status, hx.GetLastMessage(), events.log[-4:]))
+check("... and writes the Windows file", os.path.exists(doc_out) and os.path.getsize(doc_out) == 82 * 10)
 
 # --- callbacks belong to their caller -----------------------------------------
 other_bus = dbus.bus.BusConnection(dbus.bus.BUS_SESSION)

@@ -25,17 +25,26 @@ inner() {
   expect_eq "SetOwnerWindow 0 is no window" "(255,)" "$(hx SetOwnerWindow 0)"
   expect_eq "SetOwnerWindow keeps a handle" "(0,)" "$(hx SetOwnerWindow 123)"
 
-  # Signals of a run, seen by a monitor.
+  # Signals of a run, seen by a monitor (once it hears them: its subscription
+  # takes a moment).
   gdbus monitor --session -d Vodiva.HxCmd -o /HxCmd >"$scratch/signals" 2>&1 &
   monitor=$!
-  sleep 0.5
-  expect_eq "Command for the monitor" "(0,)" "$(hx Command 'iList A:')"
+  started() { grep -c 'Vodiva.HxCmd.CommandStarted' "$scratch/signals"; }
+  for _ in $(seq 50); do
+    hx Command 'iList A:' >/dev/null
+    [ "$(started)" -gt 0 ] && break
+    sleep 0.1
+  done
+  grep -q "Vodiva.HxCmd.CommandStarted ()" "$scratch/signals" && pass "CommandStarted signal" ||
+    fail "no CommandStarted signal"
+  grep -q "Vodiva.HxCmd.CommandFinished (0,)" "$scratch/signals" && pass "CommandFinished (0,) signal" ||
+    fail "no CommandFinished signal"
+  base=$(started)
 
   # A long run: a second Command is refused at once, Quit on /HxQuit ends it.
   (hx Command '/AfterWait 60 iList A:' >"$scratch/first"; echo done >>"$scratch/first") &
   first=$!
-  for _ in $(seq 100); do grep -q CommandStarted "$scratch/signals" 2>/dev/null && \
-    [ "$(grep -c CommandStarted "$scratch/signals")" -ge 2 ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ "$(started)" -gt "$base" ] && break; sleep 0.1; done
   expect_eq "second Command while one runs" "(255,)" "$(hx Command 'iList A:')"
   [ ! -s "$scratch/first" ] && pass "first Command still running" || fail "first Command ended early"
   expect_eq "Quit on /HxQuit (own connection)" "(0,)" \
@@ -47,14 +56,10 @@ inner() {
     "$(gdbus call --session -d Vodiva.HxCmd -o /HxQuit -m Vodiva.HxQuit.Quit)"
   expect_eq "next Command runs normally" "(0,)" "$(hx Command 'iList A:')"
   expect_eq "and clears the error state" "(0,)" "$(hx GetLastHxErrorCode)"
-  sleep 0.5
+  for _ in $(seq 50); do [ "$(started)" -ge $((base + 2)) ] && break; sleep 0.1; done
+  sleep 0.3
   kill "$monitor" 2>/dev/null; wait "$monitor" 2>/dev/null
-  grep -q "Vodiva.HxCmd.CommandStarted ()" "$scratch/signals" && pass "CommandStarted signal" ||
-    fail "no CommandStarted signal"
-  grep -q "Vodiva.HxCmd.CommandFinished (0,)" "$scratch/signals" && pass "CommandFinished (0,) signal" ||
-    fail "no CommandFinished signal"
-  [ "$(grep -c 'Vodiva.HxCmd.CommandStarted' "$scratch/signals")" = 3 ] &&
-    pass "the refused Command fired no events" || fail "event count: $(grep -c CommandStarted "$scratch/signals")"
+  expect_eq "the refused Command fired no events" "$((base + 2))" "$(started)"
 
   # With no client left the server ends after its idle time.
   for _ in $(seq 300); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
