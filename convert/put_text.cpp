@@ -211,6 +211,9 @@ int PutTextFile(ConversionJob& job) {
       n = recordLength;
     }
     job.output.Commit(n);
+    // A record that cannot be written ends the file, reported (9027,
+    // "ホストファイルの書き込みでエラーになりました．") so that a short host
+    // file never passes for a converted one.
     ++job.recordsDone;
     ReportConversionProgress(job);
     if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
