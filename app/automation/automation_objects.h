@@ -8,6 +8,7 @@
 #include <QtCore/QTimer>
 #include <QtDBus/QDBusContext>
 #include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusServiceWatcher>
 
 namespace zq {
 
@@ -51,12 +52,16 @@ class HxCmdObject : public QObject, protected QDBusContext {
  private:
   // Records the caller as a client of the server (it keeps the server alive).
   void NoteClient();
-  // Once a second: forgets clients that left the bus with their callbacks,
-  // and ends the server after the idle time without clients or a run.
+  // A client left the bus (NameOwnerChanged): it and its callbacks are forgotten.
+  void ClientGone(const QString& client);
+  // Once a second: forgets clients that left the bus unnoticed (one that left
+  // before its watch was in place), and ends the server after the idle time
+  // without clients or a run.
   void CheckClients();
 
   QObject* runner_;
   QSet<QString> clients_;
+  QDBusServiceWatcher watcher_;
   QTimer tick_;
   int idleSeconds_;
   int idleElapsed_ = 0;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -140,14 +141,31 @@ void RunCommand(const QDBusMessage& call, const QString& line) {
 
 HxCmdObject::HxCmdObject(QObject* runner, int idleSeconds)
     : runner_(runner), idleSeconds_(idleSeconds) {
+  watcher_.setConnection(Automation.bus);
+  watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+  connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &HxCmdObject::ClientGone);
   connect(&tick_, &QTimer::timeout, this, &HxCmdObject::CheckClients);
   tick_.start(1000);
 }
 
 void HxCmdObject::NoteClient() {
   if (!calledFromDBus()) return;
-  clients_.insert(message().service());
+  const QString client = message().service();
+  if (!clients_.contains(client)) {
+    clients_.insert(client);
+    watcher_.addWatchedService(client);
+  }
   idleElapsed_ = 0;
+}
+
+void HxCmdObject::ClientGone(const QString& client) {
+  clients_.remove(client);
+  watcher_.removeWatchedService(client);
+  std::lock_guard<std::mutex> lock(Automation.mutex);
+  auto& list = Automation.callbacks;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const AutomationCallback& c) { return c.service == client; }),
+             list.end());
 }
 
 void HxCmdObject::CheckClients() {
@@ -177,6 +195,7 @@ void HxCmdObject::CheckClients() {
       it = left ? list.erase(it) : it + 1;
     }
   }
+  for (const QString& client : std::as_const(gone)) watcher_.removeWatchedService(client);
   clients_.subtract(gone);
   if (!clients_.isEmpty() || Automation.busy.load()) {
     idleElapsed_ = 0;
