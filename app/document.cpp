@@ -1,5 +1,6 @@
 #include "app/document.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -130,9 +131,15 @@ int ReadDocumentText(const std::string& pathCp932, DocumentText* doc) {
 }
 
 // The "cLoad" line as a quiet command list; true when it loaded.
-bool RunLoadLine(const std::string& loadLine) {
+bool RunLoadLine(const std::string& loadLine, const std::string& pathCp932) {
+  const unsigned long reports = Errors.reportCount;
   int code = ExecuteCommands(kRunStringMode | kRunQuiet, loadLine.c_str(), 0, nullptr);
-  return code == kExecRan && CurrentRun.runResult == 0;
+  if (code == kExecRan && CurrentRun.runResult == 0) return true;
+  // A string-mode run fails without a word on text after the name or on a
+  // word that is no command; the line is then malformed, and the open must
+  // still say why it failed.
+  if (Errors.reportCount == reports) Warn(Msg::DocBadFormat, pathCp932);
+  return false;
 }
 
 // The name of a "cLoad" line: the text after the word and its TAB.
@@ -344,7 +351,7 @@ int OpenDocument(const std::string& pathCp932, ZurezDocument* doc) {
   opened.page = text.kind;
   if (text.kind <= kDocWinToHost) {
     opened.showResult[text.kind] = text.showResult;
-    if (!RunLoadLine(text.loadLine)) return -1;
+    if (!RunLoadLine(text.loadLine, pathCp932)) return -1;
     opened.codeTableFile = LoadLineName(text.loadLine);
   }
   if (!text.hasCommandLine) {
@@ -428,7 +435,7 @@ int RunDocument(const std::string& pathCp932, const std::string* hostName,
                 const std::string* winName, DocumentCaller caller, std::string* missing) {
   DocumentText text;
   if (ReadDocumentText(pathCp932, &text) != 0) return -1;
-  if (text.kind <= kDocWinToHost && !RunLoadLine(text.loadLine)) return -1;
+  if (text.kind <= kDocWinToHost && !RunLoadLine(text.loadLine, pathCp932)) return -1;
   if (!text.hasCommandLine) {
     Warn(Msg::DocReadFailed, pathCp932);
     return -1;

@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "app/system_file.h"
 #include "codes/code_tables.h"
+#include "command/errors.h"
 #include "command/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
@@ -37,13 +38,22 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
 
 // The default code tables, loaded by a quiet run of "cLoad": 0 loaded, -1
 // the load failed (cLoad has reported it), 1 the name loaded nothing (one
-// cLoad passes over, such as ".x"), which would leave every later run
-// without tables.
+// cLoad passes over, such as ".x") or is no name at all, which would leave
+// every later run without tables.
 int LoadDefaultCodeTables(const std::string& name) {
+  // The name goes into a command list: a TAB, ';' or other control
+  // character would end it and run the rest as further operands or commands.
+  for (char c : name) {
+    if (c == ';' || (static_cast<unsigned char>(c) < 0x20)) return 1;
+  }
   Process.currentCodeTableName = name;
   std::string line = "cLoad\t" + name;
+  const unsigned long reports = Errors.reportCount;
   int code = ExecuteCommands(kRunStringMode | kRunQuiet, line.c_str(), 0, nullptr);
-  if (code != kExecRan || CurrentRun.runResult != 0) return -1;
+  // A quiet string-mode run may fail without a report (text left over after
+  // the name); the system file's line is then what is wrong, and start-up
+  // must say so.
+  if (code != kExecRan || CurrentRun.runResult != 0) return Errors.reportCount == reports ? 1 : -1;
   return std::memcmp(CurrentCodeTables.magic, "CCT", 3) == 0 ? 0 : 1;
 }
 

@@ -44,6 +44,7 @@ void ShowReport(const std::string& line) {
 int Finish(std::string line, const char* logName) {
   CutReportLine(line);
   Errors.lastMessage = line;
+  ++Errors.reportCount;
   ShowReport(line);
   return AppendLogLine(logName, line) ? 0 : -1;
 }

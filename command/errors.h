@@ -36,6 +36,9 @@ struct ErrorState {
   int lastHxErrorCode = 0;
   int lastWinError = 0;      // errno saved with the first error that had one
   std::string lastMessage;   // CP932, at most 259 bytes
+  // Reports made so far, so that a caller can tell whether a step that
+  // failed has said why (a string-mode run may fail without a word).
+  unsigned long reportCount = 0;
 };
 extern ErrorState Errors;
 
