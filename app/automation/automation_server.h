@@ -15,7 +15,9 @@
 //     MessageBoxValue(i answer) -> i 0
 //     DialogBoxValue(i answer, s text) -> i 0
 //     SelectWFile(s title, s folder, s filter, i index) -> s path
-//     SetCurrentDirectory(s path) -> i   (0 or an errno value)
+//                                        (an OS path; empty on Cancel or without a display)
+//     SetCurrentDirectory(s path) -> i   (0 or an errno value; EBUSY while a
+//                                        Command runs, so a run's files stay where it began)
 //     GetCurrentDirectory() -> s
 //     GetInstallDirectory() -> s
 //     Advise(o path, s interface) -> u cookie
@@ -34,6 +36,15 @@
 // DialogBoxOpening are answered by a nonzero int32 in the reply, or by
 // MessageBoxValue / DialogBoxValue called during the event. A callback is
 // dropped when its client leaves the bus, and after a call to it timed out.
+//
+// Events go to every registered callback, whoever runs the Command, and any
+// client may answer (MessageBoxValue): the session bus admits only the
+// user's own programs. A question nobody answers is shown where a display is
+// (Qt Widgets and DISPLAY or WAYLAND_DISPLAY), else takes its first button;
+// Quit during an unanswered question takes Cancel (else No). A second
+// Command while one runs, also one made from inside an event, returns 255
+// without events. The run itself is on a thread of its own, so the methods
+// stay answerable meanwhile; they read the error state as of the last event.
 //
 // Lifetime: a client is a unique bus name that called a method of /HxCmd. The
 // server watches each client's name (NameOwnerChanged) and ends when no client
