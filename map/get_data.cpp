@@ -234,24 +234,31 @@ size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc) {
 
 size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
                        bool euc) {
+  // A field start is a character start, and 0xFF is neither a Shift-JIS nor
+  // an EUC trail byte: fields are found with memchr and copied whole.
+  const uint8_t w0 = euc ? 0xA1 : 0x81, w1 = euc ? 0xA1 : 0x40;
   size_t w = 0;
-  bool fieldStart = true;
-  for (size_t i = 0; i < n;) {
-    if (in[i] == kSeparatorMark) {
-      out[w++] = delimiter;
-      ++i;
-      fieldStart = true;
-      continue;
+  size_t i = 0;
+  for (;;) {
+    if (compress) {
+      for (;;) {
+        if (i < n && in[i] == ' ') {
+          ++i;
+        } else if (i + 1 < n && in[i] == w0 && in[i + 1] == w1) {
+          i += 2;
+        } else {
+          break;
+        }
+      }
     }
-    bool blank;
-    size_t width = CharAt(in, i, n, euc, &blank);
-    if (!(compress && fieldStart && blank)) {
-      fieldStart = false;
-      for (size_t k = 0; k < width; ++k) out[w++] = in[i + k];
-    }
-    i += width;
+    const void* mark = i < n ? std::memchr(in + i, kSeparatorMark, n - i) : nullptr;
+    const size_t end = mark != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(mark) - in) : n;
+    std::memcpy(out + w, in + i, end - i);
+    w += end - i;
+    if (end >= n) return w;
+    out[w++] = delimiter;
+    i = end + 1;
   }
-  return w;
 }
 
 void BeginOutputRecords(uint32_t capacity, uint8_t fill) {
