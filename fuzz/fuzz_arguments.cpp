@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/startup.h"
 #include "command/arguments.h"
 #include "command/executor.h"
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (wholeProgram) {
     const int status = RunProgram(argc, argv.data());
     if (status < 0 || status > 255) std::abort();
-    if (status == 255 && !fuzz::FailureReported()) std::abort();
+    // A document's command line runs in string mode, where a word that is no
+    // command fails without a message; every other way reports its failure.
+    const bool document = ClassifyArguments(argc, argv.data()).isDocument;
+    if (status == 255 && !document && !fuzz::FailureReported()) std::abort();
   } else {
     const int code = ExecuteCommands(0, nullptr, argc, argv.data());
     if ((code != kExecRan || CurrentRun.runResult < 0) && !fuzz::FailureReported()) std::abort();
