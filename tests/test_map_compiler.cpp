@@ -140,6 +140,45 @@ TEST(MapCompiler, WidthExpressionsEvaluateLeftToRight) {
                                              0xFF, 0xFF}));
 }
 
+// Items of a procedure body, a loop body and a selector compile to exactly the
+// bytes of the same items in an item list; each one after the first stands
+// behind the TAB that separates it from the previous one.
+TEST(MapCompiler, ItemsInABodyCompileAsInAnItemList) {
+  const char* lists[] = {
+      "Ank\t2\t_\t3\tAnk\t1",
+      "Ank\t2\t^\t3\tAnk\t1",
+      "Ank\t2\t@\t4:5\tAnk\t1",
+      "_\t^\t@\t1",
+      "Jis\t1\t,\tAnk\t1\t!N",
+      "Ank\t2\tZZ\ts4:s5\tDate\tyymmdd:yyyy-mm-dd",
+  };
+  for (MapDirection d : {HostToWin, WinToHost}) {
+    for (const char* list : lists) {
+      ASSERT_EQ(Compile(list, d).result, 0) << list;
+      std::vector<uint8_t> items(CompiledMap.code, CompiledMap.code + CompiledMap.size);
+      // Didoz and Proc take 13 bytes each; EndProc follows the items.
+      Compiled c = Compile(Proc(list), d);
+      ASSERT_EQ(c.result, 0) << list;
+      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 26, CompiledMap.code + 26 + items.size()),
+                items) << list;
+      EXPECT_EQ(CompiledMap.code[26 + items.size()], kOpEndProc) << list;
+      // Inside a loop, and as the selector and Case body of a selection.
+      ASSERT_EQ(Compile(Proc(std::string("{Loop\t2}") + list + "{EndLoop}"), d).result, 0) << list;
+      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 39, CompiledMap.code + 39 + items.size()),
+                items) << list;
+      ASSERT_EQ(Compile(Proc(std::string("{Select\tInt}") + list + "{Case\t1}" + list +
+                             "{EndSelect}"), d).result, 0) << list;
+      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 39, CompiledMap.code + 39 + items.size()),
+                items) << list;
+    }
+  }
+  // The map of the fault report, byte for byte: Ank 2, _ 3, Ank 1.
+  ASSERT_EQ(Compile("{Didoz\t98}{Main:Proc}Ank\t2\t_\t3\tAnk\t1{EndProc}").result, 0);
+  EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 26, CompiledMap.code + 26 + 22),
+            (std::vector<uint8_t>{0x01, 1, 4, 'E', 'b', 2, 0xFF, 0x12, 1, 4, 'E', 'b', 3, 0xFF,
+                                  0x01, 1, 4, 'E', 'b', 1, 0xFF, kOpEndProc}));
+}
+
 TEST(MapCompiler, CaseInsensitiveStatements) {
   EXPECT_EQ(Compile("{didoz\t98}{main:proc}Ank{endproc}").result, 0);
   EXPECT_EQ(Compile("{Didoz\t97}").result, 7);
