@@ -487,6 +487,88 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
   return EndOfOption(job, text);
 }
 
+namespace {
+
+constexpr long kFormRecordMax = 9999;
+
+const OptionEntry kFormItems[] = {
+    {"Primary", "P "}, {"Extended", "X "}, {"HalfExtended", "H "}, {"FBS", "RB"}, {"FB", "RF"},
+    {"FS", "RS"},      {"F", "R "},        {"Size", "SZ"},         {"Records", "RC"}, {"Max", "MX"},
+    {"Auto", "AU"},    {"Clip", "C+"},     {"NoClip", "C-"},       {"", ""},
+};
+const OptionEntry kBoeBoundaries[] = {{"Sector", "S "}, {"Track", "T "}, {"Cylinder", "C "}, {"", ""}};
+const OptionEntry kEoeBoundaries[] = {
+    {"Sector", "S "}, {"Track", "T "}, {"Cylinder", "C "}, {"Volume", "V "}, {"*", "* "}, {"", ""},
+};
+
+bool AtFieldEnd(const char* text, size_t at) {
+  char c = text[at];
+  return c == '\0' || c == '\t' || c == ';' || c == '/';
+}
+
+// After a number: ReadNumber has passed over the TAB that ended it, or the
+// field ends here.
+bool AfterNumber(const char* text) {
+  return AtFieldEnd(text, ParseCursor) || (ParseCursor > 0 && text[ParseCursor - 1] == '\t');
+}
+
+}  // namespace
+
+int ReadFormItems(const char* text) {
+  for (;;) {
+    size_t at = ParseCursor;
+    if (text[at] == '\t') ++at;
+    char c = text[at];
+    if (c == '\0' || c == ';' || c == '/') return 0;
+    if (c >= '0' && c <= '9') {
+      ParseCursor = at;
+      long length = ReadNumber(text, -1);
+      if (length < 1 || length > kFormRecordMax || !AfterNumber(text)) {
+        ParseCursor = at;
+        return ReportOptionError(text);
+      }
+      continue;
+    }
+    const char* item = MatchKeyword(text, kFormItems);
+    if (item == nullptr || !AtFieldEnd(text, ParseCursor)) {
+      ParseCursor = at;  // the report shows the whole item, not what follows its known part
+      return ReportOptionError(text);
+    }
+    if ((item[0] == 'S' && item[1] == 'Z') || (item[0] == 'R' && item[1] == 'C')) {
+      // "Size" n, "Records" n: n is an expression, 1 when none follows.
+      size_t keep = ParseCursor;
+      if (text[ParseCursor] == '\t') ++ParseCursor;
+      long n = ReadNumber(text, -2);
+      if (n == -2) {
+        ParseCursor = keep;
+      } else if (n < 0 || !AfterNumber(text)) {
+        return ReportOptionError(text);
+      }
+    }
+  }
+}
+
+int HostAllocationOption(const ConversionJob& job, const char* text, const char* code) {
+  char a = code[0], b = code[1];
+  if (a == 'F' && b == ' ') {
+    if (ReadFormItems(text) != 0) return -1;
+  } else if (a == 'B' && b == 'B') {
+    if (MatchKeyword(text, kBoeBoundaries) == nullptr) return ReportOptionError(text);
+  } else if (a == 'E' && b == 'B') {
+    if (MatchKeyword(text, kEoeBoundaries) == nullptr) return ReportOptionError(text);
+  } else if (a == 'E' && b == 'S') {
+    size_t at = ParseCursor;
+    if (ReadNumber(text, -1) < 0) {
+      ParseCursor = at;
+      return ReportOptionError(text);
+    }
+  } else if (!((a == 'N' && b == 'W') || (a == 'O' && b == 'D') || (a == 'R' && (b == '+' || b == '-')))) {
+    return 1;
+  }
+  // NEW, OLD, REPlace, NoREPlace: the host file is always created anew.
+  return EndOfOption(job, text);
+}
+
 int ReadFileOperands(ConversionJob& job, const char* buffer) {
   if (buffer[ParseCursor] == '\t') ++ParseCursor;
   const char* firstAt = buffer + ParseCursor;

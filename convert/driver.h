@@ -143,6 +143,16 @@ int EndOfOption(const ConversionJob& job, const char* text);
 // "オプションに誤りがあります．" (9001) with the text at the cursor; -1.
 int ReportOptionError(const char* text);
 
+// The diskette allocation options of the Put commands, checked without effect
+// on a file (the host file is always created anew), by their codes: "F "
+// (Form items), "BB", "EB", "ES", "NW", "OD", "R+", "R-". Returns 0, -1 after
+// "オプションに誤りがあります．", or 1 when the code is none of them.
+int HostAllocationOption(const ConversionJob& job, const char* text, const char* code);
+// The items of "Form" (allocation kinds, record formats, record lengths 1 to
+// 9999, "Size" and "Records" with an optional count), each after a TAB, up to
+// ';', '/' or the end. 0, or -1 after the report.
+int ReadFormItems(const char* text);
+
 // The code keywords of the text conversions ("Code" parameter).
 enum TextCode : int {
   kTextAnk,          // the ANK conversion in force

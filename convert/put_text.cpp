@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kEucLineMax = 32767;
 constexpr size_t kShiftJisLineMax = 32766;
-constexpr long kFormRecordMax = 9999;
 
 struct PutTextOptions {
   TextCode code = kTextAnk;
@@ -37,69 +36,12 @@ const OptionEntry kPutTextOptions[] = {
     {"HostEOF", "O+"},        {"HostNoEOF", "O-"},       {"", ""},
 };
 
-// Diskette allocation parameters: checked, without effect on a file.
-const OptionEntry kFormItems[] = {
-    {"Primary", "P "}, {"Extended", "X "}, {"HalfExtended", "H "}, {"FBS", "RB"}, {"FB", "RF"},
-    {"FS", "RS"},      {"F", "R "},        {"Size", "SZ"},         {"Records", "RC"}, {"Max", "MX"},
-    {"Auto", "AU"},    {"Clip", "C+"},     {"NoClip", "C-"},       {"", ""},
-};
-const OptionEntry kBoeBoundaries[] = {{"Sector", "S "}, {"Track", "T "}, {"Cylinder", "C "}, {"", ""}};
-const OptionEntry kEoeBoundaries[] = {
-    {"Sector", "S "}, {"Track", "T "}, {"Cylinder", "C "}, {"Volume", "V "}, {"*", "* "}, {"", ""},
-};
-
 const char* const kDefaults[] = {
     "/BoeBoundary\tTrack\t/EoeBoundary\t*\t/MultiVolume\t/ExtraSpace\t0\t/Form\tE\t80\tAuto\tFB\tClip\t"
     "/NoQuery\t/NoLIMit\t/EOF\t/ISize\t80",
     "/Form\tE\t80\tAuto\tFB\t/NEW\t/NoREPlace\t/Code\tAnk\t/TabExpand\t8\t/HostSize\t80\t"
     "/HostNoTabCompress\t/HostNoEOF",
 };
-
-bool AtFieldEnd(const char* text, size_t at) {
-  char c = text[at];
-  return c == '\0' || c == '\t' || c == ';' || c == '/';
-}
-
-// After a number: ReadNumber has passed over the TAB that ended it, or the
-// field ends here.
-bool AfterNumber(const char* text) {
-  return AtFieldEnd(text, ParseCursor) || (ParseCursor > 0 && text[ParseCursor - 1] == '\t');
-}
-
-// "Form" items, each after a TAB, up to ';', '/' or the end.
-int ReadFormItems(const char* text) {
-  for (;;) {
-    size_t at = ParseCursor;
-    if (text[at] == '\t') ++at;
-    char c = text[at];
-    if (c == '\0' || c == ';' || c == '/') return 0;
-    if (c >= '0' && c <= '9') {
-      ParseCursor = at;
-      long length = ReadNumber(text, -1);
-      if (length < 1 || length > kFormRecordMax || !AfterNumber(text)) {
-        ParseCursor = at;
-        return ReportOptionError(text);
-      }
-      continue;
-    }
-    const char* item = MatchKeyword(text, kFormItems);
-    if (item == nullptr || !AtFieldEnd(text, ParseCursor)) {
-      ParseCursor = at;
-      return ReportOptionError(text);
-    }
-    if ((item[0] == 'S' && item[1] == 'Z') || (item[0] == 'R' && item[1] == 'C')) {
-      // "Size" n, "Records" n: n is an expression, 1 when none follows.
-      size_t keep = ParseCursor;
-      if (text[ParseCursor] == '\t') ++ParseCursor;
-      long n = ReadNumber(text, -2);
-      if (n == -2) {
-        ParseCursor = keep;
-      } else if (n < 0 || !AfterNumber(text)) {
-        return ReportOptionError(text);
-      }
-    }
-  }
-}
 
 int PutTextOption(const char* text, const char* code) {
   ConversionJob& job = JobOf(Direction::WinToHost);
@@ -113,22 +55,10 @@ int PutTextOption(const char* text, const char* code) {
     gOptions.tabExpand = width;
   } else if (a == 'T' && b == '-') {
     gOptions.tabExpand = 0;
-  } else if (a == 'F' && b == ' ') {
-    if (ReadFormItems(text) != 0) return -1;
-  } else if (a == 'B' && b == 'B') {
-    if (MatchKeyword(text, kBoeBoundaries) == nullptr) return ReportOptionError(text);
-  } else if (a == 'E' && b == 'B') {
-    if (MatchKeyword(text, kEoeBoundaries) == nullptr) return ReportOptionError(text);
-  } else if (a == 'E' && b == 'S') {
-    size_t at = ParseCursor;
-    if (ReadNumber(text, -1) < 0) {
-      ParseCursor = at;
-      return ReportOptionError(text);
-    }
-  } else if (!((a == 'N' && b == 'W') || (a == 'O' && b == 'D') || (a == 'R' && (b == '+' || b == '-')))) {
-    return ReportOptionError(text);
+  } else {
+    rc = HostAllocationOption(job, text, code);
+    return rc <= 0 ? rc : ReportOptionError(text);
   }
-  // NEW, OLD, REPlace, NoREPlace: the host file is always created anew.
   return EndOfOption(job, text);
 }
 

@@ -175,6 +175,8 @@ TEST_F(PutDataTest, OptionErrors) {
       {CmdPutData, "o.txt\tA:O\t/TabExpand\t1", "オプションに誤りがあります． →  1"},
       {CmdPutData, "o.txt\tA:O\t/HostFile\tText", "オプションに誤りがあります． →  Text"},
       {CmdPutData, "o.txt\tA:O\t/Form\tBogus", "オプションに誤りがあります． →  Bogus"},
+      {CmdPutRand, "o.txt\tA:O\t/Form\tFBX", "オプションに誤りがあります． →  FBX"},
+      {CmdPutRand, "o.txt\tA:O\t/Form\t10000", "オプションに誤りがあります． →  10000"},
       {CmdPutData, "o.txt\tA:O\t/BoeBoundary\tVolume", "オプションに誤りがあります． →  Volume"},
       {CmdPutData, "o.txt\tA:O\t/Delimited\tCompress", "オプションに誤りがあります． →  Compress"},
       {CmdPutData, "o.txt\tA:O\t/Size\t3", "オプションはありません． →  /Size"},
