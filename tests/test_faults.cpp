@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -99,6 +100,8 @@ TEST_F(FaultTest, OutputOnAFullDeviceIsAWriteError) {
   const FullCase cases[] = {
       {"GetText", CmdGetText, "A:IN.DAT\tX:\\dev\\full\t/Code\tKanjimix", Msg::WinWriteError},
       {"PutText", CmdPutText, "in.txt\tX:\\dev\\full", Msg::HostWriteError},
+      {"GetData", CmdGetData, "A:IN.DAT\tX:\\dev\\full\t/MAP\tAnk\t10", Msg::WinWriteError},
+      {"PutData", CmdPutData, "in.txt\tX:\\dev\\full\t/MAP\tAnk\t10", Msg::HostWriteError},
   };
   for (const FullCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -309,6 +312,31 @@ TEST_F(FaultTest, CancelInTheMiddleOfAFile) {
   EXPECT_EQ(out.size() % kLine.size(), 0u);
   EXPECT_FALSE(HeldOpen(work + "/IN1.txt"));
   EXPECT_FALSE(HeldOpen(host + "/IN1.DAT"));
+  EXPECT_EQ(ReadFile(host + "/IN1.DAT"), first);
+  EXPECT_NE(access((work + "/IN2.txt").c_str(), F_OK), 0);
+  CurrentRun.cancelFlag = false;
+}
+
+TEST_F(FaultTest, CancelInTheMiddleOfAGetDataFile) {
+  const std::string first = BigHostFile(10000);
+  WriteFile(host + "/IN1.DAT", first);
+  WriteFile(host + "/IN2.DAT", BigHostFile(10));
+  int statusLines = 0;
+  frontend.onProgress = [&](int message, const std::string& text) {
+    if (message == kPmStatus2 && !text.empty() && text.back() == '%' && ++statusLines == 5) {
+      EXPECT_TRUE(RequestCancel());
+    }
+  };
+  CurrentRun.windowOpen = false;
+  ASSERT_EQ(ExecuteCommands(kRunStringMode, "GetData\tA:IN*.DAT\t*.txt\t/MAP\tAnk\t80", 0, nullptr),
+            kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, -1);
+  EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxCancelled);
+  const std::string out = ReadFile(work + "/IN1.txt");
+  ASSERT_GT(out.size(), 2u);
+  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");  // whole lines only
+  EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 10000);
+  EXPECT_FALSE(HeldOpen(work + "/IN1.txt"));
   EXPECT_EQ(ReadFile(host + "/IN1.DAT"), first);
   EXPECT_NE(access((work + "/IN2.txt").c_str(), F_OK), 0);
   CurrentRun.cancelFlag = false;
