@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "convert/driver.h"
@@ -106,5 +107,45 @@ void BeginOutputRecords(uint32_t capacity, uint8_t fill);
 // record wrote (OutputRecord::reached), so that nothing of it shows through
 // in a later record that skips over those positions.
 void ClearOutputRecord(uint8_t fill);
+
+// ---- the record loop of both directions ------------------------------------------------
+
+// Reads the next fixed-length record of `size` bytes into MapInput; a short
+// last record keeps the length, its missing bytes 0x00. With `eofMark` a 0x1A
+// ends the data (*atEnd is then set and the record stops before it). Returns
+// the bytes taken from the file (0 at the end of the data) or -1 after a
+// reported read error (9026).
+long ReadFixedRecord(ConversionJob& job, uint32_t size, bool eofMark, bool* atEnd);
+
+// How the output records of a file are written.
+struct DataRecordFormat {
+  MapDirection direction = HostToWin;
+  bool fixed = false;        // whole records of `capacity` bytes, else what the map wrote
+  uint32_t capacity = 0;
+  uint8_t fill = 0x20;       // the byte of an empty output record
+  bool delimited = false;    // separator marks become `delimiter` (FinishDelimited)
+  uint8_t delimiter = ',';
+  bool compress = false;
+  bool euc = false;          // blanks and line end of an EUC host
+  uint8_t lineEnd = 0;       // bytes of line end: 0 none, 1 LF, 2 CR LF
+};
+
+// Starts a file: the map's settings, SysRecNum, an empty output record and
+// the site of the unconverted-kanji log.
+void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat& format);
+// Runs the map over the record in MapInput and counts it.
+void ConvertDataRecord(ConversionJob& job, MapDirection direction);
+// The length of the record the map built: a delimited record loses the
+// separator mark of a final "," item and, with Compress, its trailing blanks.
+uint32_t OutputRecordLength(const DataRecordFormat& format);
+// Writes the first `length` bytes of the record with its line end, unless the
+// map dropped the record or `skip` is set, then empties the record. Returns 0,
+// 1 when the map ended the file with Quit EOF, or -1 after a reported write
+// failure.
+int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_t length, bool skip);
+// The end of a file after its last record. 0, or -1 when the user cancelled.
+int EndDataFile(ConversionJob& job);
+// Starts the map trace with the title line (ConversionJob::startTrace).
+void StartDataTrace(const std::string& titleLine);
 
 }  // namespace zq

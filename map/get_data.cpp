@@ -277,6 +277,94 @@ void ClearOutputRecord(uint8_t fill) {
   out.fieldEnd = -1;
 }
 
+// ---- the record loop of both directions ------------------------------------------------
+
+long ReadFixedRecord(ConversionJob& job, uint32_t size, bool eofMark, bool* atEnd) {
+  std::span<const uint8_t> record;
+  if (int err = job.input.ReadRecord(size, record); err != 0) {
+    // The read message of the line services, so that every way of reading a
+    // file tells a failure alike.
+    SetHxError(kHxWinRead, err);
+    ReportError(Msg::WinReadError, nullptr);
+    return -1;
+  }
+  size_t n = record.size();
+  if (eofMark && n > 0) {
+    const void* mark = std::memchr(record.data(), kEofMark, n);
+    if (mark != nullptr) {
+      n = static_cast<size_t>(static_cast<const uint8_t*>(mark) - record.data());
+      *atEnd = true;
+    }
+  }
+  if (n == 0) return 0;
+  InputRecord& in = MapInput;
+  std::memcpy(in.bytes, record.data(), n);
+  if (n < size) std::memset(in.bytes + n, 0, size - n);
+  in.size = size;
+  in.begin = 0;
+  in.length = size;
+  in.position = 0;
+  in.fieldCount = 0;
+  in.field = 0;
+  return static_cast<long>(record.size());
+}
+
+void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat& format) {
+  MapRun.settings = settings;
+  MapRun.sysRecNum = 0;
+  BeginOutputRecords(format.capacity, format.fill);
+  LogSite = KanjiLogSite{};
+}
+
+void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
+  LogSite.record = static_cast<int64_t>(job.recordsDone);
+  RunMapRecord(direction);
+  ++job.recordsDone;
+  ++MapRun.sysRecNum;
+}
+
+uint32_t OutputRecordLength(const DataRecordFormat& format) {
+  const OutputRecord& out = MapOutput;
+  if (format.fixed) return format.capacity;
+  uint32_t length = std::min(out.used, format.capacity);
+  if (format.delimited && MapRun.lastItemOpcode == CommaOpcode(format.direction) && length > 0 &&
+      out.bytes[length - 1] == kSeparatorMark)
+    --length;
+  if (format.compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, format.euc));
+  return length;
+}
+
+int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_t length, bool skip) {
+  const bool dropped = MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone);
+  // A line always has its line end, so that an empty record stays an empty
+  // line; a fixed record of /Size 0 is nothing.
+  const uint32_t total = length + format.lineEnd;
+  if (!dropped && !skip && total > 0) {
+    uint8_t* dst = job.output.Reserve(total);
+    if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
+    const OutputRecord& out = MapOutput;
+    size_t n = format.delimited
+                   ? FinishDelimited(out.bytes, length, dst, format.delimiter, format.compress, format.euc)
+                   : (std::memcpy(dst, out.bytes, length), static_cast<size_t>(length));
+    if (format.lineEnd == 2) dst[n++] = '\r';
+    if (format.lineEnd >= 1) dst[n++] = '\n';
+    job.output.Commit(n);
+    if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
+  }
+  ClearOutputRecord(format.fill);
+  return MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof) ? 1 : 0;
+}
+
+int EndDataFile(ConversionJob& job) {
+  // A long Loop stops its record when the user cancels; that is a cancel of
+  // the file, not its end.
+  if (ConversionCancelled()) return -1;
+  ReportConversionDone(job);
+  return 0;
+}
+
+void StartDataTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
+
 // ---- GetData and GetRand ------------------------------------------------------------
 
 namespace {
@@ -359,31 +447,6 @@ int GetOption(const char* text, const char* code) {
 
 enum class HostInput { kFixed, kLines, kDelimitedLines };
 
-// Puts the next fixed-length record into MapInput. A short last record keeps
-// the record length, its missing bytes 0x00. Returns the bytes read (0 at the
-// end) or -1 after a reported read error.
-long ReadFixedRecord(ConversionJob& job, uint32_t recordLength) {
-  std::span<const uint8_t> record;
-  if (int err = job.input.ReadRecord(recordLength, record); err != 0) {
-    // The read message of the line services, so that both ways of reading a
-    // host file tell a failure alike.
-    SetHxError(kHxWinRead, err);
-    ReportError(Msg::WinReadError, nullptr);
-    return -1;
-  }
-  if (record.empty()) return 0;
-  InputRecord& in = MapInput;
-  std::memcpy(in.bytes, record.data(), record.size());
-  if (record.size() < recordLength) std::memset(in.bytes + record.size(), 0, recordLength - record.size());
-  in.size = recordLength;
-  in.begin = 0;
-  in.length = recordLength;
-  in.position = 0;
-  in.fieldCount = 0;
-  in.field = 0;
-  return static_cast<long>(record.size());
-}
-
 int GetDataFile(ConversionJob& job) {
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
@@ -391,29 +454,33 @@ int GetDataFile(ConversionJob& job) {
                         : gGet.hostDelimited                   ? HostInput::kDelimitedLines
                                                                : HostInput::kLines;
   const uint32_t recordLength = static_cast<uint32_t>(job.recordLength);
-  const uint32_t capacity = random ? EvaluateSize(gGet.size, job.recordLength) : kDataLineRoom;
-  const uint8_t fill = random ? 0x00 : 0x20;
-  const bool delimited = !random && gGet.delimited;
-  const bool compress = delimited && gGet.windows.compress;
-  const uint8_t commaOp = CommaOpcode(HostToWin);
+  DataRecordFormat format;
+  format.direction = HostToWin;
+  format.fixed = random;
+  format.capacity = random ? EvaluateSize(gGet.size, job.recordLength) : kDataLineRoom;
+  format.fill = random ? 0x00 : 0x20;
+  format.delimited = !random && gGet.delimited;
+  format.delimiter = gGet.windows.delimiter;
+  format.compress = format.delimited && gGet.windows.compress;
+  format.lineEnd = random ? 0 : 2;
 
-  MapRun.settings = MapConversionSettings{};
-  MapRun.settings.randomFile = random;
-  MapRun.settings.delimitedOutput = delimited;
-  MapRun.settings.compress = compress;
-  MapRun.settings.hostFileData = gGet.hostFileData;
-  MapRun.settings.hostDelimited = how == HostInput::kDelimitedLines;
-  MapRun.sysRecNum = 0;
-  BeginOutputRecords(capacity, fill);
-  LogSite = KanjiLogSite{};
+  MapConversionSettings settings;
+  settings.randomFile = random;
+  settings.delimitedOutput = format.delimited;
+  settings.compress = format.compress;
+  settings.hostFileData = gGet.hostFileData;
+  settings.hostDelimited = how == HostInput::kDelimitedLines;
+  BeginDataFile(settings, format);
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
     long got;
     switch (how) {
-      case HostInput::kFixed:
-        got = ReadFixedRecord(job, recordLength);
+      case HostInput::kFixed: {
+        bool atEnd = false;
+        got = ReadFixedRecord(job, recordLength, false, &atEnd);
         break;
+      }
       case HostInput::kLines: {
         int n = ReadHostLine();
         if (n == -1) return -1;
@@ -436,51 +503,22 @@ int GetDataFile(ConversionJob& job) {
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
-    LogSite.record = static_cast<int64_t>(job.recordsDone);
-    RunMapRecord(HostToWin);
-    ++job.recordsDone;
-    ++MapRun.sysRecNum;
-
-    OutputRecord& out = MapOutput;
-    uint32_t length = random ? capacity : std::min(out.used, capacity);
-    if (delimited && MapRun.lastItemOpcode == commaOp && length > 0 && out.bytes[length - 1] == kSeparatorMark)
-      --length;
-    if (compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, false));
-    // A line always has its CR LF, so that an empty record stays an empty
-    // line; only /HostSQueeze drops it. A random record of /Size 0 is nothing.
-    const uint32_t total = random ? length : length + 2;
+    ConvertDataRecord(job, HostToWin);
+    const uint32_t length = OutputRecordLength(format);
     ReportConversionProgress(job);
-
-    const bool dropped = MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone);
-    if (!dropped && total > 0 && !(gGet.squeeze && inputEmpty)) {
-      uint8_t* dst = job.output.Reserve(total);
-      if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
-      size_t n = delimited ? FinishDelimited(out.bytes, length, dst, gGet.windows.delimiter, compress, false)
-                           : (std::memcpy(dst, out.bytes, length), static_cast<size_t>(length));
-      if (!random) {
-        dst[n++] = '\r';
-        dst[n++] = '\n';
-      }
-      job.output.Commit(n);
-      if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
-    }
-    ClearOutputRecord(fill);
-    if (MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof)) break;
+    // Only /HostSQueeze drops the line of an empty host line.
+    int end = FinishDataRecord(job, format, length, gGet.squeeze && inputEmpty);
+    if (end < 0) return -1;
+    if (end > 0) break;
   }
-  // A long Loop stops its record when the user cancels; that is a cancel of
-  // the file, not its end.
-  if (ConversionCancelled()) return -1;
-  ReportConversionDone(job);
-  return 0;
+  return EndDataFile(job);
 }
-
-void StartTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
 
 int RunGetCommand(const char* buffer, char kind) {
   if (!BeginConversion(Direction::HostToWin)) return -1;
   ConversionJob& job = JobOf(Direction::HostToWin);
   ResetConversionJob(job, Direction::HostToWin, kind, GetDataFile);
-  job.startTrace = StartTrace;
+  job.startTrace = StartDataTrace;
   gGet = GetOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,

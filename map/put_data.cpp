@@ -1,10 +1,8 @@
 // PutData and PutRand: Windows data (line) or random (fixed-length) files into
 // host files, record by record through the compiled map.
 #include <algorithm>
-#include <cstring>
 
 #include "codes/code_tables.h"
-#include "codes/unconverted_log.h"
 #include "command/errors.h"
 #include "command/handlers.h"
 #include "command/options.h"
@@ -108,71 +106,40 @@ bool MapTextHasComma(const char* map) {
   return false;
 }
 
-// Puts the next `size` bytes of the Windows file into MapInput; a short last
-// record keeps the length, its missing bytes 0x00. With /EOF a 0x1A ends the
-// data (*atEnd is then set). Returns the bytes read (0 at the end) or -1
-// after a reported read error.
-long ReadRandomRecord(ConversionJob& job, uint32_t size, bool* atEnd) {
-  std::span<const uint8_t> record;
-  if (int err = job.input.ReadRecord(size, record); err != 0) {
-    SetHxError(kHxWinRead, err);
-    ReportError(Msg::WinReadError, nullptr);
-    return -1;
-  }
-  size_t n = record.size();
-  if (job.eof && n > 0) {
-    const void* mark = std::memchr(record.data(), kEofMark, n);
-    if (mark != nullptr) {
-      n = static_cast<size_t>(static_cast<const uint8_t*>(mark) - record.data());
-      *atEnd = true;
-    }
-  }
-  if (n == 0) return 0;
-  InputRecord& in = MapInput;
-  std::memcpy(in.bytes, record.data(), n);
-  if (n < size) std::memset(in.bytes + n, 0, size - n);
-  in.size = size;
-  in.begin = 0;
-  in.length = size;
-  in.position = 0;
-  in.fieldCount = 0;
-  in.field = 0;
-  return static_cast<long>(record.size());
-}
-
 int PutDataFile(ConversionJob& job) {
   const bool random = job.kind == 'R';
-  const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
   const bool hostLines = PcStyleHost() && gPut.hostFileData;
   const bool delimitedIn = !random && gPut.delimited;
-  const bool hostDelimited = hostLines && gPut.hostDelimited;
-  const bool compress = hostDelimited && gPut.host.compress;
-  const uint32_t recordLength = static_cast<uint32_t>(job.recordLength);
-  const uint32_t capacity = hostLines ? kDataLineRoom : recordLength;
-  const uint8_t fill = random ? 0x00 : CodeValues.hostAnkBlank;
+  DataRecordFormat format;
+  format.direction = WinToHost;
+  format.fixed = !hostLines;
+  format.capacity = hostLines ? kDataLineRoom : static_cast<uint32_t>(job.recordLength);
+  format.fill = random ? 0x00 : CodeValues.hostAnkBlank;
+  format.delimited = hostLines && gPut.hostDelimited;
+  format.delimiter = gPut.host.delimiter;
+  format.compress = format.delimited && gPut.host.compress;
+  format.euc = CodeValues.hostKanjiCode == kKanjiEuc;
+  format.lineEnd = !hostLines ? 0 : format.euc ? 1 : 2;
   // A Windows record of 0 bytes would never move through the file: /Size 0
   // counts as out of range, like a size above 32768.
   uint32_t winSize = random ? EvaluateSize(gPut.size, job.recordLength) : 0;
   if (random && winSize == 0) winSize = kMapRecordSize;
-  const uint8_t commaOp = CommaOpcode(WinToHost);
   WinLineReader.tabWidth = random || delimitedIn ? 0 : gPut.tabExpand;
 
-  MapRun.settings = MapConversionSettings{};
-  MapRun.settings.randomFile = random;
-  MapRun.settings.delimitedOutput = hostDelimited;
-  MapRun.settings.compress = compress;
-  MapRun.settings.hostFileData = gPut.hostFileData;
-  MapRun.settings.hostDelimited = hostDelimited;
-  MapRun.sysRecNum = 0;
-  BeginOutputRecords(capacity, fill);
-  LogSite = KanjiLogSite{};
+  MapConversionSettings settings;
+  settings.randomFile = random;
+  settings.delimitedOutput = format.delimited;
+  settings.compress = format.compress;
+  settings.hostFileData = gPut.hostFileData;
+  settings.hostDelimited = format.delimited;
+  BeginDataFile(settings, format);
 
   bool lastRecord = false;
   while (!lastRecord) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
     long got;
     if (random) {
-      got = ReadRandomRecord(job, winSize, &lastRecord);
+      got = ReadFixedRecord(job, winSize, job.eof, &lastRecord);
     } else if (delimitedIn) {
       got = ReadDelimitedLine(WinLineReader, gPut.windows.delimiter, MapInput);
     } else {
@@ -190,53 +157,21 @@ int PutDataFile(ConversionJob& job) {
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
-    LogSite.record = static_cast<int64_t>(job.recordsDone);
-    RunMapRecord(WinToHost);
-    ++job.recordsDone;
-    ++MapRun.sysRecNum;
-
-    OutputRecord& out = MapOutput;
-    uint32_t length = capacity;
-    uint32_t total = capacity;
-    if (hostLines) {
-      length = std::min(out.used, capacity);
-      if (hostDelimited && MapRun.lastItemOpcode == commaOp && length > 0 && out.bytes[length - 1] == kSeparatorMark)
-        --length;
-      if (compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, euc));
-      total = length + (euc ? 1 : 2);
-    }
+    ConvertDataRecord(job, WinToHost);
+    const uint32_t length = OutputRecordLength(format);
     ReportConversionProgress(job);
-
-    const bool dropped = MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone);
-    if (!dropped && !(!random && gPut.squeeze && inputEmpty)) {
-      uint8_t* dst = job.output.Reserve(total);
-      if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
-      size_t n = hostDelimited ? FinishDelimited(out.bytes, length, dst, gPut.host.delimiter, compress, euc)
-                               : (std::memcpy(dst, out.bytes, length), static_cast<size_t>(length));
-      if (hostLines) {
-        if (!euc) dst[n++] = '\r';
-        dst[n++] = '\n';
-      }
-      job.output.Commit(n);
-      if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
-    }
-    ClearOutputRecord(fill);
-    if (MapRun.pending == kPendingQuit && (MapRun.quitMode & kQuitEof)) break;
+    int end = FinishDataRecord(job, format, length, !random && gPut.squeeze && inputEmpty);
+    if (end < 0) return -1;
+    if (end > 0) break;
   }
-  // A long Loop stops its record when the user cancels; that is a cancel of
-  // the file, not its end.
-  if (ConversionCancelled()) return -1;
-  ReportConversionDone(job);
-  return 0;
+  return EndDataFile(job);
 }
-
-void StartTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
 
 int RunPutCommand(const char* buffer, char kind) {
   if (!BeginConversion(Direction::WinToHost)) return -1;
   ConversionJob& job = JobOf(Direction::WinToHost);
   ResetConversionJob(job, Direction::WinToHost, kind, PutDataFile);
-  job.startTrace = StartTrace;
+  job.startTrace = StartDataTrace;
   gPut = PutOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kPutDataDefaults : kPutRandDefaults, 2, PutOption,
