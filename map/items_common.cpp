@@ -42,6 +42,23 @@ uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint3
   return count < out.Room() ? count : out.Room();
 }
 
+void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount, KanjiFieldConverter convert,
+                     const uint8_t blank[2], uint8_t halfBlank) {
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  const uint32_t outCount = CharacterOutputCount(run, item, inputCount);
+  uint8_t* dst = out.bytes + out.position;
+  uint32_t n = convert(in.Data() + in.position, inputCount, dst, outCount);
+  for (; n + 2 <= outCount; n += 2) {
+    dst[n] = blank[0];
+    dst[n + 1] = blank[1];
+  }
+  if (n < outCount) dst[n++] = halfBlank;
+  in.position += inputCount;
+  out.position += outCount;
+  NoteOutputEnd(out);
+}
+
 int MapItemNumber(uint32_t address) {
   const uint32_t readable = CompiledMap.size + 1;
   int number = 0;

@@ -27,6 +27,14 @@ unsigned OutputDollar(const MapRunState& run);
 // `inputCount`; at most the room left.
 uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint32_t inputCount);
 
+// Kanji (pure double-byte) field outside a Select: converts the `inputCount`
+// bytes at the input position with `convert` into the item's output count,
+// fills what is left with the kanji blank `blank` and a last odd byte with
+// `halfBlank`, and moves both positions on.
+using KanjiFieldConverter = uint32_t (*)(const uint8_t* src, uint32_t count, uint8_t* dst, uint32_t size);
+void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount, KanjiFieldConverter convert,
+                     const uint8_t blank[2], uint8_t halfBlank);
+
 // Sets the kanji log's site for a field that starts at the input and output
 // positions now: the item number and the field's offsets in the records.
 void SetKanjiLogField(const MapRunState& run, const MapItem& item);

@@ -160,18 +160,7 @@ void H2wKanji(MapRunState& run, const MapItem& item) {
     in.position += inCount;
     return;
   }
-  OutputRecord& out = *run.output;
-  const uint32_t outCount = CharacterOutputCount(run, item, inCount);
-  uint8_t* dst = out.bytes + out.position;
-  uint32_t n = ConvertHostKanjiField(src, inCount, dst, outCount);
-  for (; n + 2 <= outCount; n += 2) {
-    dst[n] = CodeValues.winKanjiBlank[0];
-    dst[n + 1] = CodeValues.winKanjiBlank[1];
-  }
-  if (n < outCount) dst[n++] = 0x20;
-  in.position += inCount;
-  out.position += outCount;
-  NoteOutputEnd(out);
+  WriteKanjiField(run, item, inCount, ConvertHostKanjiField, CodeValues.winKanjiBlank, 0x20);
 }
 
 void H2wKanjiMix(MapRunState& run, const MapItem& item) {

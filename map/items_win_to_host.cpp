@@ -159,18 +159,7 @@ void W2hKanji(MapRunState& run, const MapItem& item) {
     in.position += inCount;
     return;
   }
-  OutputRecord& out = *run.output;
-  const uint32_t outCount = CharacterOutputCount(run, item, inCount);
-  uint8_t* dst = out.bytes + out.position;
-  uint32_t n = ConvertWinKanjiField(src, inCount, dst, outCount);
-  for (; n + 2 <= outCount; n += 2) {
-    dst[n] = CodeValues.hostKanjiBlank[0];
-    dst[n + 1] = CodeValues.hostKanjiBlank[1];
-  }
-  if (n < outCount) dst[n++] = CodeValues.hostAnkBlank;
-  in.position += inCount;
-  out.position += outCount;
-  NoteOutputEnd(out);
+  WriteKanjiField(run, item, inCount, ConvertWinKanjiField, CodeValues.hostKanjiBlank, CodeValues.hostAnkBlank);
 }
 
 // A mixed field towards the host. In a Select it only consumes its input:
