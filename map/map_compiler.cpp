@@ -7,6 +7,7 @@
 #include "command/messages.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "map/dates.h"
 #include "map/map_program.h"
 
 namespace zq {
@@ -565,15 +566,12 @@ int ReadMask(uint8_t* data, size_t* length) {
     *length = 0;
     return 0;
   }
-  for (int i = 0; i < kMapDateMaskCount; ++i) {
-    if (SameWord(n, kMapDateMasks[i])) {
-      g.pos += n;
-      data[0] = static_cast<uint8_t>(i);
-      *length = 1;
-      return 0;
-    }
-  }
-  return Fail(4, g.pos);
+  const int mask = DateMaskIndex(std::string_view(reinterpret_cast<const char*>(g.text + g.pos), n));
+  if (mask < 0) return Fail(4, g.pos);
+  g.pos += n;
+  data[0] = static_cast<uint8_t>(mask);
+  *length = 1;
+  return 0;
 }
 
 int ReadParam(MapParamKind kind, uint8_t* data, size_t* length) {

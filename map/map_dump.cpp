@@ -9,6 +9,7 @@
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
+#include "map/dates.h"
 #include "map/map_runtime.h"
 
 namespace zq {
@@ -96,7 +97,7 @@ void AppendParam(std::string& out, MapParamKind kind, const uint8_t* p, uint32_t
       if (p[0] < 3) out += kMapDelimiters[p[0]];
       break;
     case kParamMask:
-      if (p[0] < kMapDateMaskCount) out += kMapDateMasks[p[0]];
+      out += DateMaskText(p[0]);
       break;
     default:
       break;

@@ -116,8 +116,6 @@ const MapItemKeyword* MapItemByOpcode(MapDirection direction, uint8_t opcode);
 // Parameter kinds of a class in a direction (up to 2, kParamNone after the last).
 const MapParamKind* MapClassKinds(int itemClass, MapDirection direction);
 
-inline constexpr int kMapDateMaskCount = 28;
-extern const char* const kMapDateMasks[kMapDateMaskCount];
 inline constexpr const char* kMapDelimiters[3] = {"SLASH", "HYPHEN", "PERIOD"};
 
 // ---- the compiler --------------------------------------------------------------

@@ -53,12 +53,6 @@ constexpr MapParamKind kClassKinds[15][2][3] = {
 
 }  // namespace
 
-const char* const kMapDateMasks[kMapDateMaskCount] = {
-    "yyyy-mm-dd", "yy-mm-dd", "yyyymmdd", "yymmdd", "mm-dd-yyyy", "mm-dd-yy", "mmddyyyy",
-    "mmddyy",     "dd-mm-yyyy", "dd-mm-yy", "ddmmyyyy", "ddmmyy", "yyyy-mm",  "yy-mm",
-    "yyyymm",     "yymm",     "mm-yyyy",  "mm-yy",    "mmyyyy",   "mmyy",     "yyyy",
-    "yy",         "nyy-mm-dd", "nyy-mm",  "nyy",      "gyymmdd",  "gyymm",    "gyy"};
-
 const MapItemKeyword* MapItemTable(MapDirection direction) {
   return direction == WinToHost ? kWinToHostItems.rows : kHostToWinItems.rows;
 }
