@@ -951,23 +951,35 @@ int SystemVariable(const Token& t) {
   return (s != nullptr && s->kind == kSymSysVar) ? s->value : 0;
 }
 
+// The operand of Return and of a Break code: an integer from -32768 to 32767
+// or a system variable. 0 with *value (the number or the variable code) and
+// *sysVar set; `rangeMessage` or `nameMessage` at the token; -1 when the
+// token is neither a number nor a name.
+int ReadStatementValue(const Token& t, int rangeMessage, int nameMessage, int32_t* value, bool* sysVar) {
+  *sysVar = false;
+  if (t.kind == kTokInt) {
+    if (t.value < -32768 || t.value > 32767) return Fail(rangeMessage, t.start);
+    *value = static_cast<int32_t>(t.value);
+    return 0;
+  }
+  if (t.kind != kTokName) return -1;
+  *value = SystemVariable(t);
+  if (*value == 0) return Fail(nameMessage, t.start);
+  *sysVar = true;
+  return 0;
+}
+
 int CompileReturn() {
   Token t;
   Next(t);
-  int32_t kind = 0, value = 0;
   if (t.kind == kTokClose) return EmitStatement(kOpReturn, 0, 0, 0) ? 0 : kMapErrorCodeFull;
-  if (t.kind == kTokInt) {
-    if (t.value < -32768 || t.value > 32767) return Fail(61, t.start);
-    value = static_cast<int32_t>(t.value);
-  } else if (t.kind == kTokName) {
-    value = SystemVariable(t);
-    if (value == 0) return Fail(62, t.start);
-    kind = 1;
-  } else {
-    return Fail(59, t.start);
-  }
-  if (int r = ExpectClose(60)) return r;
-  return EmitStatement(kOpReturn, kind, value, 0) ? 0 : kMapErrorCodeFull;
+  int32_t value = 0;
+  bool sysVar;
+  int r = ReadStatementValue(t, 61, 62, &value, &sysVar);
+  if (r < 0) return Fail(59, t.start);
+  if (r > 0) return r;
+  if (int c = ExpectClose(60)) return c;
+  return EmitStatement(kOpReturn, sysVar ? 1 : 0, value, 0) ? 0 : kMapErrorCodeFull;
 }
 
 int CompileBreak(size_t keywordPos) {
@@ -994,21 +1006,12 @@ int CompileBreak(size_t keywordPos) {
   if (readCode) {
     Token c;
     Next(c);
-    bool closed = false;
-    if (c.kind == kTokClose) {
-      closed = true;
-    } else if (c.kind == kTokInt) {
-      if (c.value < -32768 || c.value > 32767) return Fail(69, c.start);
-      code = static_cast<int32_t>(c.value);
-    } else if (c.kind == kTokName) {
-      code = SystemVariable(c);
-      if (code == 0) return Fail(68, c.start);
-      sysVar = true;
-    } else {
-      return Fail(67, c.start);
+    if (c.kind != kTokClose) {
+      int r = ReadStatementValue(c, 69, 68, &code, &sysVar);
+      if (r < 0) return Fail(67, c.start);
+      if (r > 0) return r;
+      if (int e = ExpectClose(70)) return e;
     }
-    if (!closed)
-      if (int r = ExpectClose(70)) return r;
   }
   uint32_t a0 = static_cast<uint32_t>(target) | (sysVar ? 0x80000000u : 0);
   return EmitStatement(kOpBreak, static_cast<int32_t>(a0), code, labelNumber) ? 0
