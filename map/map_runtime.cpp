@@ -143,18 +143,26 @@ void EndFrame(MapRunState& run, int32_t end) {
   run.codePosition = static_cast<uint32_t>(end);
 }
 
-void RunLoop(MapRunState& run, const Statement& s) {
+// Enters a Loop or Select frame. False when it is not entered: a jump target
+// outside the program ends the program, a tripped nesting guard jumps past
+// the structure.
+bool EnterFrame(MapRunState& run, const Statement& s) {
   if (!ValidTarget(s, s.a0)) {
     run.codePosition = CompiledMap.size;
-    return;
+    return false;
   }
   if (NestGuardTrips(run)) {
     NestGuardStop(run);
     run.codePosition = static_cast<uint32_t>(s.a0);
-    return;
+    return false;
   }
   ++run.level;
   run.pending = kPendingNone;
+  return true;
+}
+
+void RunLoop(MapRunState& run, const Statement& s) {
+  if (!EnterFrame(run, s)) return;
   uint32_t body = run.codePosition;
   uint32_t endLoop = static_cast<uint32_t>(s.a0) - kMapStatementSize;
   int count = s.a1 > 0 ? s.a1 : 0;
@@ -207,17 +215,7 @@ void RunClause(MapRunState& run) {
 bool MatchValues(const SelectValue& v, int type, const uint8_t* p, const uint8_t* end);
 
 void RunSelect(MapRunState& run, const Statement& s) {
-  if (!ValidTarget(s, s.a0)) {
-    run.codePosition = CompiledMap.size;
-    return;
-  }
-  if (NestGuardTrips(run)) {
-    NestGuardStop(run);
-    run.codePosition = static_cast<uint32_t>(s.a0);
-    return;
-  }
-  ++run.level;
-  run.pending = kPendingNone;
+  if (!EnterFrame(run, s)) return;
   int type = s.a1 >= 0 && s.a1 <= 2 ? s.a1 : 0;
   uint32_t endSelect = static_cast<uint32_t>(s.a0) - kMapStatementSize;
   run.selectMode = static_cast<SelectMode>(type + 1);
