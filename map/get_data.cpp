@@ -297,15 +297,7 @@ long ReadFixedRecord(ConversionJob& job, uint32_t size, bool eofMark, bool* atEn
     }
   }
   if (n == 0) return 0;
-  InputRecord& in = MapInput;
-  std::memcpy(in.bytes, record.data(), n);
-  if (n < size) std::memset(in.bytes + n, 0, size - n);
-  in.size = size;
-  in.begin = 0;
-  in.length = size;
-  in.position = 0;
-  in.fieldCount = 0;
-  in.field = 0;
+  LoadInputRecord(record.data(), static_cast<uint32_t>(n), size);
   return static_cast<long>(record.size());
 }
 

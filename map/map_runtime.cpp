@@ -494,12 +494,16 @@ void RunMapRecord(MapDirection direction) {
   }
 }
 
-void LoadInputRecord(const uint8_t* data, uint32_t n) {
-  if (n > kMapRecordSize) n = kMapRecordSize;
+void LoadInputRecord(const uint8_t* data, uint32_t n) { LoadInputRecord(data, n, n); }
+
+void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size) {
+  if (size > kMapRecordSize) size = kMapRecordSize;
+  if (n > size) n = size;
   if (n > 0) std::memcpy(MapInput.bytes, data, n);
-  MapInput.size = n;
+  if (n < size) std::memset(MapInput.bytes + n, 0, size - n);
+  MapInput.size = size;
   MapInput.begin = 0;
-  MapInput.length = n;
+  MapInput.length = size;
   MapInput.position = 0;
   MapInput.fieldCount = 0;
   MapInput.field = 0;

@@ -174,6 +174,9 @@ void RunMapRecord(MapDirection direction);
 // ---- helpers for the record loops and the handlers ---------------------------
 // Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
 void LoadInputRecord(const uint8_t* data, uint32_t n);
+// Sets MapInput to a fixed-length record of `size` bytes (at most
+// kMapRecordSize) of which the first `n` are `data`, the rest 0x00.
+void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size);
 // Makes field `field` of a delimited input line the input record (position 0).
 // A number at or past the field count selects an empty record at the line's end.
 void SelectInputField(InputRecord& input, int field);
