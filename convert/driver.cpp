@@ -661,21 +661,39 @@ std::string DeriveOutputName(std::string_view pattern, std::string_view inputNam
   return std::string(baseOf(pattern)) + std::string(extensionOf(inputName));
 }
 
+std::string ShownPath(std::string name) {
+  // A drive bound to a Linux folder keeps that folder with a '\' appended, and
+  // the names in it are joined by '\': a person reads such a path with '/'.
+  // Walked by characters, so that a trail byte 0x5C of a kanji stays.
+  if (name.empty() || name[0] != '/') return name;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (IsCp932Lead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+      ++i;
+    } else if (name[i] == '\\') {
+      name[i] = '/';
+    }
+  }
+  return name;
+}
+
 void DisplayNames(const std::string& hostFolder, const std::string& hostName, const std::string& winFolder,
                   const std::string& winName, std::string* hostDisplay, std::string* winDisplay) {
   *hostDisplay = hostFolder + hostName;
   *winDisplay = winFolder + winName;
   size_t h = hostDisplay->size(), w = winDisplay->size();
-  if (h + w < kDisplayLimit) return;
-  if (h <= kDisplayLimit && w <= kDisplayLimit) {
-    if (h >= w)
-      *hostDisplay = ShortDisplay(hostFolder, hostName);
-    else
-      *winDisplay = ShortDisplay(winFolder, winName);
-    return;
+  if (h + w >= kDisplayLimit) {
+    if (h <= kDisplayLimit && w <= kDisplayLimit) {
+      if (h >= w)
+        *hostDisplay = ShortDisplay(hostFolder, hostName);
+      else
+        *winDisplay = ShortDisplay(winFolder, winName);
+    } else {
+      if (h > kDisplayLimit) *hostDisplay = ShortDisplay(hostFolder, hostName);
+      if (w > kDisplayLimit) *winDisplay = ShortDisplay(winFolder, winName);
+    }
   }
-  if (h > kDisplayLimit) *hostDisplay = ShortDisplay(hostFolder, hostName);
-  if (w > kDisplayLimit) *winDisplay = ShortDisplay(winFolder, winName);
+  *hostDisplay = ShownPath(std::move(*hostDisplay));
+  *winDisplay = ShownPath(std::move(*winDisplay));
 }
 
 void UpdateConversionProgress(ConversionJob& job) {

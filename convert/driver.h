@@ -225,7 +225,12 @@ struct ResolvedName {
 int ResolveFileName(std::string_view text, bool hostSide, ResolvedName* out);
 // The output name from the output operand's name part and an input name.
 std::string DeriveOutputName(std::string_view pattern, std::string_view inputName);
-// The display names of a pair, shortened as the title line wants them.
+// A file name as a person is shown it (title lines, query boxes, the
+// unconverted-kanji logs): a POSIX path (starting with '/') with '/' between
+// its folders, every other name as it is. The internal form is kept for the OS.
+std::string ShownPath(std::string name);
+// The display names of a pair, shortened as the title line wants them, in
+// their shown form (ShownPath).
 void DisplayNames(const std::string& hostFolder, const std::string& hostName,
                   const std::string& winFolder, const std::string& winName,
                   std::string* hostDisplay, std::string* winDisplay);

@@ -108,8 +108,8 @@ int WriteKanjiLogFile(int direction, char kind, const std::string& from, const s
 
 int WriteKanjiLog(const ConversionJob& job) {
   int direction = job.direction == Direction::WinToHost ? kLogWinToHost : kLogHostToWin;
-  return WriteKanjiLogFile(direction, job.kind, job.inputFolder + job.inputName,
-                           job.outputFolder + job.outputName);
+  return WriteKanjiLogFile(direction, job.kind, ShownPath(job.inputFolder + job.inputName),
+                           ShownPath(job.outputFolder + job.outputName));
 }
 
 }  // namespace zq

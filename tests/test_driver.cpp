@@ -134,23 +134,33 @@ TEST_F(DriverTest, DeriveOutputName) {
 
 TEST_F(DriverTest, DisplayNames) {
   std::string longFolder = "/very/long/folder/name/that/goes/on/and/on/for/ever/ever\\";  // 56 bytes
+  std::string longShown = "/very/long/folder/name/that/goes/on/and/on/for/ever/ever/";
   std::string h, w;
-  // Short pairs stay as they are.
+  // Short pairs stay as they are; a Linux folder is shown with '/'.
   DisplayNames("/h\\", "IN.DAT", "/w\\", "out.txt", &h, &w);
-  EXPECT_EQ(h, "/h\\IN.DAT");
-  EXPECT_EQ(w, "/w\\out.txt");
+  EXPECT_EQ(h, "/h/IN.DAT");
+  EXPECT_EQ(w, "/w/out.txt");
   // Together 70 or more, neither above 70: only the longer one, the host one on a tie.
   DisplayNames(longFolder, "IN.DAT", "/w\\", "out.txt", &h, &w);
-  EXPECT_EQ(h, "/ve...\\ever\\IN.DAT");
-  EXPECT_EQ(w, "/w\\out.txt");
+  EXPECT_EQ(h, "/ve.../ever/IN.DAT");
+  EXPECT_EQ(w, "/w/out.txt");
   DisplayNames(longFolder, "A.DAT", longFolder, "B.DAT", &h, &w);
-  EXPECT_EQ(h, "/ve...\\ever\\A.DAT");
-  EXPECT_EQ(w, longFolder + "B.DAT");
+  EXPECT_EQ(h, "/ve.../ever/A.DAT");
+  EXPECT_EQ(w, longShown + "B.DAT");
   // Both above 70: both shortened.
-  std::string longer = longFolder + "more/and/more\\";
+  std::string longer = longFolder + "more\\and\\more\\";
   DisplayNames(longer, "IN.DAT", longer, "OUT.TXT", &h, &w);
-  EXPECT_EQ(h, "/ve...\\more\\IN.DAT");
-  EXPECT_EQ(w, "/ve...\\more\\OUT.TXT");
+  EXPECT_EQ(h, "/ve.../more/IN.DAT");
+  EXPECT_EQ(w, "/ve.../more/OUT.TXT");
+  // Windows names keep their form; the current directory has no folder.
+  DisplayNames("X:\\a\\", "IN.DAT", "", "out.txt", &h, &w);
+  EXPECT_EQ(h, "X:\\a\\IN.DAT");
+  EXPECT_EQ(w, "out.txt");
+  // A kanji whose trail byte is 0x5C ("表" 0x95 0x5C) stays whole.
+  DisplayNames(Sj("/表\\"), Sj("表.DAT"), "/w\\", "o", &h, &w);
+  EXPECT_EQ(h, Sj("/表/表.DAT"));
+  EXPECT_EQ(ShownPath(Sj("/d\\表\\x")), Sj("/d/表/x"));
+  EXPECT_EQ(ShownPath("A:\\x"), "A:\\x");
 }
 
 TEST_F(DriverTest, HostWildcardIntoCurrentDirectory) {
@@ -333,7 +343,8 @@ TEST_F(DriverTest, ProgressAndStatusLines) {
     EXPECT_EQ(frontend.percents[i], frontend.percents[i - 1] + 1);
   auto status = frontend.Lines(kPmStatus2);
   std::string title = frontend.Lines(kPmLogLine)[1];
-  EXPECT_EQ(title, U8(host) + "\\P.DAT → p.txt ﾃｷｽﾄﾌｧｲﾙ変換．");
+  // The bound folder is shown as the Linux path it is.
+  EXPECT_EQ(title, U8(host) + "/P.DAT → p.txt ﾃｷｽﾄﾌｧｲﾙ変換．");
   EXPECT_EQ(status.front(), " P.DAT → p.txt 変換中...");
   EXPECT_EQ(status[1], title + "0%");
   EXPECT_EQ(status.back(), title + "100%");

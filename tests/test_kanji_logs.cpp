@@ -36,11 +36,11 @@ class KanjiLogTest : public test::ConvertTest {
 TEST_F(KanjiLogTest, NothingUnconvertedGivesTwoLines) {
   WriteFile(host + "/IN.DAT", test::HostRecord("漢字"));
   ASSERT_EQ(Run(CmdGetText, "A:IN.DAT\tout.txt\t/Code\tKanjimix"), 0) << LastError();
-  EXPECT_EQ(Log("Zqglog.txt"), host + "\\IN.DAT → out.txt テキストファイル変換中に\r\n"
+  EXPECT_EQ(Log("Zqglog.txt"), host + "/IN.DAT → out.txt テキストファイル変換中に\r\n"
                                       "未設定の拡張漢字は検出されませんでした。\r\n");
   WriteFile(work + "/in.txt", "A\n");
   ASSERT_EQ(Run(CmdPutText, "in.txt\tA:OUT"), 0) << LastError();
-  EXPECT_EQ(Log("Zqplog.txt"), "in.txt → " + host + "\\OUT テキストファイル変換中に\r\n"
+  EXPECT_EQ(Log("Zqplog.txt"), "in.txt → " + host + "/OUT テキストファイル変換中に\r\n"
                                                      "未設定の拡張漢字は検出されませんでした。\r\n");
 }
 
@@ -58,7 +58,7 @@ TEST_F(KanjiLogTest, HostCodeMetThreeTimes) {
   EXPECT_EQ(HexOf(ReadFile(work + "/ext.txt")), HexOf(Sj("AB〓\r\n〓〓\r\n")));
   char entry[128];
   std::snprintf(entry, sizeof entry, "   %4X  %8d  %16d  %16d  %13d  %13d\r\n", code, 3, 0, 0, 3, 2);
-  EXPECT_EQ(Log("Zqglog.txt"), host + "\\EXT.DAT → ext.txt テキストファイル変換中に\r\n"
+  EXPECT_EQ(Log("Zqglog.txt"), host + "/EXT.DAT → ext.txt テキストファイル変換中に\r\n"
                                       "1 個の未設定の拡張漢字が検出されました．\r\n\r\n"
                                       "ﾎｽﾄ漢字　出現回数　初出ﾎｽﾄﾚｺｰﾄﾞ番号　初出Winﾚｺｰﾄﾞ番号　初出ﾎｽﾄ桁位置　初出Win桁位置\r\n" +
                                       entry);
