@@ -4,7 +4,6 @@
 // run a conversion command as the dispatcher would.
 #pragma once
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -26,33 +25,6 @@
 #include "tests/support.h"
 
 namespace zq::test {
-
-// Converts with glibc iconv; false when iconv refuses any byte.
-inline bool IconvBytes(const char* to, const char* from, const std::string& in, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(in.size() * 4 + 16, '\0');
-  char* ip = const_cast<char*>(in.data());
-  size_t il = in.size();
-  char* op = buffer.data();
-  size_t ol = buffer.size();
-  bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 &&
-            iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) out->assign(buffer.data(), buffer.size() - ol);
-  return ok;
-}
-
-inline std::string HexOf(const std::string& s) {
-  static const char* d = "0123456789ABCDEF";
-  std::string h;
-  for (unsigned char c : s) {
-    if (!h.empty()) h += ' ';
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
-}
 
 // Records the progress messages and boxes; answers boxes from queues (the
 // first button when a queue is empty).
@@ -187,7 +159,7 @@ class ConvertTest : public ::testing::Test {
 // EBCDIC blanks.
 inline std::string HostRecord(const std::string& utf8, size_t length = 80) {
   std::string ebcdic;
-  if (!IconvBytes("IBM930", "UTF-8", utf8, &ebcdic)) ADD_FAILURE() << "iconv IBM930: " << utf8;
+  if (!Iconv("IBM930", "UTF-8", utf8, &ebcdic)) ADD_FAILURE() << "iconv IBM930: " << utf8;
   if (ebcdic.size() > length) ADD_FAILURE() << "record too long: " << utf8;
   ebcdic.resize(length, '\x40');
   return ebcdic;

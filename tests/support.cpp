@@ -1,5 +1,6 @@
 #include "tests/support.h"
 
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,32 @@ int RunShell(const std::string& command, std::string* out) {
   int status = pclose(p);
   if (out != nullptr) *out = std::move(text);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Iconv(const char* to, const char* from, const std::string& in, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string buffer(in.size() * 4 + 16, '\0');
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size();
+  char* op = buffer.data();
+  size_t ol = buffer.size();
+  bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 &&
+            iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (ok) out->assign(buffer.data(), buffer.size() - ol);
+  return ok;
+}
+
+std::string HexOf(const std::string& s) {
+  static const char* d = "0123456789ABCDEF";
+  std::string h;
+  for (unsigned char c : s) {
+    if (!h.empty()) h += ' ';
+    h += d[c >> 4];
+    h += d[c & 15];
+  }
+  return h;
 }
 
 }  // namespace zq::test

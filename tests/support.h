@@ -32,4 +32,10 @@ std::vector<unsigned char> Bytes(std::string_view s);
 // Runs a shell command; returns its exit status and puts its stdout into *out.
 int RunShell(const std::string& command, std::string* out = nullptr);
 
+// Converts with glibc iconv, the reference nobody here wrote; false when
+// iconv refuses any byte.
+bool Iconv(const char* to, const char* from, const std::string& in, std::string* out);
+// "C1 C2 40": bytes as hex pairs, for readable comparisons.
+std::string HexOf(const std::string& s);
+
 }  // namespace zq::test

@@ -30,7 +30,7 @@ TEST_F(GetTextTest, AnkTableMatchesIconv) {
   for (int b = 0x41; b < 0xFF; ++b) {
     std::string win;
     std::string one(1, static_cast<char>(b));
-    if (!test::IconvBytes("CP932", "IBM930", one, &win) || win.size() != 1) continue;
+    if (!test::Iconv("CP932", "IBM930", one, &win) || win.size() != 1) continue;
     if (win[0] == ' ' || win[0] == '\0') continue;
     // The JIS8 side has ¥ and ‾ at 0x5C and 0x7E, where IBM930 puts '\' and '~'.
     if (win[0] == '\\' || win[0] == '~') continue;
@@ -51,7 +51,7 @@ TEST_F(GetTextTest, KanjimixMatchesIconv) {
   for (const char* line : lines) {
     records += HostRecord(line);
     std::string win;
-    ASSERT_TRUE(test::IconvBytes("CP932", "IBM930", HostRecord(line), &win));
+    ASSERT_TRUE(test::Iconv("CP932", "IBM930", HostRecord(line), &win));
     // The host double-byte blank becomes two half-width blanks.
     std::string halves;
     for (size_t i = 0; i < win.size();) {
@@ -92,8 +92,8 @@ TEST_F(GetTextTest, CodeKeywords) {
     EXPECT_EQ(HexOf(ReadFile(work + "/k.txt")), HexOf(want)) << code;
   };
   std::string kana, small;
-  ASSERT_TRUE(test::IconvBytes("CP932", "IBM930", "\x81\x82\x83", &kana));
-  ASSERT_TRUE(test::IconvBytes("CP932", "IBM939", "\x81\x82\x83", &small));
+  ASSERT_TRUE(test::Iconv("CP932", "IBM930", "\x81\x82\x83", &kana));
+  ASSERT_TRUE(test::Iconv("CP932", "IBM939", "\x81\x82\x83", &small));
   std::string jis = record;
   while (!jis.empty() && jis.back() == '\x40') jis.pop_back();  // not trimmed: 0x40 is '@'
   expect("Ank", kana + "\r\n");
@@ -168,7 +168,7 @@ TEST_F(GetTextTest, ShiftJisHostLines) {
 TEST_F(GetTextTest, EucHostLines) {
   UseTables("unix.cct");
   std::string euc;
-  ASSERT_TRUE(test::IconvBytes("EUC-JP", "UTF-8", "漢字ｱｲ\n", &euc));
+  ASSERT_TRUE(test::Iconv("EUC-JP", "UTF-8", "漢字ｱｲ\n", &euc));
   WriteFile(host + "/E.TXT", euc);
   ASSERT_EQ(Run(CmdGetText, "A:E.TXT\te.txt"), 0) << LastError();
   EXPECT_EQ(HexOf(ReadFile(work + "/e.txt")), HexOf(Sj("漢字ｱｲ\r\n")));
@@ -236,7 +236,7 @@ TEST_F(GetTextTest, SampleHostFilesMatchIconv) {
     std::string want;
     for (size_t at = 0; at < data.size(); at += 80) {
       std::string win;
-      ASSERT_TRUE(test::IconvBytes("CP932", "IBM930", data.substr(at, 80), &win));
+      ASSERT_TRUE(test::Iconv("CP932", "IBM930", data.substr(at, 80), &win));
       std::string halves;  // the host double-byte blank gives two blanks
       for (size_t i = 0; i < win.size();) {
         unsigned char c = static_cast<unsigned char>(win[i]);

@@ -9,7 +9,7 @@ namespace zq {
 namespace {
 
 using test::Ebcdic;
-using test::Hex;
+using test::HexOf;
 using test::IbmKanji;
 using test::Sj;
 using test::Through;
@@ -457,7 +457,7 @@ TEST_F(HostToWinItems, NeverWritesPastTheRecord) {
 void ExpectRows(HostToWinItems& t, std::initializer_list<Row> rows, uint32_t capacity) {
   for (const Row& r : rows) {
     const std::string got = t.H2w(Sj(r.map), r.input, capacity);
-    EXPECT_EQ(Hex(got), Hex(r.want)) << r.map << " on " << Hex(r.input) << " (" << U8(got) << ")";
+    EXPECT_EQ(HexOf(got), HexOf(r.want)) << r.map << " on " << HexOf(r.input) << " (" << U8(got) << ")";
   }
 }
 

@@ -9,7 +9,7 @@ namespace zq {
 namespace {
 
 using test::Ebcdic;
-using test::Hex;
+using test::HexOf;
 using test::IbmKanji;
 using test::Sj;
 using test::Through;
@@ -45,7 +45,7 @@ struct Row {
 void ExpectRows(WinToHostItems& t, std::initializer_list<Row> rows, uint32_t capacity = 100) {
   for (const Row& r : rows) {
     const std::string got = t.Run(r.map, r.input, capacity);
-    EXPECT_EQ(Hex(got), Hex(r.want)) << r.map << " on " << U8(r.input);
+    EXPECT_EQ(HexOf(got), HexOf(r.want)) << r.map << " on " << U8(r.input);
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(WinToHostItems, CharacterItemsUseTheirTablesAndPads) {
   });
   const std::string kana = Through("IBM930", "CP932", "ABa");
   const std::string small = Through("IBM939", "CP932", "ABa");
-  ASSERT_EQ(Hex(small), "C1 C2 81");
+  ASSERT_EQ(HexOf(small), "C1 C2 81");
   const std::string hb(2, '\x40');  // two host ANK blanks
   ExpectRows(*this, {
       {"Ank\t3:5", "ABa", kana + hb},
@@ -233,7 +233,7 @@ TEST_F(WinToHostItems, KanjiFields) {
   // A character without a host counterpart: the host form of the substitute, logged.
   ClearUnconvertedKanjiLog(kLogWinToHost);
   LogSite = KanjiLogSite{};
-  EXPECT_EQ(Hex(Run("Jis\t1\tKanji\t2", "A\x87\x40")), Hex("A" + IbmKanji("〓")));  // ① has no IBM code
+  EXPECT_EQ(HexOf(Run("Jis\t1\tKanji\t2", "A\x87\x40")), HexOf("A" + IbmKanji("〓")));  // ① has no IBM code
   ASSERT_EQ(UnconvertedLogs[kLogWinToHost].entryCount, 1);
   const UnconvertedKanjiEntry& e = UnconvertedLogs[kLogWinToHost].entries[0];
   EXPECT_EQ(e.code, 0x8740u);
@@ -241,7 +241,7 @@ TEST_F(WinToHostItems, KanjiFields) {
   EXPECT_EQ(e.firstInputPosition, 1);
   // In a Str Select the host characters are the value.
   ASSERT_EQ(a.size(), 2u);
-  ASSERT_TRUE(a[0] >= 'A' && a[0] <= 'z' && a[1] >= 'A' && a[1] <= 'z') << Hex(a);
+  ASSERT_TRUE(a[0] >= 'A' && a[0] <= 'z' && a[1] >= 'A' && a[1] <= 'z') << HexOf(a);
   const std::string strMap = "{Select\tStr}Kanji\t2{Case\t'" + a + "'}_\t1{ElseCase}_\t2{EndSelect}";
   EXPECT_EQ(Run(Proc(strMap), Sj("亜")).size(), 1u);
   EXPECT_EQ(Run(Proc(strMap), Sj("伊")).size(), 2u);
@@ -312,10 +312,10 @@ TEST_F(WinToHostItems, DelimitedWindowsInput) {
     RunFields(fields, zq::WinToHost, capacity, 0x40);
     return WholeRecord();
   };
-  EXPECT_EQ(Hex(run("Zone\t:5\t,\tAnk\t:10", {"12", "XYZ"}, 20)),
-            Hex(H("F0 F0 F0 F1 F2") + Ebcdic("XYZ") + std::string(12, '\x40')));
-  EXPECT_EQ(Hex(run("@@\t2\tJis", {"A", "B", "C"}, 2)), Hex("C\x40"));
-  EXPECT_EQ(Hex(run("@@\t$\tJis\t:1", {"A", "B", "C"}, 2)), Hex(" \x40"));
+  EXPECT_EQ(HexOf(run("Zone\t:5\t,\tAnk\t:10", {"12", "XYZ"}, 20)),
+            HexOf(H("F0 F0 F0 F1 F2") + Ebcdic("XYZ") + std::string(12, '\x40')));
+  EXPECT_EQ(HexOf(run("@@\t2\tJis", {"A", "B", "C"}, 2)), HexOf("C\x40"));
+  EXPECT_EQ(HexOf(run("@@\t$\tJis\t:1", {"A", "B", "C"}, 2)), HexOf(" \x40"));
 }
 
 TEST_F(WinToHostItems, Dates) {

@@ -8,7 +8,7 @@ namespace zq {
 namespace {
 
 using test::Bytes;
-using test::Hex;
+using test::HexOf;
 using test::MethodSpec;
 using test::Sj;
 
@@ -42,7 +42,7 @@ TEST(KanjiArithmetic, ShiftJisMatchesIconvEucJp) {
     uint16_t sjis = static_cast<uint16_t>(static_cast<uint8_t>(c[0]) << 8 | static_cast<uint8_t>(c[1]));
     uint16_t jis = static_cast<uint16_t>((static_cast<uint8_t>(euc[0]) & 0x7F) << 8 |
                                          (static_cast<uint8_t>(euc[1]) & 0x7F));
-    ASSERT_EQ(ShiftJisToJis(sjis), jis) << Hex(c);
+    ASSERT_EQ(ShiftJisToJis(sjis), jis) << HexOf(c);
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(KanjiConvertTest, SubstituteTextsByHandling) {
     uint8_t out[8] = {};
     int n = WriteKanjiSubstitute(c.code, out, c.room);
     EXPECT_EQ(n, c.n) << int(c.handling) << " " << c.room;
-    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), n > 0 ? n : 0)), c.want);
+    EXPECT_EQ(HexOf(std::string(reinterpret_cast<char*>(out), n > 0 ? n : 0)), c.want);
     EXPECT_EQ(WriteKanjiSubstitute(c.code, nullptr, c.room), c.n);  // counting only
   }
 }

@@ -67,7 +67,7 @@ TEST_F(KanjiLogTest, HostCodeMetThreeTimes) {
 TEST_F(KanjiLogTest, WindowsCharacterWithoutHostCode) {
   // The circled one (0x8740) has no code in the IBM double-byte set.
   std::string none;
-  ASSERT_FALSE(test::IconvBytes("IBM930", "CP932", "\x87\x40", &none));
+  ASSERT_FALSE(test::Iconv("IBM930", "CP932", "\x87\x40", &none));
   WriteFile(work + "/u.txt", "AB\x87\x40\n" "\x87\x40\n");
   ASSERT_EQ(Run(CmdPutText, "u.txt\tA:U\t/Code\tKanjimix"), 0) << LastError();
   std::string log = ReadFile(install + "/Zqplog.txt");

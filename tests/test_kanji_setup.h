@@ -2,7 +2,6 @@
 // force through ApplyCodeTables, with the delivered tables in a scratch
 // install directory, and glibc iconv as the reference converter.
 #pragma once
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -18,22 +17,6 @@
 #include "tests/support.h"
 
 namespace zq::test {
-
-// Converts with glibc iconv; false when iconv refuses any byte.
-inline bool Iconv(const char* to, const char* from, const std::string& in, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(in.size() * 4 + 16, '\0');
-  char* ip = const_cast<char*>(in.data());
-  size_t il = in.size();
-  char* op = buffer.data();
-  size_t ol = buffer.size();
-  bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 &&
-            iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) out->assign(buffer.data(), buffer.size() - ol);
-  return ok;
-}
 
 struct MethodSpec {
   uint8_t kind = kKanjiJis;
@@ -162,17 +145,6 @@ inline std::string WinToHost(const std::string& win, size_t width = 0) {
     while (!s.empty() && static_cast<uint8_t>(s.back()) == pad) s.pop_back();
   }
   return s;
-}
-
-inline std::string Hex(const std::string& s) {
-  static const char* d = "0123456789ABCDEF";
-  std::string h;
-  for (unsigned char c : s) {
-    if (!h.empty()) h += ' ';
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
 }
 
 inline std::string Bytes(std::initializer_list<int> bytes) {

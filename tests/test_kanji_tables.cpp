@@ -96,8 +96,8 @@ TEST_F(KanjiTablesTest, EucThreeByteCodesOnlyThroughAKkt) {
   EXPECT_EQ(HostKanjiToJis(kSs3Mark | 0xA1A1), 0x7F21);
   EXPECT_EQ(HostKanjiToJis(kSs3Mark | 0xA1A2), kUnconverted);  // no entry
   EXPECT_EQ(JisToHostKanji(0xF040), kSs3Mark | 0xA1A1);
-  EXPECT_EQ(test::Hex(test::WinToHost("\xF0\x40")), "8F A1 A1");
-  EXPECT_EQ(test::Hex(test::HostToWin(Bytes({0x8F, 0xA1, 0xA1, 'x'}))), "F0 40 78");
+  EXPECT_EQ(test::HexOf(test::WinToHost("\xF0\x40")), "8F A1 A1");
+  EXPECT_EQ(test::HexOf(test::HostToWin(Bytes({0x8F, 0xA1, 0xA1, 'x'}))), "F0 40 78");
 
   Use(test::M(kKanjiEuc, 0));  // the same code without the table
   EXPECT_EQ(HostKanjiToJis(kSs3Mark | 0xA1A1), kUnconverted);

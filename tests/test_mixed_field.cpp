@@ -10,7 +10,7 @@ namespace zq {
 namespace {
 
 using test::Bytes;
-using test::Hex;
+using test::HexOf;
 using test::M;
 using test::MethodSpec;
 using test::Sj;
@@ -22,8 +22,8 @@ const std::string kKo = "\x0F";
 
 TEST_F(MixedFieldTest, ShiftCodesIntoFieldsOfEveryWidth) {
   Use(M(kKanjiJis, 0, kKi, kKo));
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x0E, 0x30, 0x21, 0x0F, 0x42}), 4)), "41 88 9F 42");
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x0E, 0x30, 0x21, 0x0F, 0x42}), 6)), "41 88 9F 42 20 20");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x0E, 0x30, 0x21, 0x0F, 0x42}), 4)), "41 88 9F 42");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x0E, 0x30, 0x21, 0x0F, 0x42}), 6)), "41 88 9F 42 20 20");
   struct Case { size_t width; const char* want; } cases[] = {
       {8, "41 0E 30 21 0F 42 20 20"},
       {6, "41 0E 30 21 0F 42"},  // the B fits after the KO
@@ -33,7 +33,7 @@ TEST_F(MixedFieldTest, ShiftCodesIntoFieldsOfEveryWidth) {
       {1, "41"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(test::WinToHost(Sj("A亜B"), c.width)), c.want) << c.width;
+    EXPECT_EQ(HexOf(test::WinToHost(Sj("A亜B"), c.width)), c.want) << c.width;
   }
 }
 
@@ -50,7 +50,7 @@ TEST_F(MixedFieldTest, ShiftEconomy) {
   };
   for (const auto& c : cases) {
     Use(M(kKanjiJis, c.economy, kKi, kKo));
-    EXPECT_EQ(Hex(test::WinToHost(Sj(c.text))), c.want) << test::U8(Sj(c.text)) << " economy " << int(c.economy);
+    EXPECT_EQ(HexOf(test::WinToHost(Sj(c.text))), c.want) << test::U8(Sj(c.text)) << " economy " << int(c.economy);
   }
 }
 
@@ -60,19 +60,19 @@ TEST_F(MixedFieldTest, ToshibaRunsAreCountedAndSplitAt254) {
   for (int i = 0; i < 200; ++i) text += Sj("亜");
   const std::string host = test::WinToHost(text);
   ASSERT_EQ(host.size(), 2 + 254 + 1 + 2 + 146 + 1);
-  EXPECT_EQ(Hex(host.substr(0, 2)), "0E FE");
-  EXPECT_EQ(Hex(host.substr(256, 3)), "0F 0E 92");
-  EXPECT_EQ(Hex(host.substr(host.size() - 1)), "0F");
+  EXPECT_EQ(HexOf(host.substr(0, 2)), "0E FE");
+  EXPECT_EQ(HexOf(host.substr(256, 3)), "0F 0E 92");
+  EXPECT_EQ(HexOf(host.substr(host.size() - 1)), "0F");
   EXPECT_EQ(test::HostToWin("A" + host + "B"), "A" + text + "B");
 
   // Without room for another run after the first, the field is padded
   // from there on and nothing is written past it.
   const std::string cut = test::WinToHost(text, 2 + 254 + 1 + 3);
-  EXPECT_EQ(Hex(cut.substr(254 + 2)), "0F 20 20 20");
+  EXPECT_EQ(HexOf(cut.substr(254 + 2)), "0F 20 20 20");
 
   // Without a KO sequence a run ends when its count is used up.
   Use(M(kKanjiToshiba, 0, kKi, ""));
-  EXPECT_EQ(Hex(test::WinToHost(Sj("亜B"))), "0E 02 30 21 42");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("亜B"))), "0E 02 30 21 42");
   EXPECT_EQ(test::U8(test::HostToWin(Bytes({0x0E, 0x02, 0x30, 0x21, 0x42, 0x0E, 0x00, 0x43}))), "亜BC");
 }
 
@@ -81,25 +81,25 @@ TEST_F(MixedFieldTest, EucKanaAndUndefinedBytes) {
   euc.eucKanaSubstitute = '#';
   euc.eucUndefinedSubstitute = '?';
   Use(euc);
-  EXPECT_EQ(Hex(test::WinToHost("\xB1")), "8E B1");
-  EXPECT_EQ(Hex(test::WinToHost("\xB1", 1)), "20");  // SS2 needs two bytes
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x8E, 0x41, 0x8E, 0xB1, 0x80, 0x9F, 0xFF, 0x41}))), "3F B1 3F 3F 3F 41");
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x8E}))), "41");       // SS2 cut off
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x8F, 0xA1}))), "41");  // SS3 cut off
+  EXPECT_EQ(HexOf(test::WinToHost("\xB1")), "8E B1");
+  EXPECT_EQ(HexOf(test::WinToHost("\xB1", 1)), "20");  // SS2 needs two bytes
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x8E, 0x41, 0x8E, 0xB1, 0x80, 0x9F, 0xFF, 0x41}))), "3F B1 3F 3F 3F 41");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x8E}))), "41");       // SS2 cut off
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x8F, 0xA1}))), "41");  // SS3 cut off
   euc.pcOptions = kPcEucKanaReplace;
   Use(euc);
-  EXPECT_EQ(Hex(test::WinToHost("\xB1")), "23");
+  EXPECT_EQ(HexOf(test::WinToHost("\xB1")), "23");
   euc.pcOptions = kPcEucKanaFull;
   Use(euc);
   EXPECT_EQ(test::U8(test::HostToWin(test::WinToHost(Sj("ｶﾞｳﾞﾊﾟｱﾞ")))), "ガヴパア゛");
-  EXPECT_EQ(Hex(test::WinToHost(Sj("ｶﾞ"))), "A5 AC");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("ｶﾞ"))), "A5 AC");
   // Native blanks: 0x81 0x40 is the code's own blank when option 0x80 is set.
   MethodSpec sjis = M(kKanjiShiftJis, 0x10);  // Windows blank = two half-width blanks
   Use(sjis);
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x81, 0x40, 0x41}))), "20 20 41");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x81, 0x40, 0x41}))), "20 20 41");
   sjis.pcOptions = kPcNativeBlankIn;
   Use(sjis);
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x81, 0x40, 0x41}))), "81 40 41");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x81, 0x40, 0x41}))), "81 40 41");
 }
 
 TEST_F(MixedFieldTest, RawHostCodesOnlyUnderHandlings2And3) {
@@ -116,7 +116,7 @@ TEST_F(MixedFieldTest, RawHostCodesOnlyUnderHandlings2And3) {
     MethodSpec m = M(kKanjiJis, 0, kKi, kKo);
     m.handling = c.handling;
     Use(m);
-    EXPECT_EQ(Hex(test::WinToHost(c.text)), c.want) << int(c.handling) << " " << Hex(c.text);
+    EXPECT_EQ(HexOf(test::WinToHost(c.text)), c.want) << int(c.handling) << " " << HexOf(c.text);
   }
   // An unconverted host code written as "？7F21" comes back as itself.
   MethodSpec m = M(kKanjiJis, 0, kKi, kKo);
@@ -135,14 +135,14 @@ TEST_F(MixedFieldTest, RawHostCodesOnlyUnderHandlings2And3) {
   euc.handling = 2;
   Use(euc);
   EXPECT_EQ(test::U8(test::HostToWin(Bytes({0x8F, 0xB0, 0xA1}))), "？8FB0A1");
-  EXPECT_EQ(Hex(test::WinToHost(Sj("？8FB0A1"))), "8F B0 A1");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("？8FB0A1"))), "8F B0 A1");
 }
 
 TEST_F(MixedFieldTest, TextModeCountAndCapture) {
   Use(M(kKanjiJis, 0, kKi, kKo));
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x0E}))), "41");
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x0E}), 3)), "41 20 20");
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x41, 0x0E, 0x30}))), "41");  // half a character
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x0E}))), "41");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x0E}), 3)), "41 20 20");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x41, 0x0E, 0x30}))), "41");  // half a character
 
   const std::string host = Bytes({0x41, 0x0E, 0x30, 0x21, 0x0F});
   MixedFieldJob count;
@@ -170,16 +170,16 @@ TEST_F(MixedFieldTest, TextModeCountAndCapture) {
   cap.mode = MixedMode::kCapture;
   cap.capture = capture;
   ConvertHostMixed(cap);
-  EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(capture), 8)), "01 00 05 41 88 9F 20 20");
+  EXPECT_EQ(HexOf(std::string(reinterpret_cast<char*>(capture), 8)), "01 00 05 41 88 9F 20 20");
 }
 
 TEST_F(MixedFieldTest, NecInternalCode) {
   Use(M(kKanjiNecInternal, 0));
   EXPECT_EQ(test::U8(test::HostToWin(Bytes({0x41, 0x60, 0x21, 0x7D, 0x8F, 0x21, 0x42}))), "A　}痢B");
   EXPECT_EQ(test::WinToHost("a'`|{~}z"), "A#####}Z");
-  EXPECT_EQ(Hex(test::WinToHost(Sj("A　痢"))), "41 60 21 8F 21");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("A　痢"))), "41 60 21 8F 21");
   Use(M(kKanjiNecInternal, 0xC0));  // EBCDIC form
-  EXPECT_EQ(Hex(test::WinToHost(Sj("　"))), "79 4F");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("　"))), "79 4F");
   EXPECT_EQ(test::U8(test::HostToWin(Bytes({0x79, 0x4F}))), "　");
 }
 
@@ -187,12 +187,12 @@ TEST_F(MixedFieldTest, IbmBlankAndLoneBlankRule) {
   MethodSpec ibm = M(kKanjiIbm, 0x80, kKi, kKo);
   ibm.ankCode = 'E';
   Use(ibm);
-  EXPECT_EQ(Hex(test::WinToHost(Sj("　"), 4)), "0E 40 40 0F");
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x0E, 0x40, 0x40, 0x0F}))), "20 20");
+  EXPECT_EQ(HexOf(test::WinToHost(Sj("　"), 4)), "0E 40 40 0F");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x0E, 0x40, 0x40, 0x0F}))), "20 20");
   // With EBCDIC and no 0x40 flag a lone blank in a run still starts a code.
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x0E, 0x40, 0x41, 0x0F}))), "81 AC");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x0E, 0x40, 0x41, 0x0F}))), "81 AC");
   Use(M(kKanjiJis, 0, kKi, kKo));
-  EXPECT_EQ(Hex(test::HostToWin(Bytes({0x0E, 0x20, 0x30, 0x21, 0x0F}))), "20 88 9F");
+  EXPECT_EQ(HexOf(test::HostToWin(Bytes({0x0E, 0x20, 0x30, 0x21, 0x0F}))), "20 88 9F");
 }
 
 // Random fields of every kind never write past their output, whatever the
@@ -285,8 +285,8 @@ TEST_F(MixedFieldTest, IbmAgainstIconvIbm930And939) {
     const std::string ours = test::WinToHost(text, host.size());
     const size_t at = std::mismatch(ours.begin(), ours.end(), host.begin()).first - ours.begin();
     EXPECT_TRUE(ours == host) << p.name << " first difference at " << at << ": "
-                              << Hex(ours.substr(at > 8 ? at - 8 : 0, 16)) << " / "
-                              << Hex(host.substr(at > 8 ? at - 8 : 0, 16));
+                              << HexOf(ours.substr(at > 8 ? at - 8 : 0, 16)) << " / "
+                              << HexOf(host.substr(at > 8 ? at - 8 : 0, 16));
     const std::string back = test::HostToWin(host);
     std::string reference;
     ASSERT_TRUE(test::Iconv("CP932", p.name, host, &reference));
@@ -317,8 +317,8 @@ TEST_F(MixedFieldTest, EucAgainstIconvEucJp) {
   ASSERT_TRUE(test::Iconv("EUC-JP", "CP932", text, &host));
   const std::string ours = test::WinToHost(text);
   const size_t at = std::mismatch(ours.begin(), ours.end(), host.begin()).first - ours.begin();
-  EXPECT_TRUE(ours == host) << at << ": " << Hex(ours.substr(at > 8 ? at - 8 : 0, 16)) << " / "
-                            << Hex(host.substr(at > 8 ? at - 8 : 0, 16));
+  EXPECT_TRUE(ours == host) << at << ": " << HexOf(ours.substr(at > 8 ? at - 8 : 0, 16)) << " / "
+                            << HexOf(host.substr(at > 8 ? at - 8 : 0, 16));
   std::string reference;
   ASSERT_TRUE(test::Iconv("CP932", "EUC-JP", host, &reference));
   EXPECT_TRUE(test::HostToWin(host) == reference);

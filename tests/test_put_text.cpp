@@ -39,7 +39,7 @@ TEST_F(PutTextTest, AnkMatchesIconv) {
     if (b == 0x7F || (b >= 0x80 && b < 0xA1)) continue;
     if (b == '\\' || b == '~') continue;  // ¥ and ‾ on the JIS8 side
     std::string host;
-    if (!test::IconvBytes("IBM930", "CP932", std::string(1, static_cast<char>(b)), &host) || host.size() != 1)
+    if (!test::Iconv("IBM930", "CP932", std::string(1, static_cast<char>(b)), &host) || host.size() != 1)
       continue;
     lines += std::string(1, static_cast<char>(b)) + "\n";
     want += host + std::string(79, '\x40');
@@ -54,7 +54,7 @@ TEST_F(PutTextTest, KanjimixMatchesIconv) {
   for (const char* line : lines) {
     text += Sj(line) + "\r\n";
     std::string host;
-    ASSERT_TRUE(test::IconvBytes("IBM930", "UTF-8", line, &host));
+    ASSERT_TRUE(test::Iconv("IBM930", "UTF-8", line, &host));
     host.resize(80, '\x40');
     want += host;
   }
@@ -104,7 +104,7 @@ TEST_F(PutTextTest, EucHostLines) {
   EXPECT_EQ(CodeValues.method.pcOptions & 0x30, 0);
   EXPECT_EQ(HexOf(Put(Sj("ｱｲｳ  ") + "\r\n")), HexOf("\x8E\xB1\x8E\xB2\x8E\xB3\n"));
   std::string euc;
-  ASSERT_TRUE(test::IconvBytes("EUC-JP", "UTF-8", "漢字テスト ABC\n", &euc));
+  ASSERT_TRUE(test::Iconv("EUC-JP", "UTF-8", "漢字テスト ABC\n", &euc));
   EXPECT_EQ(HexOf(Put(Sj("漢字テスト ABC  　") + "\n")), HexOf(euc));
   // No end mark for an EUC host even with HostEOF.
   EXPECT_EQ(HexOf(Put("A\n", "/HostEOF")), HexOf("A\n"));
