@@ -15,6 +15,7 @@
 #include "command/frontend.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "convert/driver.h"
 
 namespace zq {
 
@@ -161,6 +162,7 @@ void ResetRun(int runFlags) {
   run.inform = false;
   run.afterWait = 0;
   run.busy = false;
+  RunFirstOutputFile.clear();
   std::memset(CommandBuffer, 0, kCommandBufferSize);
   ParseText = CommandBuffer;
   ParseCursor = 0;

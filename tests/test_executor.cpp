@@ -13,6 +13,7 @@
 #include "command/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
+#include "convert/driver.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -156,7 +157,9 @@ TEST_F(ExecutorTest, LastCommandDecidesTheResult) {
 }
 
 TEST_F(ExecutorTest, EmptyListRunsNothing) {
+  RunFirstOutputFile = "FROM.LAST.RUN";
   EXPECT_EQ(Run({"/WindowClose"}), kExecRan);
+  EXPECT_TRUE(RunFirstOutputFile.empty());
   EXPECT_TRUE(gRan.empty());
   EXPECT_EQ(CurrentRun.runResult, 0);
   EXPECT_EQ(ExitStatus(), 0);
