@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,32 @@ class ConvertTest : public ::testing::Test {
     return errors.empty() ? std::string() : errors.back();
   }
 
+  // A command that must fail with a report (UTF-8) and code 9001.
+  struct Refusal {
+    CommandHandler handler;
+    const char* text;
+    const char* message;
+  };
+  void ExpectRefused(std::initializer_list<Refusal> cases) {
+    for (const Refusal& c : cases) {
+      zq::Errors = ErrorState{};
+      frontend.shown.clear();
+      EXPECT_EQ(Run(c.handler, c.text), -1) << c.text;
+      EXPECT_EQ(LastError(), c.message) << c.text;
+      EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxGeneral) << c.text;
+    }
+  }
+
   TempDir dir;
   std::string install, work, host, saved;
   RecordingFrontend frontend;
 };
+
+// A structured map whose third record (SysRecNum 2 while it runs) meets
+// `quit`; every record runs `item` after the selection.
+inline std::string QuitOnThird(const std::string& quit, const std::string& item = "Ank") {
+  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}" + quit + "{EndSelect}" + item + "{EndProc}";
+}
 
 // An EBCDIC record of `length` bytes: the text through iconv (IBM930), then
 // EBCDIC blanks.

@@ -11,14 +11,10 @@ namespace {
 
 using test::HexOf;
 using test::HostRecord;
+using test::QuitOnThird;
 using test::ReadFile;
 using test::Sj;
 using test::WriteFile;
-
-// A map whose third record (SysRecNum 2 while it runs) meets `quit`.
-std::string QuitOnThird(const std::string& quit, const std::string& item = "Ank") {
-  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}" + quit + "{EndSelect}" + item + "{EndProc}";
-}
 
 class GetDataTest : public test::ConvertTest {
  protected:
@@ -173,11 +169,7 @@ TEST_F(GetDataTest, OverlongTextLineIsCut) {
 
 TEST_F(GetDataTest, OptionErrors) {
   WriteFile(host + "/O.DAT", HostRecord("A"));
-  struct Case {
-    CommandHandler handler;
-    const char* text;
-    const char* message;
-  } cases[] = {
+  ExpectRefused({
       {CmdGetData, "A:O.DAT\to.txt\t/HostSize\t0", "オプションに誤りがあります． →  0"},
       {CmdGetData, "A:O.DAT\to.txt\t/HostSize\t32769", "オプションに誤りがあります． →  32769"},
       {CmdGetData, "A:O.DAT\to.txt\t/HostFile\tBogus", "オプションに誤りがあります． →  Bogus"},
@@ -190,14 +182,7 @@ TEST_F(GetDataTest, OptionErrors) {
       {CmdGetData, "A:O.DAT\to.txt\t/HostTabExpand\t1", "オプションに誤りがあります． →  1"},
       {CmdGetData, "", "ホストファイル名が必要です．"},
       {CmdGetData, "A:O.DAT\to.txt\textra", "パラメータが余分です． →  extra"},
-  };
-  for (const Case& c : cases) {
-    zq::Errors = ErrorState{};
-    frontend.shown.clear();
-    EXPECT_EQ(Run(c.handler, c.text), -1) << c.text;
-    EXPECT_EQ(LastError(), c.message) << c.text;
-    EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxGeneral) << c.text;
-  }
+  });
   // A map error is reported as the compiler reports it, and no file is made.
   zq::Errors = ErrorState{};
   EXPECT_EQ(Run(CmdGetData, "A:O.DAT\tm.txt\t/MAP\t{Bogus}"), -1);

@@ -176,29 +176,19 @@ TEST_F(GetTextTest, EucHostLines) {
 
 TEST_F(GetTextTest, OptionErrors) {
   WriteFile(host + "/O.DAT", HostRecord("A"));
-  struct Case {
-    const char* text;
-    const char* message;
-  } cases[] = {
-      {"A:O.DAT\to.txt\t/Code\tBogus", "オプションに誤りがあります． →  Bogus"},
-      {"A:O.DAT\to.txt\t/Code\tAnk\tjunk", "オプションに誤りがあります． →  junk"},
-      {"A:O.DAT\to.txt\t/TabCompress\t1", "オプションに誤りがあります． →  1"},
-      {"A:O.DAT\to.txt\t/TabCompress\t256", "オプションに誤りがあります． →  256"},
-      {"A:O.DAT\to.txt\t/HostSize\t0", "オプションに誤りがあります． →  0"},
-      {"A:O.DAT\to.txt\t/HostSize\t32769", "オプションに誤りがあります． →  32769"},
-      {"A:O.DAT\to.txt\t/HostSize", "オプションのパラメータがありません． →  /HostSize"},
-      {"A:O.DAT\to.txt\t/LIMit\tx", "オプションに誤りがあります． →  x"},
-      {"A:O.DAT\to.txt\t/EOF\tjunk", "オプションに誤りがあります． →  junk"},
-      {"A:O.DAT\to.txt\t/Bogus", "オプションはありません． →  /Bogus"},
-      {"A:O.DAT\to.txt\textra", "パラメータが余分です． →  extra"},
-  };
-  for (const Case& c : cases) {
-    zq::Errors = ErrorState{};
-    frontend.shown.clear();
-    EXPECT_EQ(Run(CmdGetText, c.text), -1) << c.text;
-    EXPECT_EQ(LastError(), c.message) << c.text;
-    EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxGeneral) << c.text;
-  }
+  ExpectRefused({
+      {CmdGetText, "A:O.DAT\to.txt\t/Code\tBogus", "オプションに誤りがあります． →  Bogus"},
+      {CmdGetText, "A:O.DAT\to.txt\t/Code\tAnk\tjunk", "オプションに誤りがあります． →  junk"},
+      {CmdGetText, "A:O.DAT\to.txt\t/TabCompress\t1", "オプションに誤りがあります． →  1"},
+      {CmdGetText, "A:O.DAT\to.txt\t/TabCompress\t256", "オプションに誤りがあります． →  256"},
+      {CmdGetText, "A:O.DAT\to.txt\t/HostSize\t0", "オプションに誤りがあります． →  0"},
+      {CmdGetText, "A:O.DAT\to.txt\t/HostSize\t32769", "オプションに誤りがあります． →  32769"},
+      {CmdGetText, "A:O.DAT\to.txt\t/HostSize", "オプションのパラメータがありません． →  /HostSize"},
+      {CmdGetText, "A:O.DAT\to.txt\t/LIMit\tx", "オプションに誤りがあります． →  x"},
+      {CmdGetText, "A:O.DAT\to.txt\t/EOF\tjunk", "オプションに誤りがあります． →  junk"},
+      {CmdGetText, "A:O.DAT\to.txt\t/Bogus", "オプションはありません． →  /Bogus"},
+      {CmdGetText, "A:O.DAT\to.txt\textra", "パラメータが余分です． →  extra"},
+  });
   // None of them touched a file.
   EXPECT_FALSE(test::RunShell("test -e '" + work + "/o.txt'") == 0);
   // The largest record length is accepted.

@@ -108,6 +108,20 @@ class ItemsTest : public ::testing::Test, public KanjiFixture {
   static std::string Proc(const std::string& body) { return "{Didoz\t98}{Main:Proc}" + body + "{EndProc}"; }
 };
 
+// "F1 F2 D3" -> the bytes (blanks between the pairs are optional).
+inline std::string H(const char* hex) {
+  std::string s;
+  for (const char* p = hex; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    s += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    p += 2;
+  }
+  return s;
+}
+
 // Text through glibc iconv (the test fails when iconv refuses it).
 inline std::string Through(const char* to, const char* from, const std::string& in) {
   std::string out;

@@ -9,25 +9,12 @@ namespace zq {
 namespace {
 
 using test::Ebcdic;
+using test::H;
 using test::HexOf;
 using test::IbmKanji;
 using test::Sj;
 using test::Through;
 using test::U8;
-
-// "F1 F2 D3" -> the bytes.
-std::string H(const char* hex) {
-  std::string s;
-  for (const char* p = hex; *p;) {
-    if (*p == ' ') {
-      ++p;
-      continue;
-    }
-    s += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
-    p += 2;
-  }
-  return s;
-}
 
 class WinToHostItems : public test::ItemsTest {
  public:

@@ -10,13 +10,10 @@ namespace {
 
 using test::HexOf;
 using test::HostRecord;
+using test::QuitOnThird;
 using test::ReadFile;
 using test::Sj;
 using test::WriteFile;
-
-std::string QuitOnThird(const std::string& quit, const std::string& item) {
-  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}" + quit + "{EndSelect}" + item + "{EndProc}";
-}
 
 class PutDataTest : public test::ConvertTest {
  protected:
@@ -167,11 +164,7 @@ TEST_F(PutDataTest, MalformedInputHasDefinedResults) {
 
 TEST_F(PutDataTest, OptionErrors) {
   WriteFile(work + "/o.txt", "A\n");
-  struct Case {
-    CommandHandler handler;
-    const char* text;
-    const char* message;
-  } cases[] = {
+  ExpectRefused({
       {CmdPutData, "o.txt\tA:O\t/TabExpand\t1", "オプションに誤りがあります． →  1"},
       {CmdPutData, "o.txt\tA:O\t/HostFile\tText", "オプションに誤りがあります． →  Text"},
       {CmdPutData, "o.txt\tA:O\t/Form\tBogus", "オプションに誤りがあります． →  Bogus"},
@@ -186,14 +179,7 @@ TEST_F(PutDataTest, OptionErrors) {
       {CmdPutData, "o.txt", "ホストドライブ名は省略できません．"},
       {CmdPutData, "", "Ｗｉｎｄｏｗｓファイル名が必要です．"},
       {CmdPutData, "o.txt\tA:O\textra", "パラメータが余分です． →  extra"},
-  };
-  for (const Case& c : cases) {
-    zq::Errors = ErrorState{};
-    frontend.shown.clear();
-    EXPECT_EQ(Run(c.handler, c.text), -1) << c.text;
-    EXPECT_EQ(LastError(), c.message) << c.text;
-    EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxGeneral) << c.text;
-  }
+  });
 }
 
 }  // namespace

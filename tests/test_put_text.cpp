@@ -121,29 +121,20 @@ TEST_F(PutTextTest, DisketteOptionsAreCheckedOnly) {
       "/ExtraSpace\t3+4\t/SingleVolume\t/MultiVolume",
   };
   for (const char* options : accepted) EXPECT_EQ(Put("A\n", options), want) << options;
-  struct Case {
-    const char* options;
-    const char* message;
-  } refused[] = {
-      {"/Form\tBogus", "オプションに誤りがあります． →  Bogus"},
-      {"/Form\t10000", "オプションに誤りがあります． →  10000"},
-      {"/Form\t0", "オプションに誤りがあります． →  0"},
-      {"/Form\tFBX", "オプションに誤りがあります． →  FBX"},
-      {"/BoeBoundary\tVolume", "オプションに誤りがあります． →  Volume"},
-      {"/EoeBoundary\tX", "オプションに誤りがあります． →  X"},
-      {"/ExtraSpace\tx", "オプションに誤りがあります． →  x"},
-      {"/NEW\tjunk", "オプションに誤りがあります． →  junk"},
-      {"/Code\tNone", "オプションに誤りがあります． →  None"},
-      {"/TabExpand\t1", "オプションに誤りがあります． →  1"},
-      {"/HostTabCompress\t300", "オプションに誤りがあります． →  300"},
-  };
   WriteFile(work + "/in.txt", "A\n");
-  for (const Case& c : refused) {
-    zq::Errors = ErrorState{};
-    EXPECT_EQ(Run(CmdPutText, std::string("in.txt\tA:OUT\t") + c.options), -1) << c.options;
-    EXPECT_EQ(LastError(), c.message) << c.options;
-    EXPECT_EQ(zq::Errors.lastHxErrorCode, kHxGeneral);
-  }
+  ExpectRefused({
+      {CmdPutText, "in.txt\tA:OUT\t/Form\tBogus", "オプションに誤りがあります． →  Bogus"},
+      {CmdPutText, "in.txt\tA:OUT\t/Form\t10000", "オプションに誤りがあります． →  10000"},
+      {CmdPutText, "in.txt\tA:OUT\t/Form\t0", "オプションに誤りがあります． →  0"},
+      {CmdPutText, "in.txt\tA:OUT\t/Form\tFBX", "オプションに誤りがあります． →  FBX"},
+      {CmdPutText, "in.txt\tA:OUT\t/BoeBoundary\tVolume", "オプションに誤りがあります． →  Volume"},
+      {CmdPutText, "in.txt\tA:OUT\t/EoeBoundary\tX", "オプションに誤りがあります． →  X"},
+      {CmdPutText, "in.txt\tA:OUT\t/ExtraSpace\tx", "オプションに誤りがあります． →  x"},
+      {CmdPutText, "in.txt\tA:OUT\t/NEW\tjunk", "オプションに誤りがあります． →  junk"},
+      {CmdPutText, "in.txt\tA:OUT\t/Code\tNone", "オプションに誤りがあります． →  None"},
+      {CmdPutText, "in.txt\tA:OUT\t/TabExpand\t1", "オプションに誤りがあります． →  1"},
+      {CmdPutText, "in.txt\tA:OUT\t/HostTabCompress\t300", "オプションに誤りがあります． →  300"},
+  });
 }
 
 TEST_F(PutTextTest, ReplacesAnExistingHostFile) {
