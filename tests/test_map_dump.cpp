@@ -10,6 +10,7 @@
 #include "map/map_program.h"
 #include "map/map_runtime.h"
 #include "map/map_trace.h"
+#include "tests/map_setup.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -18,16 +19,6 @@ namespace {
 using test::ReadFile;
 using test::Sj;
 using test::U8;
-
-class RecordingFrontend : public Frontend {
- public:
-  int MessageBox(int, std::string_view text, std::string_view, unsigned) override {
-    texts.emplace_back(text);
-    return kIdOk;
-  }
-  int DialogBox(int, std::string_view, std::string_view, unsigned, int) override { return kIdOk; }
-  std::vector<std::string> texts;
-};
 
 std::string TextDump(const std::string& map, MapDirection direction = HostToWin) {
   ParseCursor = 0;
@@ -94,7 +85,7 @@ class MapFiles : public ::testing::Test {
   void SetUp() override { SetFrontend(&frontend_); }
   void TearDown() override { SetFrontend(nullptr); }
   test::TempDir dir_;
-  RecordingFrontend frontend_;
+  test::BoxRecorder frontend_;
 };
 
 TEST_F(MapFiles, BinaryDumpOfTheDefaultMap) {

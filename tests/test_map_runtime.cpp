@@ -9,6 +9,7 @@
 #include "command/run_state.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
+#include "tests/map_setup.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -16,17 +17,6 @@ namespace {
 
 using test::Sj;
 using test::U8;
-
-// Counts the boxes the runtime shows.
-class RecordingFrontend : public Frontend {
- public:
-  int MessageBox(int, std::string_view text, std::string_view, unsigned) override {
-    texts.emplace_back(text);
-    return kIdOk;
-  }
-  int DialogBox(int, std::string_view, std::string_view, unsigned, int) override { return kIdOk; }
-  std::vector<std::string> texts;
-};
 
 struct Result {
   std::string output;      // bytes up to the furthest position reached
@@ -58,7 +48,7 @@ class MapRuntime : public ::testing::Test {
     return "{Didoz\t98}{Main:Proc}" + body + "{EndProc}" + more;
   }
 
-  RecordingFrontend frontend_;
+  test::BoxRecorder frontend_;
 };
 
 TEST_F(MapRuntime, ItemListRunsLeftToRight) {
