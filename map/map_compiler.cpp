@@ -982,6 +982,15 @@ int CompileReturn() {
   return EmitStatement(kOpReturn, sysVar ? 1 : 0, value, 0) ? 0 : kMapErrorCodeFull;
 }
 
+// After the first operand of Break or Quit: "," (*comma set, a second operand
+// follows) or the closing "}"; anything else is `message`.
+int CommaOrClose(int message, bool* comma) {
+  Token t;
+  Next(t);
+  *comma = t.kind == kTokComma;
+  return *comma || t.kind == kTokClose ? 0 : Fail(message, t.start);
+}
+
 int CompileBreak(size_t keywordPos) {
   if (MapCompiler.level < 2) return Fail(63, keywordPos);
   int32_t target = MapCompiler.level, code = 0, labelNumber = 0;
@@ -994,10 +1003,7 @@ int CompileBreak(size_t keywordPos) {
     if (s == nullptr || s->kind != kSymLabel) return Fail(65, t.start);
     target = s->value;
     labelNumber = AddName(t);
-    Token after;
-    Next(after);
-    if (after.kind == kTokComma) readCode = true;
-    else if (after.kind != kTokClose) return Fail(66, after.start);
+    if (int r = CommaOrClose(66, &readCode)) return r;
   } else if (t.kind == kTokComma) {
     readCode = true;
   } else if (t.kind != kTokClose) {
@@ -1027,10 +1033,7 @@ int CompileQuit() {
     if (IsReserved(t, kRwRecSkip)) mode = 0;
     else if (IsReserved(t, kRwRecDone)) mode = 2;
     else return Fail(72, t.start);
-    Token after;
-    Next(after);
-    if (after.kind == kTokComma) afterComma = true;
-    else if (after.kind != kTokClose) return Fail(73, after.start);
+    if (int r = CommaOrClose(73, &afterComma)) return r;
   } else if (t.kind == kTokComma) {
     afterComma = true;
   } else if (t.kind != kTokClose) {
