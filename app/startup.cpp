@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/map_tools.h"
 #include "app/system_file.h"
 #include "codes/code_tables.h"
 #include "command/errors.h"
@@ -103,6 +104,9 @@ int RunProgram(int argc, char** argv) {
   std::vector<const char*> wordPointers;
   for (const std::string& w : words) wordPointers.push_back(w.c_str());
   wordPointers.push_back(nullptr);
+
+  if (argc >= 2 && IsMapToolSwitch(argv[1]))
+    return RunMapTool(std::vector<const char*>(wordPointers.begin(), wordPointers.end() - 1));
 
   std::string documentPath;
   if (argc >= 2) {

@@ -1,0 +1,122 @@
+#include "app/map_tools.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "app/document.h"
+#include "command/errors.h"
+#include "command/executor.h"
+#include "command/frontend.h"
+#include "command/run_state.h"
+#include "map/map_dump.h"
+#include "map/map_program.h"
+#include "map/map_trace.h"
+#include "platform/paths.h"
+
+namespace zq {
+namespace {
+
+constexpr int kFailureStatus = 255;
+constexpr std::string_view kDumpSwitch = "--map-dump=";
+constexpr std::string_view kTraceSwitch = "--map-trace";
+
+int Usage() {
+  AppMessageBox(1, MsgText(Msg::MapToolUsage), CurrentRun.runTitle, kMbOk | kMbIconWarning);
+  return kFailureStatus;
+}
+
+// Reads a whole map file; false after the failure was reported.
+bool ReadMapFile(const char* nameCp932, std::string& text) {
+  std::ifstream in(ToOsPath(nameCp932), std::ios::binary);
+  if (!in) {
+    SetHxError(kHxOtherOpen, errno);
+    ReportPathError(Msg::CannotOpen, nameCp932);
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetHxError(kHxOtherRead, errno);
+    ReportPathError(Msg::ReadError, nameCp932);
+    return false;
+  }
+  return true;
+}
+
+int RunDump(std::string_view spec, const std::vector<const char*>& words) {
+  MapDirection direction;
+  if (spec.substr(0, 3) == "get") {
+    direction = HostToWin;
+  } else if (spec.substr(0, 3) == "put") {
+    direction = WinToHost;
+  } else {
+    return Usage();
+  }
+  spec.remove_prefix(3);
+  bool binary = false;
+  if (spec == ",binary") {
+    binary = true;
+  } else if (!spec.empty()) {
+    return Usage();
+  }
+  if (words.size() < 3 || words.size() > 4) return Usage();
+
+  std::string source;
+  if (!ReadMapFile(words[2], source)) return kFailureStatus;
+  std::string mapText = FoldMapText(source, true);
+
+  // Check the map first so that a mistake is reported with its message and
+  // excerpt; a dump of half a map would only mislead.
+  size_t savedCursor = ParseCursor;
+  ParseCursor = 0;
+  int compiled = CompileMapOption(mapText.c_str(), direction);
+  ParseCursor = savedCursor;
+  if (compiled != 0) return kFailureStatus;
+
+  int side = direction == HostToWin ? 0 : 1;
+  const char* output = words.size() == 4 ? words[3]
+                       : binary          ? kMapBinaryDumpName[side]
+                                         : kMapTextDumpName[side];
+  return DumpMap(mapText.c_str(), direction, binary, ToOsPath(output)) == 0 ? 0 : kFailureStatus;
+}
+
+int RunTrace(std::string_view rest, const std::vector<const char*>& words) {
+  std::string output = kMapTraceFileName;
+  if (!rest.empty()) {
+    if (rest.front() != '=' || rest.size() == 1) return Usage();
+    output = std::string(rest.substr(1));
+  }
+  if (words.size() < 3) return Usage();
+
+  if (!MapTraceIsOn()) ToggleMapTrace();
+  // The run sees the words after the switch as its program arguments.
+  std::vector<const char*> runWords;
+  runWords.push_back(words[0]);
+  runWords.insert(runWords.end(), words.begin() + 2, words.end());
+  int argc = static_cast<int>(runWords.size());
+  runWords.push_back(nullptr);
+  int code = ExecuteCommands(0, nullptr, argc, runWords.data());
+  int status = ExitStatus(code, CurrentRun.runResult);
+
+  if (WriteMapTrace(ToOsPath(output), CurrentTraceCharset()) != 0) return kFailureStatus;
+  return status;
+}
+
+}  // namespace
+
+bool IsMapToolSwitch(const char* arg) {
+  return arg != nullptr && std::strncmp(arg, "--map-", 6) == 0;
+}
+
+int RunMapTool(const std::vector<const char*>& words) {
+  if (words.size() < 2) return Usage();
+  std::string_view option = words[1];
+  if (option.substr(0, kDumpSwitch.size()) == kDumpSwitch)
+    return RunDump(option.substr(kDumpSwitch.size()), words);
+  if (option.substr(0, kTraceSwitch.size()) == kTraceSwitch)
+    return RunTrace(option.substr(kTraceSwitch.size()), words);
+  return Usage();
+}
+
+}  // namespace zq
