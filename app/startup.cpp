@@ -91,7 +91,10 @@ int RunProgram(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) {
     if (!IsAutomationSwitch(argv[i])) continue;
-    if (gAutomationEntry != nullptr) return gAutomationEntry(argc, argv);
+    if (gAutomationEntry != nullptr) {
+      int status = gAutomationEntry(argc, argv);
+      if (status >= 0) return status;  // negative: the server could not be started
+    }
     Warn(MsgText(Msg::AutomationUnavailable));
     return kFailureStatus;
   }

@@ -19,6 +19,8 @@ bool IsAutomationSwitch(const char* arg);
 // exit status); the main window sets its own, which gets the document to
 // open (CP932 path, empty for none). Without them those ways end with a
 // message and status 255.
+// An automation entry returns the exit status, or a negative value when the
+// server cannot be started (the message for that is then shown here).
 using AutomationEntry = int (*)(int argc, char** argv);
 using InteractiveEntry = int (*)(int argc, char** argv, const std::string& documentPath);
 void SetAutomationEntry(AutomationEntry entry);

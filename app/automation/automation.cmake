@@ -18,8 +18,13 @@ if(Qt6Widgets_FOUND)
   target_compile_definitions(zqautomation PRIVATE ZQ_AUTOMATION_WIDGETS=1)
 endif()
 
-target_link_libraries(zq PRIVATE zqautomation)
-target_compile_definitions(zq PRIVATE ZQ_WITH_AUTOMATION=1)
+# The server lives in a program of its own, so that batch runs of zq never
+# load Qt; zq hands an automation switch on to it (see app/zq_main.cpp).
+add_executable(zq-automation ${CMAKE_SOURCE_DIR}/app/zq_main.cpp)
+target_link_libraries(zq-automation PRIVATE zqautomation)
+target_compile_definitions(zq-automation PRIVATE ZQ_WITH_AUTOMATION=1)
+set_target_properties(zq-automation PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(zq zq-automation)
 
 # The D-Bus activation file: "zq -Automation" starts when a client asks for
 # the name Vodiva.HxCmd. Installed with the program.
