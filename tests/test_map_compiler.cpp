@@ -438,11 +438,30 @@ TEST_F(MapMessages, EveryMessageWithItsExcerpt) {
     seen[c.number] = true;
   }
   // 23 (a label that cannot be closed) has no map text: a label is always
-  // live when its own structure ends.
+  // live when its own structure ends. Its slot could change only by a second
+  // label of the same name (refused with 21 while it is live), a Proc of
+  // that name (a Proc ends the body first: 28 or 37) or a Call of it
+  // (refused with 57), so closing it always finds it.
   for (int n = 1; n <= 77; ++n)
     if (n != 23) {
       EXPECT_TRUE(seen[n]) << "message " << n << " not reached";
     }
+}
+
+TEST_F(MapMessages, TheNameThatDoesNotFitReadsAsItStands) {
+  // The 230th distinct user name, at a Proc and at a Call, in the words a user sees.
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {ManyProcedures(230), "名標が多すぎます． →  P230:Proc"},
+      {ManyNamesThenCall(), "名標が多すぎます． →  NewName"},
+  };
+  for (const auto& c : cases) {
+    Compiled r = Compile(c.text);
+    ReportMapError(r.result, c.text.c_str() + r.cursor);
+    EXPECT_EQ(U8(Errors.lastMessage), c.message);
+  }
 }
 
 TEST_F(MapMessages, OptionReportsCarryCodes) {
