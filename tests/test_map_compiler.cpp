@@ -211,6 +211,11 @@ TEST(MapCompiler, LabelsReusedAfterTheirStructure) {
   EXPECT_EQ(Compile(Proc("{L:Loop\t1}{L:Loop\t1}{EndLoop}{EndLoop}")).result, 21);
   // A label whose structure ended may become a procedure name.
   EXPECT_EQ(Compile(Proc("{L:Loop\t1}{EndLoop}{Call\tL}") + "{L:Proc}{EndProc}").result, 0);
+  // Nothing inside a structure can take its live label away (message 23).
+  EXPECT_EQ(Compile(Proc("{L:Loop\t1}{Call\tL}{EndLoop}")).result, 57);
+  EXPECT_EQ(Compile(Proc("{L:Loop\t1}{L:Proc}{EndProc}{EndLoop}")).result, 28);
+  EXPECT_EQ(Compile(Proc("{L:Select\tInt}Ank{Case\t1}{L:Proc}{EndProc}{EndSelect}")).result, 37);
+  EXPECT_EQ(Compile(Proc("{L:Select\tInt}Ank{Case\t1}{l:Loop\t1}{EndLoop}{EndSelect}")).result, 21);
 }
 
 TEST(MapCompiler, CaseValues) {
@@ -440,7 +445,7 @@ TEST_F(MapMessages, EveryMessageWithItsExcerpt) {
   // 23 (a label that cannot be closed) has no map text: a label is always
   // live when its own structure ends. Its slot could change only by a second
   // label of the same name (refused with 21 while it is live), a Proc of
-  // that name (a Proc ends the body first: 28 or 37) or a Call of it
+  // that name (a Proc ends the body first: 28, 35 or 37) or a Call of it
   // (refused with 57), so closing it always finds it.
   for (int n = 1; n <= 77; ++n)
     if (n != 23) {
