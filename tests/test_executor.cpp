@@ -2,12 +2,15 @@
 // argument mode, the disk prompts answered through the front end, the end of
 // a run with its window (close state, cancel), return codes and exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/terminal_view.h"
 #include "command/dispatch.h"
 #include "command/errors.h"
 #include "command/executor.h"
@@ -73,10 +76,19 @@ int CmdPressCancel(const char*) {
   return 0;
 }
 
+// The user presses Ctrl-C while this command runs: a real SIGINT, taken by
+// the terminal view's handler.
+int CmdCtrlC(const char*) {
+  gRan.push_back("CtrlC");
+  raise(SIGINT);
+  return 0;
+}
+
 const CommandEntry kTable[] = {
     {"t", nullptr, 0x0040, "Ok", nullptr, nullptr, nullptr, CmdOk},
     {"t", nullptr, 0x0040, "Fail", nullptr, nullptr, nullptr, CmdFail},
     {"t", nullptr, 0x0040, "PressCancel", nullptr, nullptr, nullptr, CmdPressCancel},
+    {"t", nullptr, 0x0040, "CtrlC", nullptr, nullptr, nullptr, CmdCtrlC},
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -280,6 +292,27 @@ TEST_F(ExecutorTest, CancelDuringARunStopsTheListWith9003) {
   // The flag is reset by the next run.
   EXPECT_EQ(Run({"Ok"}), kExecRan);
   EXPECT_EQ(CurrentRun.runResult, 0);
+}
+
+TEST_F(ExecutorTest, CtrlCDuringARunCancelsItWith9003) {
+  char name[] = "/tmp/zqctrlc.XXXXXX";
+  int out = mkstemp(name);
+  ASSERT_GE(out, 0);
+  unlink(name);
+  TerminalView view(-1, out, false, false);
+  view.Install();
+  EXPECT_EQ(Run({"/WindowClose", "CtrlC", ";", "Ok"}), kExecRan);
+  signal(SIGINT, SIG_DFL);
+  SetFrontend(&recorder);
+  EXPECT_EQ(gRan, (std::vector<std::string>{"CtrlC"}));
+  EXPECT_EQ(Errors.lastHxErrorCode, kHxCancelled);
+  EXPECT_EQ(CurrentRun.runResult, -1);
+  EXPECT_EQ(ExitStatus(), 255);
+  std::string shown(4096, '\0');
+  shown.resize(static_cast<size_t>(std::max<ssize_t>(0, pread(out, shown.data(), shown.size(), 0))));
+  close(out);
+  EXPECT_NE(shown.find("処理を中止します．しばらくお待ちください．"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("処理を中止しました．"), std::string::npos) << shown;
 }
 
 TEST_F(ExecutorTest, CancelBeforeTheFirstCommandRunsNone) {
