@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseMapProgram();
   Check(ParseCursor <= mapLength, "cursor past the map text");
   Check(r == 0 || r == kMapErrorCodeFull || (r >= 1 && r <= 77), "result out of range");
+  // A label stays live until its own structure ends, so closing it cannot fail.
+  Check(r != 23, "a label was lost inside its structure");
   Check(CompiledMap.size < kMapProgramSize, "code area overrun");
   Check(MapCompiler.nameCount <= kMapNameMax, "name list overrun");
   // A dump walks any program, also one left by a failed compilation.
