@@ -25,9 +25,11 @@ target_link_libraries(zq-automation PRIVATE zqautomation)
 target_compile_definitions(zq-automation PRIVATE ZQ_WITH_AUTOMATION=1)
 set_target_properties(zq-automation PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(zq zq-automation)
+install(TARGETS zq-automation RUNTIME DESTINATION ${ZQ_INSTALL_PROGRAM_DIR})
 
 # The D-Bus activation file: "zq -Automation" starts when a client asks for
-# the name Vodiva.HxCmd. Installed with the program.
+# the name Vodiva.HxCmd. Installed with the program, naming the program in
+# its own folder (the link in bin/ may be left out by a packager).
 include(GNUInstallDirs)
 set(ZQ_DBUS_SERVICES_DIR "${CMAKE_INSTALL_DATADIR}/dbus-1/services"
     CACHE STRING "Where the D-Bus activation file of the automation server is installed")
@@ -36,8 +38,12 @@ install(CODE "
   if(IS_ABSOLUTE \"${ZQ_DBUS_SERVICES_DIR}\")
     set(zq_services \"\$ENV{DESTDIR}${ZQ_DBUS_SERVICES_DIR}\")
   endif()
+  set(zq_program \"\${CMAKE_INSTALL_PREFIX}/${ZQ_INSTALL_PROGRAM_DIR}/zq\")
+  if(IS_ABSOLUTE \"${ZQ_INSTALL_PROGRAM_DIR}\")
+    set(zq_program \"${ZQ_INSTALL_PROGRAM_DIR}/zq\")
+  endif()
   execute_process(COMMAND sh \"${CMAKE_SOURCE_DIR}/scripts/install-dbus-service.sh\"
-      \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zq\" \"\${zq_services}\"
+      \"\${zq_program}\" \"\${zq_services}\"
     RESULT_VARIABLE zq_rc)
   if(NOT zq_rc EQUAL 0)
     message(FATAL_ERROR \"writing the D-Bus activation file failed\")
