@@ -64,11 +64,18 @@ TEST_F(DriverTest, OperandErrors) {
       {CmdGetText, "\\\\server\\share\\IN.DAT\tout.txt", "ホストファイルがオープンできません．", kHxHostOpen},
       // A place where no file can be created.
       {CmdGetText, "A:IN.DAT\t\\proc\\newfile", "Ｗｉｎｄｏｗｓファイルを作成できません．", kHxCreate},
+      // A FIFO would block the open and a device would never end: only
+      // regular files are inputs.
+      {CmdGetText, "A:FIFO.DAT\tout.txt", "ホストファイルがオープンできません．", kHxHostOpen},
+      {CmdGetText, "\\dev\\zero\tout.txt", "ホストファイルがオープンできません．", kHxHostOpen},
+      {CmdPutText, "fifo.txt\tA:X", "Ｗｉｎｄｏｗｓファイルをオープンできません．", kHxWinOpen},
       // An output name that still holds a wildcard names no single file.
       {CmdGetText, "A:IN.DAT\tDATA*", "Ｗｉｎｄｏｗｓファイルを作成できません．", kHxCreate},
       {CmdPutText, "in.txt\tA:X?", "ホストファイルが作成できません．", kHxCreate},
   };
   ASSERT_EQ(RunShell("mkdir '" + work + "/outdir' '" + host + "/HOSTDIR'"), 0);
+  ASSERT_EQ(mkfifo((host + "/FIFO.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((work + "/fifo.txt").c_str(), 0644), 0);
   for (const Case& c : cases) {
     zq::Errors = ErrorState{};
     frontend.shown.clear();
@@ -86,6 +93,47 @@ TEST_F(DriverTest, OperandErrors) {
   // None of the failures touched the inputs.
   EXPECT_EQ(ReadFile(host + "/IN.DAT"), HostRecord("A"));
   EXPECT_EQ(ReadFile(work + "/in.txt"), "A\n");
+}
+
+TEST_F(DriverTest, UnreadableInputsAreOpenFailures) {
+  WriteFile(host + "/NOREAD.DAT", HostRecord("A"));
+  WriteFile(work + "/noread.txt", "A\n");
+  ASSERT_EQ(chmod((host + "/NOREAD.DAT").c_str(), 0), 0);
+  ASSERT_EQ(chmod((work + "/noread.txt").c_str(), 0), 0);
+  // The folders open to everyone, so that only the files themselves refuse.
+  for (const std::string& d : {dir.path(), host, work}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+  struct Case {
+    CommandHandler handler;
+    const char* text;
+    const char* message;
+    int code;
+  } cases[] = {
+      {CmdGetText, "A:NOREAD.DAT\tout.txt", "ホストファイルがオープンできません．", kHxHostOpen},
+      {CmdPutText, "noread.txt\tA:OUT", "Ｗｉｎｄｏｗｓファイルをオープンできません．", kHxWinOpen},
+  };
+  for (const Case& c : cases) {
+    zq::Errors = ErrorState{};
+    frontend.shown.clear();
+    // Root reads every file: the run takes another user's rights for a moment.
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(seteuid(65534), 0);
+    }
+    const int rc = Run(c.handler, c.text);
+    if (root) {
+      ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(rc, -1) << c.text;
+    EXPECT_EQ(LastError(), c.message) << c.text;
+    EXPECT_EQ(zq::Errors.lastHxErrorCode, c.code) << c.text;
+    EXPECT_EQ(zq::Errors.lastWinError, EACCES) << c.text;
+  }
+  EXPECT_FALSE(Exists(work + "/out.txt"));
+  EXPECT_FALSE(Exists(host + "/OUT"));
+  ASSERT_EQ(chmod((host + "/NOREAD.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((work + "/noread.txt").c_str(), 0644), 0);
+  EXPECT_EQ(ReadFile(host + "/NOREAD.DAT"), HostRecord("A"));
+  EXPECT_EQ(ReadFile(work + "/noread.txt"), "A\n");
 }
 
 TEST_F(DriverTest, ResolveFileName) {
