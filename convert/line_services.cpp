@@ -71,6 +71,14 @@ int ReadLine(LineReader& r) {
       // A run of ordinary bytes goes in with one copy (bytes past the limit
       // are consumed and dropped).
       size_t j = i;
+      // Every special byte is below 0x20: eight bytes at a time are passed
+      // over while none of them is; a word holding one goes to the byte loop.
+      while (j + 8 <= n) {
+        uint64_t v;
+        std::memcpy(&v, p + j, 8);
+        if (((v - 0x2020202020202020ULL) & ~v & 0x8080808080808080ULL) != 0) break;
+        j += 8;
+      }
       while (j < n && kSpecialBytes[p[j]] == kPlain) ++j;
       if (j > i) {
         const size_t take = std::min(j - i, kLineMax - stored);
@@ -140,8 +148,11 @@ size_t TrimTrailingBlanks(const uint8_t* text, size_t length, int code) {
 }
 
 size_t RemoveNulBytes(uint8_t* text, size_t length) {
-  size_t out = 0;
-  for (size_t i = 0; i < length; ++i) {
+  // Most texts hold no NUL at all: nothing moves before the first one.
+  const void* first = std::memchr(text, 0, length);
+  if (first == nullptr) return 0;
+  size_t out = static_cast<size_t>(static_cast<const uint8_t*>(first) - text);
+  for (size_t i = out + 1; i < length; ++i) {
     if (text[i] != 0) text[out++] = text[i];
   }
   std::memset(text + out, 0, length - out);

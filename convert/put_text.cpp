@@ -2,6 +2,7 @@
 // fixed-length record (mainframe kinds), or one host line of a Shift-JIS or
 // EUC host.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codes/code_tables.h"
@@ -116,6 +117,7 @@ int PutTextFile(ConversionJob& job) {
     LogSite.record = static_cast<int64_t>(job.recordsDone);
 
     size_t n;
+    bool nul = true;  // the converted line may hold NUL bytes
     if (mixed) {
       MixedFieldJob field;
       field.input = WinLineReader.line;
@@ -128,10 +130,29 @@ int PutTextFile(ConversionJob& job) {
     } else {
       n = std::min(length, size);
       const uint8_t* in = WinLineReader.line;
-      for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+      uint64_t zero = 0;  // not 0 once a NUL was written
+      size_t i = 0;
+      // Eight bytes at a time: one load of the line and one store of the
+      // record per eight table look-ups (byte k of a word is byte k in memory).
+      if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+          uint64_t v;
+          std::memcpy(&v, in + i, 8);
+          uint64_t w = 0;
+          for (int k = 0; k < 8; ++k) w |= static_cast<uint64_t>(table[(v >> (8 * k)) & 0xFF]) << (8 * k);
+          std::memcpy(out + i, &w, 8);
+          zero |= (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        }
+      }
+      for (; i < n; ++i) {
+        const uint8_t b = table[in[i]];
+        out[i] = b;
+        zero |= b == 0;
+      }
+      nul = zero != 0;
     }
     if (pc) n = TrimTrailingBlanks(out, n, euc ? kTrimEuc : kTrimShiftJis);
-    n -= RemoveNulBytes(out, n);
+    if (nul) n -= RemoveNulBytes(out, n);
     if (pc) {
       if (job.hostTab > 0) n = CompressTabs(out, n, job.hostTab);
       if (sjis) out[n++] = '\r';

@@ -61,6 +61,36 @@ TEST(LineReader, LongLinesAreCutAndConsumed) {
   EXPECT_EQ(WinLineReader.line[32765], 'z');
 }
 
+TEST(LineReader, AgreesWithASplitAtLf) {
+  // Random texts of ordinary bytes, control bytes that are not special, and
+  // every special byte at every offset of a word: the lines must be the
+  // LF-separated pieces without CR and NUL.
+  const uint8_t alphabet[] = {'a', 'b', 0x05, 0x1F, 0x20, 0x7F, 0xFF, '\t', '\r', '\n', 0, 0x1A};
+  uint32_t seed = 2024;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const size_t length = round % 70;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const size_t pick = (seed >> 16) % 40;
+      text += static_cast<char>(pick < sizeof alphabet ? alphabet[pick] : 'a' + pick % 26);
+    }
+    std::vector<std::string> want;
+    std::string line;
+    for (char c : text) {
+      if (c == '\n') {
+        want.push_back(line);
+        line.clear();
+      } else if (c != '\r' && c != '\0') {
+        line += c;
+      }
+    }
+    if (!text.empty() && text.back() != '\n') want.push_back(line);
+    want.push_back("<end>");
+    EXPECT_EQ(Reader(text).All(), want) << test::HexOf(text);
+  }
+}
+
 TEST(TextLineServices, TrimTrailingBlanks) {
   struct Case { std::string text; int code; size_t want; } cases[] = {
       {Sj("AB　"), kTrimShiftJis, 2},
@@ -81,10 +111,19 @@ TEST(TextLineServices, TrimTrailingBlanks) {
 }
 
 TEST(TextLineServices, RemoveNulBytes) {
-  std::string s("a\0b\0\0c", 6);
-  auto* p = reinterpret_cast<uint8_t*>(s.data());
-  EXPECT_EQ(RemoveNulBytes(p, s.size()), 3u);
-  EXPECT_EQ(s, std::string("abc\0\0\0", 6));
+  struct Case { std::string text, want; size_t removed; } cases[] = {
+      {std::string("a\0b\0\0c", 6), std::string("abc\0\0\0", 6), 3},
+      {"abc", "abc", 0},
+      {std::string("\0abc", 4), std::string("abc\0", 4), 1},
+      {std::string("abc\0", 4), std::string("abc\0", 4), 1},
+      {std::string("\0\0", 2), std::string("\0\0", 2), 2},
+      {"", "", 0},
+  };
+  for (Case& c : cases) {
+    std::string s = c.text;
+    EXPECT_EQ(RemoveNulBytes(reinterpret_cast<uint8_t*>(s.data()), s.size()), c.removed) << test::HexOf(c.text);
+    EXPECT_EQ(s, c.want) << test::HexOf(c.text);
+  }
 }
 
 TEST(TextLineServices, CompressTabs) {

@@ -78,6 +78,10 @@ TEST_F(PutTextTest, CutsPadsAndStops) {
       {"A\tB\n", "/Code\tJis\t/HostSize\t10\t/TabExpand\t4", "A   B     "},
       {"A\tB\n", "/Code\tJis\t/HostSize\t10\t/NoTabExpand", "A\tB       "},
       {"A\nB\nC\n", "/Code\tJis\t/HostSize\t2\t/LIMit\t2", "A B "},
+      // A line through the table in words and a tail, then padded.
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n", "/HostSize\t40",
+       "\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9"
+       "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\x40\x40\x40\x40"},
       // EbcdicSmall: Ascii-Es; lower-case letters exist there.
       {"ab\n", "/Code\tEbcdicSmall\t/HostSize\t3", "\x81\x82\x40"},
   };
