@@ -5,8 +5,8 @@
 #   GetText /Code Ank       vs  dd conv=ascii,unblock cbs=80   (target >= 1.5)
 #   GetText /Code Ank       vs  cp                             (target >= 0.7)
 #   GetText /Code Kanjimix  vs  iconv -f IBM930 -t CP932       (target >= 1.0)
-#   PutText /Code Ank       vs  dd conv=ebcdic,block cbs=80
-#   PutText /Code Kanjimix  vs  iconv -f CP932 -t IBM930
+#   PutText /Code Ank       vs  dd conv=ebcdic,block cbs=80    (target >= 1.5)
+#   PutText /Code Kanjimix  vs  iconv -f CP932 -t IBM930       (target >= 1.0)
 # and the peak memory (maximum resident set) of zq on two file sizes, which
 # must stay flat as the size grows. Each timing is the best of $RUNS runs.
 #
@@ -84,8 +84,8 @@ echo "Text conversions, $megabytes MB of 80-byte records, best of $RUNS"
 report "GetText Ank" "$t_get" "dd conv=ascii,unblock" "$t_dd" 1.5
 report "GetText Ank" "$t_get" "cp" "$t_cp" 0.7
 report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 1.0
-report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput"
-report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput"
+report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput" 1.5
+report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput" 1.0
 
 # The program's own start-up (loading its libraries, the system file and the
 # code tables) is part of every zq figure above; without it:
@@ -95,8 +95,8 @@ net() { echo "$1 - $t_start" | bc -l; }
 report "GetText Ank" "$(net "$t_get")" "dd conv=ascii,unblock" "$t_dd" 1.5
 report "GetText Ank" "$(net "$t_get")" "cp" "$t_cp" 0.7
 report "GetText Kanjimix (IBM)" "$(net "$t_getk")" "iconv IBM930->CP932" "$t_iconv" 1.0
-report "PutText Ank" "$(net "$t_put")" "dd conv=ebcdic,block" "$t_ddput"
-report "PutText Kanjimix (IBM)" "$(net "$t_putk")" "iconv CP932->IBM930" "$t_iconvput"
+report "PutText Ank" "$(net "$t_put")" "dd conv=ebcdic,block" "$t_ddput" 1.5
+report "PutText Kanjimix (IBM)" "$(net "$t_putk")" "iconv CP932->IBM930" "$t_iconvput" 1.0
 
 # The round trips give back the host files.
 cmp -s back.dat ank.dat && echo "round trip Ank: identical" || echo "round trip Ank: DIFFERS"
