@@ -20,7 +20,12 @@ for f in *.txt; do showfile "$f"; done
 
 # Windows to host: a text file back into fixed EBCDIC records.
 show /WindowClose VirDrive B: "$work" ";" PutText PRODUCT.txt B:PRODUCT.DAT /Code Kanjimix
-echo "PRODUCT.DAT: $(wc -c <PRODUCT.DAT) bytes, $(($(wc -c <PRODUCT.DAT) / 80)) records of 80"; echo
+echo "PRODUCT.DAT: $(wc -c <PRODUCT.DAT) bytes, $(($(wc -c <PRODUCT.DAT) / 80)) records of 80"
+echo "its first record (EBCDIC, kanji between 0E and 0F):"; head -c 80 PRODUCT.DAT | od -An -tx1 -w20; echo
+# Read back, the new host file gives the same text again.
+show /WindowClose VirDrive B: "$work" ";" GetText B:PRODUCT.DAT PRODUCT.back.txt /Code Kanjimix
+cmp -s PRODUCT.txt PRODUCT.back.txt && echo "PRODUCT.DAT read back: the same text as PRODUCT.txt" ||
+  echo "PRODUCT.DAT read back: DIFFERS from PRODUCT.txt"; echo
 
 # A script document: one saved conversion, its file names given at run time.
 printf '200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t/Title\tSample/\tGetText\t%%1\t%%2\t/NoQuery\t/Code\tKanjimix\n' >notice.zq5
