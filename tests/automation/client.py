@@ -231,8 +231,9 @@ with open(doc, "wb") as f:
 doc_out = os.path.join(scratch, "doc.txt")
 events.log = []
 check("a document with placeholders left is refused (255)", command('"%s"' % doc) == 255)
-check("... with a message", str(hx.GetLastMessage()) != "" or
-      any(e[0] == "box" for e in events.log), events.log)
+check("... as a format error shown to the client",
+      any(e[0] == "box" and e[2].startswith("ファイル形式が違う為、読み込めません．") and doc in e[2]
+          for e in events.log), events.log)
 check("... and nothing converted", not os.path.exists(doc_out))
 status = command('"%s" -H A:A1.DAT -W "X:%s"' % (doc, doc_out.replace("/", "\\")))
 check("the document with -H and -W runs (0)", status == 0, (status, hx.GetLastMessage(), events.log[-4:]))
