@@ -10,6 +10,22 @@ inner() {
   expect_eq "iList A: returns 0" "(0,)" "$(hx Command 'iList A:')"
   has_owner Vodiva.HxCmd && pass "activated by the .service file" || fail "not activated"
   server=$(owner_pid Vodiva.HxCmd)
+  # The interface as a client sees it: the methods in their order with their
+  # signatures, then the events.
+  members=$(gdbus introspect --session -d Vodiva.HxCmd -o /HxCmd |
+    sed -n '/interface Vodiva.HxCmd {/,/};/p' | tr -d '\n' | sed 's/  */ /g' |
+    grep -oE '[A-Za-z]+\([^)]*\);' | sed -E 's/;$//; s/(in |out )?([a-z]) [A-Za-z_0-9]+/\1\2/g' |
+    tr '\n' ' ')
+  expect_eq "methods and events of /HxCmd" "Command(in s, out i) GetLastHxErrorCode(out i) \
+GetLastWinError(out i) SetOwnerWindow(in x, out i) GetLastMessage(out s) MessageBoxValue(in i, out i) \
+DialogBoxValue(in i, in s, out i) SelectWFile(in s, in s, in s, in i, out s) SetCurrentDirectory(in s, out i) \
+GetCurrentDirectory(out s) GetInstallDirectory(out s) Advise(in o, in s, out u) Unadvise(in u, out i) \
+CommandStarted() CommandFinished(i) ProgressChanged(i) MessageBoxOpening(i, x, s, s, i) \
+MessageBoxClosed(i) DialogBoxOpening(i, x, s, s, i) DialogBoxClosed(i) " "$members"
+  expect_eq "Quit of /HxQuit" "Quit(out i) " "$(gdbus introspect --session -d Vodiva.HxQuit -o /HxQuit |
+    sed -n '/interface Vodiva.HxQuit {/,/};/p' | tr -d '\n' | sed 's/  */ /g' |
+    grep -oE '[A-Za-z]+\([^)]*\);' | sed -E 's/;$//; s/(in |out )?([a-z]) [A-Za-z_0-9]+/\1\2/g' |
+    tr '\n' ' ')"
   expect_eq "GetLastHxErrorCode 0" "(0,)" "$(hx GetLastHxErrorCode)"
   expect_eq "GetLastMessage empty after a good run" "('',)" "$(hx GetLastMessage)"
   expect_eq "iList alone returns 255" "(255,)" "$(hx Command iList)"
