@@ -77,10 +77,13 @@ std::string PickOptions(FuzzedDataProvider& in, const char* const (&table)[N]) {
 }
 
 // The map: one of the table, or (the last choice) text from the input, whose
-// TABs separate its fields as they would on a command line.
+// TABs separate its fields as they would on a command line. Such text can
+// also end the command (";") and start any other, which may write wherever
+// it names: it is used only inside the read-only mount namespace.
 std::string PickMap(FuzzedDataProvider& in, const char* const (&table)[kMapCount]) {
   const size_t choice = in.ConsumeIntegralInRange<size_t>(0, kMapCount);
   if (choice < kMapCount) return table[choice];
+  if (!fuzz::gSandbox.lockedDown) return table[0];
   std::string text = in.ConsumeRandomLengthString(256);
   return text.find('\0') == std::string::npos ? text : text.substr(0, text.find('\0'));
 }
@@ -88,7 +91,7 @@ std::string PickMap(FuzzedDataProvider& in, const char* const (&table)[kMapCount
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::Start(argc, argv, /*namesFiles=*/false);
+  fuzz::Start(argc, argv, /*namesFiles=*/true);
   return 0;
 }
 
