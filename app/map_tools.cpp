@@ -44,20 +44,20 @@ bool ReadMapFile(const char* nameCp932, std::string& text) {
   return true;
 }
 
-int RunDump(std::string_view spec, const std::vector<const char*>& words) {
+int RunDump(std::string_view value, const std::vector<const char*>& words) {
   MapDirection direction;
-  if (spec.substr(0, 3) == "get") {
+  if (value.substr(0, 3) == "get") {
     direction = HostToWin;
-  } else if (spec.substr(0, 3) == "put") {
+  } else if (value.substr(0, 3) == "put") {
     direction = WinToHost;
   } else {
     return Usage();
   }
-  spec.remove_prefix(3);
+  value.remove_prefix(3);
   bool binary = false;
-  if (spec == ",binary") {
+  if (value == ",binary") {
     binary = true;
-  } else if (!spec.empty()) {
+  } else if (!value.empty()) {
     return Usage();
   }
   if (words.size() < 3 || words.size() > 4) return Usage();
