@@ -8,14 +8,15 @@
 #   PutText /Code Ank       vs  dd conv=ebcdic,block cbs=80    (target >= 1.5)
 #   PutText /Code Kanjimix  vs  iconv -f CP932 -t IBM930       (target >= 1.0)
 # and the peak memory (maximum resident set) of zq on two file sizes, which
-# must stay flat as the size grows. Each timing is the best of $RUNS runs.
+# must stay flat as the size grows. Each timing is the median of $RUNS runs, taken in
+# turn with its peer.
 #
 #   bash bench/run-bench.sh [MEGABYTES]      (default 208)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-bench"
 megabytes=${1:-208}
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-5}
 records=$(( megabytes * 1000 * 1000 / 80 ))
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=ON >/dev/null
@@ -38,17 +39,31 @@ echo "making $records records of 80 bytes ($(( records * 80 / 1000000 )) MB) in 
 "$build/bench_text" ank $(( records / 8 )) small.dat
 "$build/bench_text" ank 1 tiny.dat
 
-# Best wall-clock seconds of $RUNS runs of a command.
-best() {
-  local best_t="" t start end
-  for _ in $(seq 1 "$RUNS"); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_t" ] || [ "$(echo "$t < $best_t" | bc -l)" = 1 ]; then best_t=$t; fi
+# Wall-clock seconds of one run of a command.
+once() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Medians of $RUNS runs of two commands taken in turn (A B A B ...), after one
+# warm-up each, so that a drift of the machine's speed hits both alike.
+# Usage: pair "zq command words" "peer command words"; sets $ta and $tb.
+pair() {
+  local a=() b=() i
+  read -r -a a <<<"$1"
+  read -r -a b <<<"$2"
+  once "${a[@]}" >/dev/null; once "${b[@]}" >/dev/null
+  : >"$work/.ta"; : >"$work/.tb"
+  for i in $(seq 1 "$RUNS"); do
+    once "${a[@]}" >>"$work/.ta"
+    once "${b[@]}" >>"$work/.tb"
   done
-  echo "$best_t"
+  ta=$(median <"$work/.ta")
+  tb=$(median <"$work/.tb")
 }
 
 zqrun() { "$zq" /NoWindowDisplay "$@"; }
@@ -68,21 +83,17 @@ report() {  # label, zq seconds, peer label, peer seconds, target
   printf '%-24s %7.3f s %8.1f MB/s | %-28s %7.3f s | ratio %5.2f%s\n' "$1" "$2" "$mbps" "$3" "$4" "$ratio" "$verdict"
 }
 
-t_start=$(best zqrun GetText tiny.dat tiny.txt)
-t_get=$(best zqrun GetText ank.dat ank.txt)
-t_dd=$(best dd_ascii)
-t_cp=$(best cp ank.dat cp.dat)
-t_getk=$(best zqrun GetText kanji.dat kanji.txt /Code Kanjimix)
-t_iconv=$(best iconv_get)
-t_put=$(best zqrun PutText ank.txt back.dat)
-t_ddput=$(best dd_ebcdic)
-t_putk=$(best zqrun PutText kanji.txt kback.dat /Code Kanjimix)
-t_iconvput=$(best iconv_put)
+pair "zqrun GetText tiny.dat tiny.txt" "true"; t_start=$ta
+pair "zqrun GetText ank.dat ank.txt" "dd_ascii"; t_get=$ta; t_dd=$tb
+pair "zqrun GetText ank.dat ank.txt" "cp ank.dat cp.dat"; t_getc=$ta; t_cp=$tb
+pair "zqrun GetText kanji.dat kanji.txt /Code Kanjimix" "iconv_get"; t_getk=$ta; t_iconv=$tb
+pair "zqrun PutText ank.txt back.dat" "dd_ebcdic"; t_put=$ta; t_ddput=$tb
+pair "zqrun PutText kanji.txt kback.dat /Code Kanjimix" "iconv_put"; t_putk=$ta; t_iconvput=$tb
 
 echo
-echo "Text conversions, $megabytes MB of 80-byte records, best of $RUNS"
+echo "Text conversions, $megabytes MB of 80-byte records, medians of $RUNS runs taken in turn with the peer"
 report "GetText Ank" "$t_get" "dd conv=ascii,unblock" "$t_dd" 1.5
-report "GetText Ank" "$t_get" "cp" "$t_cp" 0.7
+report "GetText Ank" "$t_getc" "cp" "$t_cp" 0.7
 report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 1.0
 report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput" 1.5
 report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput" 1.0
@@ -93,7 +104,7 @@ echo
 printf 'zq start-up (one 80-byte record): %.3f s; the same ratios without it:\n' "$t_start"
 net() { echo "$1 - $t_start" | bc -l; }
 report "GetText Ank" "$(net "$t_get")" "dd conv=ascii,unblock" "$t_dd" 1.5
-report "GetText Ank" "$(net "$t_get")" "cp" "$t_cp" 0.7
+report "GetText Ank" "$(net "$t_getc")" "cp" "$t_cp" 0.7
 report "GetText Kanjimix (IBM)" "$(net "$t_getk")" "iconv IBM930->CP932" "$t_iconv" 1.0
 report "PutText Ank" "$(net "$t_put")" "dd conv=ebcdic,block" "$t_ddput" 1.5
 report "PutText Kanjimix (IBM)" "$(net "$t_putk")" "iconv CP932->IBM930" "$t_iconvput" 1.0
