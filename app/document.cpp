@@ -36,14 +36,16 @@ struct DocumentText {
   std::string rest;         // everything after the command line's LF
 };
 
-// Splits off one line at `*at` (LF ended; a CR before it dropped, as a
-// document written on Windows may carry one). False at the end of the text.
+// Splits off one line at `*at` (LF ended; CRs before it dropped, as a
+// document written on Windows may carry one). All of them go, not just one,
+// so that opening is idempotent: a document saved after opening opens to the
+// same settings again. False at the end of the text.
 bool NextLine(const std::string& text, size_t* at, std::string* line) {
   if (*at >= text.size()) return false;
   size_t nl = text.find('\n', *at);
   size_t end = nl == std::string::npos ? text.size() : nl;
   line->assign(text, *at, end - *at);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
+  while (!line->empty() && line->back() == '\r') line->pop_back();
   *at = nl == std::string::npos ? text.size() : nl + 1;
   return true;
 }

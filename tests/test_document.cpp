@@ -231,6 +231,24 @@ TEST_F(DocumentTest, OldFileWithoutShowResultLineOpensAndRuns) {
   EXPECT_EQ(gRan, (std::vector<std::string>{"GetText|A:IN\tOUT"}));
 }
 
+// Lines written on Windows end in CR LF; a line may even carry several CRs.
+// All of them go when opening, so that saving and opening again is stable.
+TEST_F(DocumentTest, CarriageReturnsBeforeLineEndsAreDroppedOnce) {
+  std::string path = Doc("200:200\r\n1\r\n0\r\ncLoad\thost.cct\r\n/NoTitle/\tGetText\tA:IN\tOUT\r\r\r\n");
+  ZurezDocument doc;
+  ASSERT_EQ(OpenDocument(path, &doc), 0);
+  EXPECT_EQ(doc.codeTableFile, "host.cct");
+  EXPECT_EQ(doc.command[0], "GetText\tA:IN\tOUT");
+  std::string saved = dir / "saved.zq5";
+  ASSERT_EQ(SaveDocument(saved, doc), 0);
+  ZurezDocument again;
+  ASSERT_EQ(OpenDocument(saved, &again), 0);
+  EXPECT_EQ(again.command[0], doc.command[0]);
+  std::string resaved = dir / "resaved.zq5";
+  ASSERT_EQ(SaveDocument(resaved, again), 0);
+  EXPECT_EQ(test::ReadFile(resaved), test::ReadFile(saved));
+}
+
 TEST_F(DocumentTest, RunFillsThePlaceholders) {
   const std::string page0 = "200:200\n1\n0\ncLoad\thost.cct\n" + std::string(kHead);
   const std::string page1 = "200:200\n2\n1\ncLoad\thost.cct\n" + std::string(kHead);
