@@ -312,13 +312,13 @@ int RunDisketteCommand(const char* buffer, const DisketteCommand& command) {
 
 }  // namespace
 
-void ClearHostFileSpec(HostFileSpec& spec, const char* preset) {
-  spec.drive = 0;
-  std::memset(spec.name, ' ', kHostNameLength);
-  for (size_t i = 0; i < kHostNameLength && preset[i] != '\0'; ++i) spec.name[i] = preset[i];
+void ClearHostFileSpec(HostFileSpec& hostSpec, const char* preset) {
+  hostSpec.drive = 0;
+  std::memset(hostSpec.name, ' ', kHostNameLength);
+  for (size_t i = 0; i < kHostNameLength && preset[i] != '\0'; ++i) hostSpec.name[i] = preset[i];
 }
 
-int ParseHostFileSpec(const char* text, HostFileSpec& spec) {
+int ParseHostFileSpec(const char* text, HostFileSpec& hostSpec) {
   size_t at = ParseCursor;
   while (text[at] == ' ') ++at;
   const size_t start = at;
@@ -341,7 +341,7 @@ int ParseHostFileSpec(const char* text, HostFileSpec& spec) {
         ParseCursor = at;
         return EINVAL;
       }
-      spec.drive = static_cast<uint8_t>(drive);
+      hostSpec.drive = static_cast<uint8_t>(drive);
       driveSeen = true;
       nameStart = at + 1;
       continue;
@@ -352,8 +352,8 @@ int ParseHostFileSpec(const char* text, HostFileSpec& spec) {
   size_t length = at - nameStart;
   if (length > kHostNameLength) return EINVAL;
   if (length > 0) {
-    std::memset(spec.name, ' ', kHostNameLength);
-    for (size_t i = 0; i < length; ++i) spec.name[i] = Upper(text[nameStart + i]);
+    std::memset(hostSpec.name, ' ', kHostNameLength);
+    for (size_t i = 0; i < length; ++i) hostSpec.name[i] = Upper(text[nameStart + i]);
   }
   return 0;
 }

@@ -17,13 +17,13 @@ struct HostFileSpec {
   char name[kHostNameLength];
 };
 
-// Clears a spec: no drive, the name `preset` blank-padded ("" or "*").
-void ClearHostFileSpec(HostFileSpec& spec, const char* preset);
+// Clears a host file name: no drive, the name `preset` blank-padded ("" or "*").
+void ClearHostFileSpec(HostFileSpec& hostSpec, const char* preset);
 
 // Reads one operand at ParseCursor of `text` (leading blanks skipped) and
 // leaves the cursor on the character that ended it. 0, or EINVAL for a
 // syntax error (the code the commands pass on to SetHxError).
-int ParseHostFileSpec(const char* text, HostFileSpec& spec);
+int ParseHostFileSpec(const char* text, HostFileSpec& hostSpec);
 
 // What the last diskette command read, kept so that its settings can be
 // seen (they have no effect). Codes are the option tables' two characters.

@@ -173,12 +173,12 @@ TEST_F(DrivesTest, ParseHostFileSpec) {
   for (const auto& c : cases) {
     std::strcpy(CommandBuffer, c.text);
     ParseCursor = 0;
-    HostFileSpec spec;
-    ClearHostFileSpec(spec, "*");
-    ASSERT_EQ(ParseHostFileSpec(CommandBuffer, spec), c.rc) << c.text;
+    HostFileSpec hostSpec;
+    ClearHostFileSpec(hostSpec, "*");
+    ASSERT_EQ(ParseHostFileSpec(CommandBuffer, hostSpec), c.rc) << c.text;
     if (c.rc != 0) continue;
-    EXPECT_EQ(spec.drive, c.drive) << c.text;
-    EXPECT_EQ(std::string(spec.name, kHostNameLength), c.name) << c.text;
+    EXPECT_EQ(hostSpec.drive, c.drive) << c.text;
+    EXPECT_EQ(std::string(hostSpec.name, kHostNameLength), c.name) << c.text;
     EXPECT_EQ(ParseCursor, c.end) << c.text;
   }
 }
