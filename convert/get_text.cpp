@@ -2,7 +2,6 @@
 // each line of a Shift-JIS or EUC host) becomes one CR LF line without its
 // trailing blanks, with optional TAB compression.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "codes/code_tables.h"
@@ -13,11 +12,10 @@
 #include "command/options.h"
 #include "convert/driver.h"
 #include "convert/line_services.h"
+#include "convert/record_translate.h"
 
 namespace zq {
 namespace {
-
-constexpr size_t kLineRoom = 32766;  // converted bytes of one line, before CR LF
 
 struct GetTextOptions {
   TextCode code = kTextAnk;
@@ -78,61 +76,7 @@ size_t TrimLine(const uint8_t* text, size_t n) {
   return n;
 }
 
-// A byte table prepared for the record loop: which input bytes turn into a
-// single-byte blank, and one such byte to skip eight at a time.
-struct RecordTable {
-  const uint8_t* map = kIdentityAnk;
-  bool blank[256] = {};
-  uint64_t blankWord = 0;  // eight input bytes that all turn into 0x20 (0: none)
-};
-
-void PrepareTable(RecordTable& t, const uint8_t* map) {
-  t.map = map;
-  t.blankWord = 0;
-  for (int b = 0; b < 256; ++b) t.blank[b] = IsSingleBlank(map[b]);
-  for (int b = 255; b >= 0; --b)
-    if (map[b] == ' ') t.blankWord = 0x0101010101010101ULL * static_cast<uint64_t>(b);
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// Translates one record through the table into the line at `out`, without its
-// trailing blanks and NUL bytes (the same line as translating, trimming with
-// TrimTrailingBlanks and removing NULs, in one pass over what is kept).
-size_t TranslateRecord(const RecordTable& t, const uint8_t* in, size_t length, uint8_t* out) {
-  size_t n = length < kLineRoom ? length : kLineRoom;
-  // Input bytes that become single-byte blanks at the end are never translated.
-  if (t.blankWord != 0)
-    while (n >= 8 && Load64(in + n - 8) == t.blankWord) n -= 8;
-  while (n > 0 && t.blank[in[n - 1]]) --n;
-  const uint8_t* map = t.map;
-  uint64_t zero = 0;
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t v = static_cast<uint64_t>(map[in[i]]) | static_cast<uint64_t>(map[in[i + 1]]) << 8 |
-                   static_cast<uint64_t>(map[in[i + 2]]) << 16 | static_cast<uint64_t>(map[in[i + 3]]) << 24 |
-                   static_cast<uint64_t>(map[in[i + 4]]) << 32 | static_cast<uint64_t>(map[in[i + 5]]) << 40 |
-                   static_cast<uint64_t>(map[in[i + 6]]) << 48 | static_cast<uint64_t>(map[in[i + 7]]) << 56;
-      std::memcpy(out + i, &v, 8);
-      zero |= (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
-    }
-  }
-  for (; i < n; ++i) {
-    uint8_t b = map[in[i]];
-    out[i] = b;
-    zero |= b == 0;
-  }
-  if (n >= 2 && out[n - 1] == 0x40 && out[n - 2] == 0x81) n = TrimTrailingBlanks(out, n, kTrimShiftJis);
-  if (zero != 0) n -= RemoveNulBytes(out, n);
-  return n;
-}
-
-// Converts one record into a line at `out` (room for kLineRoom + 2 bytes);
+// Converts one record into a line at `out` (room for kRecordOutRoom bytes);
 // returns the line's length with its CR LF.
 size_t RecordToLine(const uint8_t* in, size_t length, const RecordTable* table, uint8_t* out) {
   size_t n;
@@ -170,7 +114,7 @@ int ConvertHostLines(ConversionJob& job) {
     if (n < 0) return -1;
     job.bytesConsumed += HostLineReader.lastConsumed;
     if (ConversionCancelled()) return -1;
-    uint8_t* out = job.output.Reserve(kLineRoom + 2);
+    uint8_t* out = job.output.Reserve(kRecordOutRoom);
     if (out == nullptr) return WriteFailureReport(job, job.output.Error());
     LogSite.record = static_cast<int64_t>(job.recordsDone);
     job.output.Commit(RecordToLine(HostLineReader.line, static_cast<size_t>(n), nullptr, out));
@@ -205,7 +149,7 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
     if (job.limitOn) count = std::min<uint64_t>(count, static_cast<uint64_t>(job.limit) - job.recordsDone);
     for (size_t r = 0; r < count; ++r, in += recordLength) {
       job.bytesConsumed += std::min(recordLength, chunk.size() - r * recordLength);
-      uint8_t* out = job.output.Reserve(kLineRoom + 2);
+      uint8_t* out = job.output.Reserve(kRecordOutRoom);
       if (out == nullptr) return WriteFailureReport(job, job.output.Error());
       LogSite.record = static_cast<int64_t>(job.recordsDone);
       job.output.Commit(RecordToLine(in, recordLength, table, out));
@@ -225,7 +169,7 @@ int GetTextFile(ConversionJob& job) {
   const bool mixed = pc || gOptions.code == kTextKanjimix;
   if (!mixed) {
     const uint8_t* map = HostToWinTable(gOptions.code);
-    PrepareTable(table, map != nullptr ? map : kIdentityAnk);
+    PrepareRecordTable(table, map != nullptr ? map : kIdentityAnk);
   }
   LogSite = KanjiLogSite{};
   int rc = pc ? ConvertHostLines(job) : ConvertRecords(job, mixed ? nullptr : &table);
