@@ -5,6 +5,8 @@
 // the same main is built twice: `zq` without the server, which hands an
 // automation switch on to `zq-automation` beside it (same arguments, same
 // process), and `zq-automation` with the server built in.
+#include <signal.h>
+
 #include "app/startup.h"
 #include "app/terminal_view.h"
 #ifdef ZQ_WITH_AUTOMATION
@@ -36,6 +38,11 @@ int ExecAutomationProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit, or into a pipe nobody reads any more,
+  // fails with EFBIG or EPIPE, which the conversion reports as a write error,
+  // instead of killing the process without a word.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   zq::TerminalView view;
   view.Install();
 #ifdef ZQ_WITH_AUTOMATION

@@ -189,7 +189,7 @@ int FileWriter::Write(const void* data, size_t size) {
   return 0;
 }
 
-uint8_t* FileWriter::Reserve(size_t size) {
+uint8_t* FileWriter::ReserveAfterFlush(size_t size) {
   if (error_ != 0) return nullptr;
   if (fd_ < 0) {
     error_ = EBADF;
@@ -201,13 +201,6 @@ uint8_t* FileWriter::Reserve(size_t size) {
   }
   if (size > kFileBufferSize - used_ && Flush() != 0) return nullptr;
   return buffer_ + used_;
-}
-
-void FileWriter::Commit(size_t used) {
-  if (error_ != 0 || fd_ < 0) return;
-  if (used > kFileBufferSize - used_) used = kFileBufferSize - used_;
-  used_ += used;
-  written_ += used;
 }
 
 int FileWriter::Close() {

@@ -84,8 +84,16 @@ class FileWriter {
   // Room for `size` bytes (at most kFileBufferSize) straight in the buffer,
   // flushing first when needed; nullptr after a failure (see Error). Fill at
   // most `size` bytes, then Commit how many were used.
-  uint8_t* Reserve(size_t size);
-  void Commit(size_t used);
+  uint8_t* Reserve(size_t size) {
+    if (error_ == 0 && fd_ >= 0 && size <= kFileBufferSize - used_) return buffer_ + used_;
+    return ReserveAfterFlush(size);
+  }
+  void Commit(size_t used) {
+    if (error_ != 0 || fd_ < 0) return;
+    if (used > kFileBufferSize - used_) used = kFileBufferSize - used_;
+    used_ += used;
+    written_ += used;
+  }
   // Hands the buffered bytes to the OS. 0 or errno.
   int Flush();
   // Flushes and closes; the first error of the file's life, or 0.
@@ -101,6 +109,8 @@ class FileWriter {
   const std::string& Path() const { return path_; }
 
  private:
+  // Reserve when the buffer lacks the room (or the writer has failed).
+  uint8_t* ReserveAfterFlush(size_t size);
   int WriteAll(const uint8_t* data, size_t size);
 
   int fd_ = -1;

@@ -3,6 +3,8 @@
 // iconv.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/convert_setup.h"
 
 namespace zq {
@@ -144,6 +146,21 @@ TEST_F(PutTextTest, DisketteOptionsAreCheckedOnly) {
 TEST_F(PutTextTest, ReplacesAnExistingHostFile) {
   WriteFile(host + "/OUT", std::string(1000, 'z'));
   EXPECT_EQ(Put("A\n", "/Code\tJis\t/HostSize\t2"), "A ");
+}
+
+TEST_F(PutTextTest, BusyDirectionRefusesSilently) {
+  // While a Windows-to-host conversion runs, another one is refused without a
+  // message and touches no file; the host-to-Windows direction stays free.
+  WriteFile(work + "/in.txt", "ABC\r\n");
+  ASSERT_TRUE(BeginConversion(Direction::WinToHost));
+  EXPECT_EQ(Run(CmdPutText, "in.txt\tA:BUSY"), -1);
+  EXPECT_TRUE(frontend.Errors().empty());
+  EXPECT_FALSE(std::filesystem::exists(host + "/BUSY"));
+  EXPECT_TRUE(BeginConversion(Direction::HostToWin));
+  EndConversion(Direction::HostToWin);
+  EndConversion(Direction::WinToHost);
+  EXPECT_EQ(Run(CmdPutText, "in.txt\tA:BUSY"), 0) << LastError();
+  EXPECT_TRUE(std::filesystem::exists(host + "/BUSY"));
 }
 
 }  // namespace

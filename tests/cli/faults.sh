@@ -30,6 +30,29 @@ expect_status 255 "PutText to /dev/full"
 expect_err "ホストファイルの書き込みでエラーになりました．" "PutText to /dev/full"
 inputs_unchanged "/dev/full"
 
+# --- An output that reaches the file size limit, and a pipe whose reader has
+# gone: write errors with the message and status 255, not a process killed by
+# SIGXFSZ or SIGPIPE. 16,384 records of 80 'A's give 1.3 MB of lines.
+printf '\xc1%.0s' $(seq 80) >"$work/BIG.DAT"
+for i in $(seq 14); do cat "$work/BIG.DAT" "$work/BIG.DAT" >"$work/BIG.2" && mv "$work/BIG.2" "$work/BIG.DAT"; done
+cp "$work/BIG.DAT" "$work/BIG.DAT.orig"
+(ulimit -f 64 && exec "$zq" /WindowClose GetText "$(win "$work/BIG.DAT")" "$(win "$work/limit.txt")") \
+  </dev/null >"$work/.out" 2>"$work/.err"
+status=$?
+err=$(cat "$work/.err")
+expect_status 255 "GetText past the file size limit"
+expect_err "Ｗｉｎｄｏｗｓファイルの書き込みでエラーになりました．" "GetText past the file size limit"
+[ "$(stat -c %s "$work/limit.txt")" -le 65536 ] || fail "file size limit: output grew past it"
+mkfifo "$work/pipe"
+(head -c 10 "$work/pipe" >/dev/null &)
+timeout 60 "$zq" /WindowClose GetText "$(win "$work/BIG.DAT")" "$(win "$work/pipe")" </dev/null >"$work/.out" 2>"$work/.err"
+status=$?
+err=$(cat "$work/.err")
+expect_status 255 "GetText into a pipe whose reader has gone"
+expect_err "Ｗｉｎｄｏｗｓファイルの書き込みでエラーになりました．" "GetText into a pipe whose reader has gone"
+cmp -s "$work/BIG.DAT" "$work/BIG.DAT.orig" || fail "size limit and pipe: input changed"
+inputs_unchanged "size limit and pipe"
+
 # --- Outputs where nothing can be created. /proc refuses new files even to
 # root; a read-only bind mount is the real case and needs a mount namespace.
 run /WindowClose GetText "$(win "$work/IN.DAT")" 'X:\proc\OUT.TXT'
