@@ -124,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::gFrontend.shown = 0;
     Errors = ErrorState{};
     const int code = ExecuteCommands(0, nullptr, static_cast<int>(argv.size()), argv.data());
-    if (code != kExecRan) std::abort();
+    // Map text from the input may hold "++NAME", a parameter file that does
+    // not exist: the list is then not built, with its message (9034).
+    if (code != kExecRan && !(code == kExecBuildFailed && fuzz::FailureReported())) std::abort();
     if (CurrentRun.runResult < 0 && !fuzz::FailureReported()) std::abort();
     if (fuzz::ReadWhole(input) != content) std::abort();
   }
