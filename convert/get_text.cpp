@@ -147,13 +147,33 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
       count = 1;
     }
     if (job.limitOn) count = std::min<uint64_t>(count, static_cast<uint64_t>(job.limit) - job.recordsDone);
-    for (size_t r = 0; r < count; ++r, in += recordLength) {
-      job.bytesConsumed += std::min(recordLength, chunk.size() - r * recordLength);
+    for (size_t r = 0; r < count;) {
       uint8_t* out = job.output.Reserve(kRecordOutRoom);
       if (out == nullptr) return WriteFailureReport(job, job.output.Error());
-      LogSite.record = static_cast<int64_t>(job.recordsDone);
-      job.output.Commit(RecordToLine(in, recordLength, table, out));
-      ++job.recordsDone;
+      // A single-byte line is never longer than its record plus CR LF, so as
+      // many records go in one reservation as leave a whole line's room to
+      // the last of them, up to the record that moves the percentage on (the
+      // progress and the cancel check come after it, as they would record by
+      // record). Mixed fields go one at a time.
+      size_t batch = 1;
+      if (table != nullptr) {
+        const size_t lineMax = std::min(recordLength, kLineRoom) + 2;
+        const size_t room = job.output.Room();
+        if (room > kRecordOutRoom) batch = std::min(count - r, 1 + (room - kRecordOutRoom) / lineMax);
+        const uint64_t toNext = job.nextProgressAt > job.bytesConsumed
+                                    ? (job.nextProgressAt - job.bytesConsumed + recordLength - 1) / recordLength
+                                    : 1;
+        batch = static_cast<size_t>(std::min<uint64_t>(batch, toNext));
+      }
+      uint8_t* at = out;
+      for (size_t j = 0; j < batch; ++j, in += recordLength) {
+        LogSite.record = static_cast<int64_t>(job.recordsDone + j);
+        at += RecordToLine(in, recordLength, table, at);
+      }
+      job.output.Commit(static_cast<size_t>(at - out));
+      job.bytesConsumed += std::min(batch * recordLength, chunk.size() - r * recordLength);
+      job.recordsDone += batch;
+      r += batch;
       ReportConversionProgress(job);
       if (ConversionCancelled()) return -1;
     }

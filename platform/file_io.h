@@ -104,6 +104,9 @@ class FileWriter {
 
   bool IsOpen() const { return fd_ >= 0; }
   int Error() const { return error_; }
+  // Free bytes in the buffer: what a Reserve of that size gets without a
+  // flush.
+  size_t Room() const { return kFileBufferSize - used_; }
   // Bytes accepted so far (buffered or written).
   uint64_t Written() const { return written_; }
   const std::string& Path() const { return path_; }

@@ -2,6 +2,9 @@
 // TAB compression, limits, end marks, options; checked against glibc iconv.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+
 #include "convert/line_services.h"
 #include "tests/convert_setup.h"
 
@@ -122,6 +125,51 @@ TEST_F(GetTextTest, LimitTabsAndEof) {
   for (const Case& c : cases) {
     ASSERT_EQ(Run(CmdGetText, std::string("A:T.DAT\tt.txt\t") + c.options), 0) << c.options << LastError();
     EXPECT_EQ(ReadFile(work + "/t.txt"), c.want) << c.options;
+  }
+}
+
+TEST_F(GetTextTest, ManyBuffersOfLinesKeepEveryByte) {
+  // 30,000 records of random length (2.4 MB, lines over many output buffers),
+  // converted whole, up to a limit, and cut into 7-byte records, whose last
+  // one is short: lines taken many at a time meet the buffer's end, the
+  // limit and the end of the file, and must still come out one by one.
+  std::mt19937 rng(5);
+  const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789   ";
+  std::string ascii;
+  for (int r = 0; r < 30000; ++r) {
+    std::string text(rng() % 81, ' ');
+    for (char& c : text) c = kChars[rng() % (sizeof kChars - 1)];
+    text.resize(80, ' ');
+    ascii += text;
+  }
+  std::string ebcdic;
+  ASSERT_TRUE(test::Iconv("IBM930", "UTF-8", ascii, &ebcdic));
+  ASSERT_EQ(ebcdic.size(), ascii.size());
+  WriteFile(host + "/M.DAT", ebcdic);
+  // The lines of the ASCII stream cut into records of `size`, at most `limit`.
+  auto lines = [&](size_t size, size_t limit) {
+    std::string out;
+    for (size_t at = 0, n = 0; at < ascii.size() && n < limit; at += size, ++n) {
+      std::string line = ascii.substr(at, size);
+      line.erase(line.find_last_not_of(' ') + 1);
+      out += line + "\r\n";
+    }
+    return out;
+  };
+  struct Case {
+    const char* options;
+    size_t size, limit;
+  } cases[] = {
+      {"", 80, SIZE_MAX},
+      {"\t/LIMit\t12345", 80, 12345},
+      {"\t/HostSize\t7", 7, SIZE_MAX},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(CmdGetText, std::string("A:M.DAT\tm.txt") + c.options), 0) << c.options << LastError();
+    std::string got = ReadFile(work + "/m.txt");
+    std::string want = lines(c.size, c.limit);
+    ASSERT_EQ(got.size(), want.size()) << c.options;
+    EXPECT_TRUE(got == want) << c.options;
   }
 }
 
