@@ -333,6 +333,10 @@ constexpr uint16_t kHostUnconverted = 0xFFFF;
 constexpr uint32_t kWinFails = 0xFFFFFFFF;
 uint16_t HostCache[65536];
 uint32_t WinCache[65536];
+// Whether anything went into the memos since they were last cleared: loading
+// tables clears them, and a run that never met a kanji leaves them as they
+// were (zero pages never touched, at start-up above all).
+bool CachesFilled = false;
 
 }  // namespace
 
@@ -395,6 +399,7 @@ int32_t HostKanjiToJisFast(uint16_t code) {
     const int32_t r = ConvertHostCode(code);
     jis = r == kUnconverted ? kHostUnconverted : static_cast<uint16_t>(r);
     HostCache[code] = jis;
+    CachesFilled = true;
   }
   if (jis != kHostUnconverted) return jis;
   RecordUnconvertedKanji(kLogHostToWin, code);
@@ -407,6 +412,7 @@ uint32_t JisToHostKanjiFast(uint16_t sjis) {
     code = ConvertWinCode(sjis);
     if (code == 0) code = kWinFails;
     WinCache[sjis] = code;
+    CachesFilled = true;
   }
   if (code != kWinFails) return code;
   RecordUnconvertedKanji(kLogWinToHost, sjis);
@@ -414,8 +420,10 @@ uint32_t JisToHostKanjiFast(uint16_t sjis) {
 }
 
 void ResetKanjiCaches() {
+  if (!CachesFilled) return;
   std::memset(HostCache, 0, sizeof HostCache);
   std::memset(WinCache, 0, sizeof WinCache);
+  CachesFilled = false;
 }
 
 int WriteKanjiSubstitute(uint32_t code, uint8_t* out, size_t room) {

@@ -128,6 +128,25 @@ TEST_F(KanjiConvertTest, HostCodesOfEachKind) {
   EXPECT_EQ(Errors.lastHxErrorCode, 0) << test::U8(Errors.lastMessage);
 }
 
+TEST_F(KanjiConvertTest, MemoisedConversionsFollowTheMethodInForce) {
+  // The field loops' memos are cleared when tables are loaded: the same codes
+  // under another method give that method's results, not the remembered ones.
+  const MethodSpec methods[] = {test::M(kKanjiShiftJis, 0), test::M(kKanjiJis, 0x40), test::M(kKanjiJis, 0),
+                                test::M(kKanjiShiftJis, 0)};
+  for (const MethodSpec& m : methods) {
+    Use(m);
+    for (uint16_t host : {0x889F, 0xB0A1, 0x3021}) EXPECT_EQ(HostKanjiToJisFast(host), HostKanjiToJis(host)) << host;
+    for (uint16_t sjis : {0x889F, 0x8140}) EXPECT_EQ(JisToHostKanjiFast(sjis), JisToHostKanji(sjis)) << sjis;
+  }
+  Use(test::M(kKanjiShiftJis, 0));
+  EXPECT_EQ(HostKanjiToJisFast(0x889F), 0x3021);
+  Use(test::M(kKanjiJis, 0x40));
+  EXPECT_EQ(HostKanjiToJisFast(0xB0A1), 0x3021);
+  EXPECT_EQ(JisToHostKanjiFast(0x889F), 0xB0A1u);
+  Use(test::M(kKanjiJis, 0));
+  EXPECT_EQ(JisToHostKanjiFast(0x889F), 0x3021u);
+}
+
 TEST_F(KanjiConvertTest, WindowsCharactersToHostAndSubstitutes) {
   Use(test::M(kKanjiJis, 0x40));
   EXPECT_EQ(JisToHostKanji(0x889F), 0xB0A1u);
