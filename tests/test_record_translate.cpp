@@ -98,6 +98,31 @@ TEST(RecordTranslateTest, BothWaysGiveTheSameLines) {
   }
 }
 
+TEST(RecordTranslateTest, EveryByteAtSeveralPlaces) {
+  // Each of the 256 bytes at four places of a 70-byte record, through a table
+  // that maps no two bytes alike: a wrong table quarter or lane shows as a
+  // wrong byte.
+  std::vector<uint8_t> table(256);
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>((b * 167 + 13) & 0xFF);  // a permutation
+  for (RecordWay way : {RecordWay::Portable, RecordWay::Vbmi}) {
+    if (way == RecordWay::Vbmi && !HasVbmiWay()) continue;
+    static RecordTable t;
+    PrepareRecordTable(t, table.data(), way);
+    for (int b = 0; b < 256; ++b) {
+      for (size_t at = 0; at < 70; at += 23) {
+        std::string record(70, '\x01');  // 0x01 -> 0xB4, no blank
+        record[at] = static_cast<char>(b);
+        std::string want;
+        for (char c : record) want += static_cast<char>(table[static_cast<uint8_t>(c)]);
+        want.erase(want.find_last_not_of(std::string(" \t\r\n\0", 5)) + 1);  // trailing blanks go
+        const size_t nul = want.find('\0');
+        if (nul != std::string::npos) want.erase(nul, 1);  // an inner NUL is removed
+        EXPECT_EQ(Translate(t, record), want) << "way " << static_cast<int>(way) << ", byte " << b << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(RecordTranslateTest, LinesLoseTrailingBlanksAndNuls) {
   // Through the first test table: 0xC1 -> '&', 0xC2 -> '\'', 0x40 -> blank,
   // 0x43 0x44 -> 81 40. Each case through every way this processor has.
