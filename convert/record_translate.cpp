@@ -31,11 +31,13 @@ size_t TranslatePortable(const RecordTable& t, const uint8_t* in, size_t n, uint
   uint64_t zero = 0;
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    const uint16_t* pairs = t.pairs;
     for (; i + 8 <= n; i += 8) {
-      uint64_t v = static_cast<uint64_t>(map[in[i]]) | static_cast<uint64_t>(map[in[i + 1]]) << 8 |
-                   static_cast<uint64_t>(map[in[i + 2]]) << 16 | static_cast<uint64_t>(map[in[i + 3]]) << 24 |
-                   static_cast<uint64_t>(map[in[i + 4]]) << 32 | static_cast<uint64_t>(map[in[i + 5]]) << 40 |
-                   static_cast<uint64_t>(map[in[i + 6]]) << 48 | static_cast<uint64_t>(map[in[i + 7]]) << 56;
+      const uint64_t w = Load64(in + i);
+      const uint64_t v = static_cast<uint64_t>(pairs[w & 0xFFFF]) |
+                         static_cast<uint64_t>(pairs[(w >> 16) & 0xFFFF]) << 16 |
+                         static_cast<uint64_t>(pairs[(w >> 32) & 0xFFFF]) << 32 |
+                         static_cast<uint64_t>(pairs[w >> 48]) << 48;
       std::memcpy(out + i, &v, 8);
       zero |= (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
     }
@@ -120,7 +122,11 @@ bool HasVbmiWay() {
 }
 
 void PrepareRecordTable(RecordTable& t, const uint8_t* map, RecordWay way) {
-  std::memcpy(t.map, map, sizeof t.map);
+  const bool sameMap = std::memcmp(t.map, map, sizeof t.map) == 0;
+  if (!sameMap) {
+    std::memcpy(t.map, map, sizeof t.map);
+    t.pairsBuilt = false;
+  }
   t.blankWord = 0;
   for (int b = 0; b < 256; ++b) t.blank[b] = IsSingleBlank(map[b]);
   for (int b = 255; b >= 0; --b)
@@ -131,6 +137,12 @@ void PrepareRecordTable(RecordTable& t, const uint8_t* map, RecordWay way) {
 #else
   (void)way;
 #endif
+  // The pair table (128 KiB) only serves the portable way, and is made once
+  // per table rather than once per file.
+  if (t.kernel == TranslatePortable && !t.pairsBuilt) {
+    for (unsigned p = 0; p < 65536; ++p) t.pairs[p] = static_cast<uint16_t>(map[p & 0xFF] | map[p >> 8] << 8);
+    t.pairsBuilt = true;
+  }
 }
 
 size_t TranslateRecord(const RecordTable& t, const uint8_t* in, size_t length, uint8_t* out) {

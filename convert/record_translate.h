@@ -1,7 +1,8 @@
 // Single-byte record translation for GetText: one fixed-length host record
 // through a 256-byte table into a line without its trailing blanks and NULs.
 //
-// Two ways do the same work: a portable one, eight bytes at a time, and one
+// Two ways do the same work: a portable one, eight bytes at a time through a
+// table of byte pairs (four lookups per eight bytes), and one
 // for processors with AVX-512 VBMI, 64 bytes at a time (the whole table sits in
 // four registers and two permutes look up 64 bytes). The table picks the fast
 // way when the processor has it; both give byte-identical lines, which the
@@ -31,6 +32,8 @@ inline constexpr unsigned kRecordWideBlank = 2;
 
 struct RecordTable {
   alignas(64) uint8_t map[256] = {};
+  uint16_t pairs[65536] = {};  // two input bytes (little-endian) -> their two translations
+  bool pairsBuilt = false;     // pairs match map (kept across files of one table)
   bool blank[256] = {};    // input bytes that turn into a single-byte blank
   uint64_t blankWord = 0;  // eight input bytes that all turn into 0x20 (0: none)
   RecordKernel kernel = nullptr;
