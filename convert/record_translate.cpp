@@ -22,7 +22,8 @@ inline uint64_t Load64(const uint8_t* p) {
 }
 
 // Input bytes that become single-byte blanks at the end are never translated;
-// the rest goes through the table eight bytes at a time.
+// the rest goes eight bytes at a time through the table of byte pairs (four
+// lookups), the last few through the byte table.
 size_t TranslatePortable(const RecordTable& t, const uint8_t* in, size_t n, uint8_t* out, unsigned* flags) {
   if (t.blankWord != 0)
     while (n >= 8 && Load64(in + n - 8) == t.blankWord) n -= 8;
