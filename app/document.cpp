@@ -167,41 +167,22 @@ const OptionEntry kRunCheckOptions[] = {
     {"AfterWait", "AW"},     {"", ""},
 };
 
-int DocumentOptionError(const char* text, size_t at) {
-  ParseCursor = at;
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::BadOption, text + at);
-  return -1;
-}
-
-// A parameter ended by '/', TAB or the end, at most `max` bytes.
-bool TextParameter(const char* text, size_t max, std::string* out) {
-  const char* p = text + ParseCursor;
-  if (*p == '\0' || *p == '/') return false;
-  size_t n = 0;
-  while (p[n] != '\0' && p[n] != '/' && p[n] != '\t') ++n;
-  if (n > max) return false;
-  out->assign(p, n);
-  ParseCursor += n;
-  return true;
-}
-
 int DocumentOptionCallback(const char* text, const char* code) {
   const size_t at = ParseCursor;
   const std::string_view c(code, 2);
   ZurezDocument* doc = gOptionTarget;
   std::string value;
   if (c == "C ") {
-    if (!TextParameter(text, kCodeTableFileMax, &value)) return DocumentOptionError(text, at);
+    if (!ReadTextParameter(text, kCodeTableFileMax, &value)) return ReportOptionError(text, at);
   } else if (c == "XI") {
-    if (!TextParameter(text, kCommandBufferSize, &value)) return DocumentOptionError(text, at);
+    if (!ReadTextParameter(text, kCommandBufferSize, &value)) return ReportOptionError(text, at);
   } else if (c == "T+") {
-    if (!TextParameter(text, kRunTitleMax, &value)) return DocumentOptionError(text, at);
+    if (!ReadTextParameter(text, kRunTitleMax, &value)) return ReportOptionError(text, at);
     CurrentRun.runTitle = value;
     if (doc != nullptr) doc->title = value;
   } else if (c == "AW") {
     long seconds = (text[at] == '\0' || text[at] == '/') ? -1 : ReadNumber(text, -1);
-    if (seconds < 0 || seconds > kDocumentWaitMax) return DocumentOptionError(text, at);
+    if (seconds < 0 || seconds > kDocumentWaitMax) return ReportOptionError(text, at);
     if (doc != nullptr) doc->waitSeconds = static_cast<int>(seconds);
   } else if (doc != nullptr && (c == "W+" || c == "W-")) {
     doc->closeWindow = (c == "W-");

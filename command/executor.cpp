@@ -46,31 +46,11 @@ class ActiveRun {
   bool outer_;
 };
 
-int OptionError(const char* text, size_t at) {
-  ParseCursor = at;
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::BadOption, text + at);
-  return -1;
-}
-
 // A parameter that must be present: the end of the text or a '/' where it
 // should stand means it is missing.
 bool ParameterMissing(const char* text) {
   char c = text[ParseCursor];
   return c == '\0' || c == '/';
-}
-
-// A text parameter ended by '/', TAB or the end, at most `max` bytes; the
-// cursor moves past it. False (cursor unchanged) when missing or too long.
-bool ReadTextParameter(const char* text, size_t max, std::string* out) {
-  if (ParameterMissing(text)) return false;
-  const char* p = text + ParseCursor;
-  size_t n = 0;
-  while (p[n] != '\0' && p[n] != '/' && p[n] != '\t') ++n;
-  if (n > max) return false;
-  out->assign(p, n);
-  ParseCursor += n;
-  return true;
 }
 
 int CommonOptionCallback(const char* text, const char* code) {
@@ -79,14 +59,14 @@ int CommonOptionCallback(const char* text, const char* code) {
   const std::string_view c(code, 2);
   std::string value;
   if (c == "C ") {
-    if (!ReadTextParameter(text, kCodeTableFileMax, &value)) return OptionError(text, at);
+    if (!ReadTextParameter(text, kCodeTableFileMax, &value)) return ReportOptionError(text, at);
     run.runCodeTableFile = value;
   } else if (c == "DC" || c == "ND") {
     // Nothing but another option or the end may follow these two.
-    if (!ParameterMissing(text)) return OptionError(text, at);
+    if (!ParameterMissing(text)) return ReportOptionError(text, at);
     run.diskPrompts = (c == "DC");
   } else if (c == "T+") {
-    if (!ReadTextParameter(text, kRunTitleMax, &value)) return OptionError(text, at);
+    if (!ReadTextParameter(text, kRunTitleMax, &value)) return ReportOptionError(text, at);
     run.runTitle = value;
   } else if (c == "T-") {
     // Accepted; the title stays as it is.
@@ -96,18 +76,18 @@ int CommonOptionCallback(const char* text, const char* code) {
     // No diskette driver is bound, so its option has nobody to go to: the
     // parameter must be there and is passed over, so that it is not taken
     // for the first command.
-    if (!ReadTextParameter(text, kCommandBufferSize, &value)) return OptionError(text, at);
+    if (!ReadTextParameter(text, kCommandBufferSize, &value)) return ReportOptionError(text, at);
   } else if (c == "W+" || c == "W-") {
     run.closeState = (c == "W-");
   } else if (c == "D+" || c == "D-") {
     run.showWindow = (c == "D-");
   } else if (c == "AW") {
-    if (ParameterMissing(text)) return OptionError(text, at);
+    if (ParameterMissing(text)) return ReportOptionError(text, at);
     long seconds = ReadNumber(text, -1);
-    if (seconds < 0) return OptionError(text, at);
+    if (seconds < 0) return ReportOptionError(text, at);
     run.afterWait = static_cast<int>(seconds);
   } else {
-    return OptionError(text, at);
+    return ReportOptionError(text, at);
   }
   if (!run.showWindow) run.closeState = true;
   return 0;

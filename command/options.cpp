@@ -338,4 +338,24 @@ int ExpectCommandEnd(const char* text) {
   return -1;
 }
 
+int ReportOptionError(const char* text, size_t at) {
+  ParseCursor = at;
+  SetHxError(kHxGeneral, 0);
+  ReportError(Msg::BadOption, text + at);
+  return -1;
+}
+
+int ReportOptionError(const char* text) { return ReportOptionError(text, ParseCursor); }
+
+bool ReadTextParameter(const char* text, size_t max, std::string* out) {
+  const char* p = text + ParseCursor;
+  if (*p == '\0' || *p == '/') return false;
+  size_t n = 0;
+  while (p[n] != '\0' && p[n] != '/' && p[n] != '\t') ++n;
+  if (n > max) return false;
+  out->assign(p, n);
+  ParseCursor += n;
+  return true;
+}
+
 }  // namespace zq

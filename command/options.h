@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zq {
 
@@ -47,6 +48,17 @@ void SetSystemVariableSource(SystemVariableFn fn);
 // is b - a). Returns 0-65535, or -1 on overflow, underflow, division by 0,
 // stack overflow (16 values), a missing operand or a form not starting with 'E'.
 long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b);
+
+// Reports "オプションに誤りがあります．" (kHxGeneral) with the text from `at`,
+// where the cursor is left. Returns -1. The one-argument form reports from
+// the cursor.
+int ReportOptionError(const char* text, size_t at);
+int ReportOptionError(const char* text);
+
+// A text parameter ended by '/', TAB or the end, at most `max` bytes; the
+// cursor moves past it. False (cursor unchanged) when missing (the end or a
+// '/' at the cursor) or too long.
+bool ReadTextParameter(const char* text, size_t max, std::string* out);
 
 // "パラメータが余分です．" unless the cursor stands on ';' or the end of the
 // text (silent in string mode). Returns 0 or -1.

@@ -404,12 +404,6 @@ long ReadNumberIn(const char* text, long low, long high) {
 
 }  // namespace
 
-int ReportOptionError(const char* text) {
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::BadOption, text + ParseCursor);
-  return -1;
-}
-
 int EndOfOption(const ConversionJob& job, const char* text) {
   if (OptionEndsWell(job, text)) return 0;
   if (text[ParseCursor] == '\t') ++ParseCursor;  // report the text that is wrong

@@ -140,8 +140,6 @@ int CommonOption(ConversionJob& job, const char* text, const char* code);
 // must stand at ';', '/' or the end; before the file operands it may also
 // stand on the first operand. 0, or -1 after "オプションに誤りがあります．".
 int EndOfOption(const ConversionJob& job, const char* text);
-// "オプションに誤りがあります．" (9001) with the text at the cursor; -1.
-int ReportOptionError(const char* text);
 
 // The diskette allocation options of the Put commands, checked without effect
 // on a file (the host file is always created anew), by their codes: "F "

@@ -54,12 +54,6 @@ constexpr size_t kOwnerMax = 14;
 
 bool IsFieldEnd(char c) { return c == '\0' || c == '\t' || c == ';' || c == '/'; }
 
-int OptionError(const char* text) {
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::BadOption, text + ParseCursor);
-  return -1;
-}
-
 // An option without parameter must end its field: the keyword was followed
 // by a TAB (skipped by the option loop), or the cursor stands on ';', '/' or
 // the end. "/Longx" is an error; "/Long", TAB, "A:" is the option and then
@@ -68,7 +62,7 @@ int NoParameter(const char* text) {
   char c = text[ParseCursor];
   if (c == '\0' || c == ';' || c == '/') return 0;
   if (ParseCursor > 0 && text[ParseCursor - 1] == '\t') return 0;
-  return OptionError(text);
+  return ReportOptionError(text);
 }
 
 // A parameter that must be one word of `table`, filling its whole field
@@ -79,7 +73,7 @@ const char* RequiredWord(const char* text, const OptionEntry* table) {
   const char* code = MatchKeyword(text, table);
   if (code != nullptr && IsFieldEnd(text[ParseCursor])) return code;
   ParseCursor = save;
-  OptionError(text);
+  ReportOptionError(text);
   return nullptr;
 }
 
@@ -94,7 +88,7 @@ int OptionalWord(const char* text, const OptionEntry* table, const char** code) 
   }
   if (IsFieldEnd(text[ParseCursor])) return 0;
   ParseCursor = save;
-  return OptionError(text);
+  return ReportOptionError(text);
 }
 
 bool IsVolumeChar(char c) {
@@ -119,11 +113,11 @@ int ReadLabel(const char* text, bool owner, size_t max, std::string& out) {
     char c = Upper(text[at]);
     if (owner && c == '_') c = ' ';
     bool fits = owner ? IsOwnerChar(c) : IsVolumeChar(c);
-    if (!fits || value.size() == max) return OptionError(text);
-    if (owner && value.empty() && !(c >= 'A' && c <= 'Z')) return OptionError(text);
+    if (!fits || value.size() == max) return ReportOptionError(text);
+    if (owner && value.empty() && !(c >= 'A' && c <= 'Z')) return ReportOptionError(text);
     value += c;
   }
-  if (value.empty()) return OptionError(text);
+  if (value.empty()) return ReportOptionError(text);
   out = value;
   ParseCursor = at;
   return 0;
@@ -146,7 +140,7 @@ int ListOption(const char* text, const char* code) {
   // one, so that a drive such as "0:" after the option stays the operand.
   size_t save = ParseCursor;
   long n = ReadNumber(text, 0);
-  if (n < 0) return OptionError(text);
+  if (n < 0) return ReportOptionError(text);
   if (ParseCursor != save && text[ParseCursor - 1] != '\t' && !IsFieldEnd(text[ParseCursor])) {
     ParseCursor = save;
     n = 0;
