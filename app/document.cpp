@@ -242,8 +242,6 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 }  // namespace
 
 void NewDocument(ZurezDocument* doc) { *doc = ZurezDocument{}; }

@@ -12,6 +12,7 @@
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "drives/virtual_drives.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -40,7 +41,6 @@ constexpr size_t kOldMethodSize = 64;
 constexpr size_t kOldAnkOffset = 1024;
 constexpr size_t kHeaderKept = 48;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -49,7 +49,7 @@ std::string_view AfterLastBackslash(std::string_view name) {
   size_t start = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(name[i]);
-    if (IsLeadByte(c) && i + 1 < name.size()) {
+    if (IsCp932Lead(c) && i + 1 < name.size()) {
       ++i;
     } else if (c == '\\') {
       start = i + 1;

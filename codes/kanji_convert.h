@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/encoding.h"
+
 namespace zq {
 
 // An EUC three-byte code: 0x8F0000 plus its two bytes (the form the logs use).
@@ -63,8 +65,8 @@ extern const uint8_t NecLeadToRow[256];     // NEC internal lead byte -> JIS row
 extern const uint8_t NecRowToLead[256];     // JIS row -> NEC internal lead byte, 0 = none
 extern const uint16_t FullWidthTable[256];  // JIS8 byte -> Shift-JIS full-width character
 
-inline bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool IsShiftJisTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+inline bool IsShiftJisLead(uint8_t b) { return IsCp932Lead(b); }
+inline bool IsShiftJisTrail(uint8_t b) { return IsCp932Trail(b); }
 
 // Forgets the per-code results memoised for the method and tables in force;
 // LoadKanjiTables calls it, and so must anything else that changes them.

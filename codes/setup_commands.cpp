@@ -6,6 +6,7 @@
 #include "command/handlers.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "platform/encoding.h"
 
 namespace zq {
 namespace {
@@ -107,7 +108,7 @@ int CmdKanji(const char* buffer) {
     name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     // The second byte of a double-byte character is not a letter.
     uint8_t u = static_cast<uint8_t>(c);
-    if (((u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC)) && i + 1 < length) {
+    if (IsCp932Lead(u) && i + 1 < length) {
       ++i;
       name[i] = start[i];
     }

@@ -11,6 +11,7 @@
 #include "command/errors.h"
 #include "command/run_state.h"
 #include "drives/virtual_drives.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -36,8 +37,6 @@ struct CopyState {
 // a text that fits overflow the buffer.
 bool gPendingTab = false;
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 bool IsSeparator(unsigned char c, Mode mode) { return mode == Mode::kWord ? c < 0x20 : c <= 0x20; }
 
@@ -111,13 +110,13 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
         continue;
       }
     }
-    if (IsLead(c)) {
+    if (IsCp932Lead(c)) {
       if (i + 1 >= n && !atEnd) {
         result = Step::kNeedMore;
         break;
       }
       // The second byte of a double-byte character is never a syntax character.
-      if (i + 1 < n && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
+      if (i + 1 < n && IsCp932Trail(static_cast<unsigned char>(text[i + 1]))) {
         if (!Put(static_cast<char>(c)) || !Put(text[i + 1])) return Step::kFailed;
         st.escapeNext = false;
         i += 2;
@@ -156,7 +155,7 @@ void ReportPath(int code, int osError, Msg message, const std::string& path) {
 bool ContainsBackslashAfterFirst(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsLead(c) && i + 1 < name.size()) {
+    if (IsCp932Lead(c) && i + 1 < name.size()) {
       ++i;
       continue;
     }

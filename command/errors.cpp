@@ -17,14 +17,13 @@ namespace {
 
 constexpr char kArrow[] = " \x81\xA8  ";  // " →  " in CP932
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Cuts `line` to at most kReportLineMax bytes without splitting a double-byte character.
 void CutReportLine(std::string& line) {
   if (line.size() <= kReportLineMax) return;
   size_t i = 0;
   while (i < line.size()) {
-    size_t width = IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+    size_t width = IsCp932Lead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
     if (i + width > kReportLineMax) break;
     i += width;
   }

@@ -9,6 +9,7 @@
 #include "codes/code_tables.h"
 #include "command/errors.h"
 #include "convert/driver.h"
+#include "platform/encoding.h"
 
 namespace zq {
 
@@ -134,8 +135,7 @@ size_t TrimTrailingBlanks(const uint8_t* text, size_t length, int code) {
       }
       blank = size == 2 && b == 0xA1 && text[i + 1] == 0xA1;
     } else {
-      if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < length &&
-          text[i + 1] >= 0x40 && text[i + 1] <= 0xFC && text[i + 1] != 0x7F) {
+      if (IsCp932Lead(b) && i + 1 < length && IsCp932Trail(text[i + 1])) {
         size = 2;
       }
       blank = size == 2 && b == 0x81 && text[i + 1] == 0x40;

@@ -14,6 +14,7 @@
 #include "map/data_commands.h"
 #include "map/map_program.h"
 #include "map/map_trace.h"
+#include "platform/encoding.h"
 
 namespace zq {
 
@@ -198,7 +199,6 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
 
 namespace {
 
-bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsEucDouble(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
 
 // Width of the character at `i` and whether it is a blank.
@@ -208,7 +208,7 @@ size_t CharAt(const uint8_t* s, size_t i, size_t n, bool euc, bool* blank) {
     if (c == 0x8E && i + 1 < n) return *blank = false, 2;
     if (c == 0x8F && i + 2 < n) return *blank = false, 3;
     if (IsEucDouble(c) && i + 1 < n && IsEucDouble(s[i + 1])) return *blank = c == 0xA1 && s[i + 1] == 0xA1, 2;
-  } else if (IsSjisLead(c) && i + 1 < n) {
+  } else if (IsCp932Lead(c) && i + 1 < n) {
     return *blank = c == 0x81 && s[i + 1] == 0x40, 2;
   }
   *blank = c == ' ';

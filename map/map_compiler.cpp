@@ -9,6 +9,7 @@
 #include "command/run_state.h"
 #include "map/dates.h"
 #include "map/map_program.h"
+#include "platform/encoding.h"
 
 namespace zq {
 
@@ -19,8 +20,6 @@ namespace {
 
 // ---- characters ------------------------------------------------------------
 
-bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 bool IsAsciiLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
@@ -105,7 +104,7 @@ void Next(Token& t) {
       } else if (d < 0x20 || d == '*' || d == '?') {
         return done(kTokBad, p);  // the string breaks off without its closing apostrophe
       }
-      int width = (IsLead(d) && IsTrail(At(p + 1))) ? 2 : 1;
+      int width = (IsCp932Lead(d) && IsCp932Trail(At(p + 1))) ? 2 : 1;
       if (++chars > kMapStringChars) return done(kTokBad, p);
       for (int i = 0; i < width; ++i) gString[t.length++] = At(p++);
     }
@@ -147,7 +146,7 @@ void Next(Token& t) {
     t.fraction = negative ? -static_cast<int64_t>(fraction) : static_cast<int64_t>(fraction);
     return done(kind, p);
   }
-  bool lead = IsLead(c) && IsTrail(At(p + 1));
+  bool lead = IsCp932Lead(c) && IsCp932Trail(At(p + 1));
   if (IsAsciiLetter(c) || lead) {
     int chars = 0;
     size_t bytes = 0;
@@ -157,7 +156,7 @@ void Next(Token& t) {
       int width;
       if (IsAsciiLetter(d) || IsDigit(d)) {
         width = 1;
-      } else if (IsLead(d) && IsTrail(At(p + 1))) {
+      } else if (IsCp932Lead(d) && IsCp932Trail(At(p + 1))) {
         width = 2;
       } else {
         break;
@@ -167,7 +166,7 @@ void Next(Token& t) {
         for (;;) {
           d = At(p);
           if (IsAsciiLetter(d) || IsDigit(d)) ++p;
-          else if (IsLead(d) && IsTrail(At(p + 1))) p += 2;
+          else if (IsCp932Lead(d) && IsCp932Trail(At(p + 1))) p += 2;
           else break;
         }
         return done(kTokBad, p);
@@ -179,7 +178,7 @@ void Next(Token& t) {
     }
     return done(kTokName, p);
   }
-  return done(kTokOther, p + ((IsLead(c) && At(p + 1) != 0) ? 2 : 1));
+  return done(kTokOther, p + ((IsCp932Lead(c) && At(p + 1) != 0) ? 2 : 1));
 }
 
 void Peek(Token& t) {

@@ -9,6 +9,7 @@
 #include "command/options.h"
 #include "command/run_state.h"
 #include "map/map_trace.h"
+#include "platform/encoding.h"
 
 namespace zq {
 
@@ -350,11 +351,9 @@ int Step(MapRunState& run) {
 
 // ---- Select comparison ---------------------------------------------------------------------
 
-bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 size_t CharWidth(const uint8_t* s, size_t i, size_t n) {
-  return (IsLead(s[i]) && i + 1 < n && IsTrail(s[i + 1])) ? 2 : 1;
+  return (IsCp932Lead(s[i]) && i + 1 < n && IsCp932Trail(s[i + 1])) ? 2 : 1;
 }
 
 // Leading blanks dropped, inner runs of blanks made one half-width blank,

@@ -91,8 +91,6 @@ const std::string& Word(int index) {
   return kWords[index];
 }
 
-bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 bool Printable(uint8_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
 void Indent(std::string& out, size_t n) { out.append(n, ' '); }
@@ -129,7 +127,7 @@ void AppendBytes(std::string& out, size_t indent, const uint8_t* b, size_t n, bo
       for (; i + 1 < n; i += 2) {
         uint8_t sj[2];
         if (cs.hostPairToShiftJis != nullptr && cs.hostPairToShiftJis(b[i], b[i + 1], sj) &&
-            IsLead(sj[0]) && IsTrail(sj[1])) {
+            IsCp932Lead(sj[0]) && IsCp932Trail(sj[1])) {
           out += static_cast<char>(sj[0]);
           out += static_cast<char>(sj[1]);
         } else {
@@ -141,7 +139,7 @@ void AppendBytes(std::string& out, size_t indent, const uint8_t* b, size_t n, bo
     }
   } else {
     for (size_t i = 0; i < n; ++i) {
-      if (IsLead(b[i]) && i + 1 < n && IsTrail(b[i + 1])) {
+      if (IsCp932Lead(b[i]) && i + 1 < n && IsCp932Trail(b[i + 1])) {
         out += static_cast<char>(b[i]);
         out += static_cast<char>(b[i + 1]);
         ++i;

@@ -6,6 +6,11 @@
 
 namespace zq {
 
+// True when the byte starts a CP932 (Shift-JIS) double-byte character.
+inline bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// True when the byte can be the second byte of one.
+inline bool IsCp932Trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
 // CP932 bytes -> UTF-8. Bytes iconv cannot map come out as U+FFFD so that a
 // bad byte never hides the rest of a message.
 std::string Cp932ToUtf8(std::string_view cp932);

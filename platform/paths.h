@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/encoding.h"
+
 namespace zq {
 
 // A Windows-form name (CP932) as the path the OS takes (UTF-8, '/').
@@ -56,9 +58,6 @@ bool MatchWildcard(std::string_view pattern, std::string_view name);
 // Position of the last '\' of a CP932 name, double-byte characters skipped as
 // units; npos when there is none.
 size_t LastSeparator(std::string_view nameCp932);
-
-// True when the byte starts a CP932 double-byte character.
-inline bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // True when both OS paths exist and are the same file (device and inode),
 // whatever their spelling.
