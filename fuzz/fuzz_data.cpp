@@ -8,21 +8,18 @@
 #define ZQ_FUZZ_NO_SLEEP
 #include "fuzz/fuzz_support.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdlib>
 #include <string>
 
-#include "command/executor.h"
+#include "fuzz/fuzz_conversions.h"
 
 using namespace zq;
 
 namespace {
 
-struct TableFile {
-  const char* name;
-  std::vector<const char*> methods;
-};
+using fuzz::PickOptions;
+using fuzz::TableFile;
+
 const TableFile kTables[] = {
     {"host.cct", {"IBM", "JIS8080A", "JIPS-J", "UNISYS", "TOSHIBA", "JIS"}},
     {"unix.cct", {"EUC", "SJIS"}},
@@ -62,20 +59,6 @@ const char* const kPutMaps[] = {
 constexpr size_t kMapCount = sizeof kGetMaps / sizeof kGetMaps[0];
 static_assert(kMapCount == sizeof kPutMaps / sizeof kPutMaps[0]);
 
-template <size_t N>
-std::string PickOptions(FuzzedDataProvider& in, const char* const (&table)[N]) {
-  std::string out;
-  const int count = in.ConsumeIntegralInRange<int>(0, 4);
-  for (int i = 0; i < count; ++i) {
-    std::string option = table[in.ConsumeIntegralInRange<size_t>(0, N - 1)];
-    const size_t hash = option.find('#');
-    if (hash != std::string::npos)
-      option.replace(hash, 1, std::to_string(in.ConsumeIntegralInRange<int>(0, 33000)));
-    out += "\t" + option;
-  }
-  return out;
-}
-
 // The map: one of the table, or (the last choice) text from the input, whose
 // TABs separate its fields as they would on a command line. Such text can
 // also end the command (";") and start any other, which may write wherever
@@ -109,21 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::BeginInput();
   const std::string input = fuzz::gSandbox.work + "/IN";
   fuzz::WriteWhole(input, content);
-  // Argument mode, as a batch run: the run loads the table file first, and
-  // every failure, left-over text included, is reported.
   Process.currentCodeTableName = table.name;
   for (const std::string& command : {getLine, putLine}) {
     const std::string line = "Kanji\t" + std::string(method) + ";" + command;
-    std::vector<std::string> words{"zq"};
-    size_t at = 0;
-    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-      words.push_back(line.substr(at, tab - at));
-    words.push_back(line.substr(at));
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    fuzz::gFrontend.shown = 0;
-    Errors = ErrorState{};
-    const int code = ExecuteCommands(0, nullptr, static_cast<int>(argv.size()), argv.data());
+    const int code = fuzz::RunAsProgramWords(line);
     // Map text from the input may hold "++NAME", a parameter file that does
     // not exist: the list is then not built, with its message (9034).
     if (code != kExecRan && !(code == kExecBuildFailed && fuzz::FailureReported())) std::abort();

@@ -6,21 +6,18 @@
 #define ZQ_FUZZ_NO_SLEEP
 #include "fuzz/fuzz_support.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdlib>
 #include <string>
 
-#include "command/executor.h"
+#include "fuzz/fuzz_conversions.h"
 
 using namespace zq;
 
 namespace {
 
-struct TableFile {
-  const char* name;
-  std::vector<const char*> methods;
-};
+using fuzz::PickOptions;
+using fuzz::TableFile;
+
 const TableFile kTables[] = {
     {"host.cct", {"IBM", "JIS8080A", "JIS8080B", "JIPS-J", "JIPS-E", "UNISYS", "TOSHIBA", "JIS"}},
     {"unix.cct", {"EUC", "SJIS"}},
@@ -37,20 +34,6 @@ const char* const kPutOptions[] = {
     "/Code\tKanjimix", "/TabExpand\t#", "/NoTabExpand", "/LIMit\t#", "/EOF", "/NoEOF",
     "/ISize\t#", "/HostTabCompress\t#", "/HostNoTabCompress", "/HostEOF", "/HostNoEOF",
     "/Form\tE\t#\tAuto\tFB", "/OLD", "/REPlace", "/ExtraSpace\t#"};
-
-template <size_t N>
-std::string PickOptions(FuzzedDataProvider& in, const char* const (&table)[N]) {
-  std::string out;
-  const int count = in.ConsumeIntegralInRange<int>(0, 4);
-  for (int i = 0; i < count; ++i) {
-    std::string option = table[in.ConsumeIntegralInRange<size_t>(0, N - 1)];
-    const size_t hash = option.find('#');
-    if (hash != std::string::npos)
-      option.replace(hash, 1, std::to_string(in.ConsumeIntegralInRange<int>(0, 33000)));
-    out += "\t" + option;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -70,21 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::BeginInput();
   const std::string input = fuzz::gSandbox.work + "/IN";
   fuzz::WriteWhole(input, content);
-  // Argument mode, as a batch run: the run loads the table file first, and
-  // every failure, left-over text included, is reported.
   Process.currentCodeTableName = table.name;
   for (const std::string& line : {"Kanji\t" + std::string(method) + ";GetText\t@:IN\t@:OUT" + getOptions,
                                   "Kanji\t" + std::string(method) + ";PutText\t@:IN\t@:OUT" + putOptions}) {
-    std::vector<std::string> words{"zq"};
-    size_t at = 0;
-    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-      words.push_back(line.substr(at, tab - at));
-    words.push_back(line.substr(at));
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    fuzz::gFrontend.shown = 0;
-    Errors = ErrorState{};
-    const int code = ExecuteCommands(0, nullptr, static_cast<int>(argv.size()), argv.data());
+    const int code = fuzz::RunAsProgramWords(line);
     if (code != kExecRan) std::abort();
     if (CurrentRun.runResult < 0 && !fuzz::FailureReported()) std::abort();
     if (fuzz::ReadWhole(input) != content) std::abort();
