@@ -64,8 +64,6 @@ const uint8_t* HostToWinTable(TextCode code) {
   }
 }
 
-bool IsSingleBlank(uint8_t b) { return b == ' ' || b == '\t' || b == 0 || b == '\r' || b == '\n'; }
-
 // The line without its trailing blanks, Shift-JIS rules. A single-byte blank
 // can never be the second byte of a double-byte character, so these are cut
 // from the end at once; only a possible full-width blank (0x81 0x40) left at

@@ -140,7 +140,7 @@ size_t TrimTrailingBlanks(const uint8_t* text, size_t length, int code) {
       }
       blank = size == 2 && b == 0x81 && text[i + 1] == 0x40;
     }
-    if (size == 1) blank = b == ' ' || b == '\t' || b == 0 || b == '\r' || b == '\n';
+    if (size == 1) blank = IsSingleBlank(b);
     i += size;
     if (!blank) end = i;
   }

@@ -48,7 +48,11 @@ enum TrimCode : int {
   kTrimShiftJis = 0,
   kTrimEuc = 1,
 };
-// The length of the text without its trailing blanks (0x20, TAB, NUL, CR, LF
+// A single-byte blank that trailing-blank trimming removes: 0x20, TAB, NUL,
+// CR, LF (none of them can be the second byte of a double-byte character).
+inline bool IsSingleBlank(uint8_t b) { return b == ' ' || b == '\t' || b == 0 || b == '\r' || b == '\n'; }
+
+// The length of the text without its trailing blanks (the single-byte ones
 // and the code's full-width blank), walked character by character.
 size_t TrimTrailingBlanks(const uint8_t* text, size_t length, int code);
 

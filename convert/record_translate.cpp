@@ -13,8 +13,6 @@
 namespace zq {
 namespace {
 
-bool IsSingleBlank(uint8_t b) { return b == ' ' || b == '\t' || b == 0 || b == '\r' || b == '\n'; }
-
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
