@@ -47,9 +47,13 @@ TEST(EncodingTest, ProgramWordsInUtf8OrCp932) {
   EXPECT_FALSE(IsValidUtf8("\xC0\x80"));  // over-long form
   // The tests run under a UTF-8 or C locale: UTF-8 words are converted,
   // CP932 words pass as they are.
-  EXPECT_EQ(LocaleToCp932("表示"), test::Sj("表示"));
-  EXPECT_EQ(LocaleToCp932(test::Sj("表示")), test::Sj("表示"));
-  EXPECT_EQ(LocaleToCp932("iList"), "iList");
+  std::string word;
+  ASSERT_TRUE(LocaleToCp932("表示", &word));
+  EXPECT_EQ(word, test::Sj("表示"));
+  ASSERT_TRUE(LocaleToCp932(test::Sj("表示"), &word));
+  EXPECT_EQ(word, test::Sj("表示"));
+  ASSERT_TRUE(LocaleToCp932("iList", &word));
+  EXPECT_EQ(word, "iList");
 }
 
 }  // namespace
