@@ -278,6 +278,16 @@ bool IsStandIn(const char* p) {
   return p[0] != '\0' && StandInKey(p, &key);
 }
 
+bool HasStandIn(std::string_view cp932) {
+  for (size_t i = 0; i + 1 < cp932.size(); ++i) {
+    if (!IsCp932Lead(static_cast<unsigned char>(cp932[i]))) continue;
+    uint32_t key;
+    if (StandInKey(cp932.data() + i, &key)) return true;
+    ++i;
+  }
+  return false;
+}
+
 bool LocaleToCp932(std::string_view text, std::string* out) {
   // Linux locales in use are UTF-8 (or C). A word that is not valid UTF-8 but
   // is valid CP932 was most likely typed or scripted as CP932 already: keep

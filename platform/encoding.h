@@ -48,6 +48,10 @@ std::string Cp932ToOs(std::string_view cp932);
 
 // True when the two bytes at `p` are a stand-in given out in this process.
 bool IsStandIn(const char* p);
+// True when the CP932 text holds a stand-in (double-byte characters skipped
+// as units). Text written to a file must not: the stand-in would mean
+// nothing, or another character, to the next process.
+bool HasStandIn(std::string_view cp932);
 
 // Text in the locale's code (program arguments) -> CP932. With a UTF-8 or
 // C locale the bytes are taken as UTF-8 when they are valid UTF-8 (through
