@@ -7,7 +7,7 @@
 
 #include "app/document.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "map/map_dump.h"

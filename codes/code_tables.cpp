@@ -11,7 +11,7 @@
 #include "command/errors.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -81,23 +81,20 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
 
   std::string folder;
   std::string osFolder;
-  if (p[1] == ':') {
-    int index = DriveIndex(AsciiUpper(p[0]));
-    if (index < 0) return BadName();
-    const std::string& entry = VirtualDriveTable[index];
-    if (!entry.empty()) {
-      folder = entry;
-      osFolder = entry;
-    } else {
-      // An unbound drive stays in the name; the OS sees the rest relative to
-      // the current folder (or to the root after a leading '\').
-      folder.assign(p, 2);
-    }
-    p += 2;
+  DriveName drive = SplitDriveName(std::string_view(p, 2));
+  if (drive.kind == DriveName::kBadDrive) return BadName();
+  if (drive.kind == DriveName::kBound) {
+    folder = drive.folder;
+    osFolder = drive.folder;
+  } else if (drive.kind == DriveName::kUnbound) {
+    // An unbound drive stays in the name; the OS sees the rest relative to
+    // the current folder (or to the root after a leading '\').
+    folder.assign(p, 2);
   } else {
-    folder = Process.installDirectory;
-    osFolder = Process.installDirectory;
+    folder = InstallDirectory;
+    osFolder = InstallDirectory;
   }
+  if (drive.kind != DriveName::kNoDrive) p += 2;
 
   size_t length = 0;
   while (p[length] != '\0' && p[length] != '\t' && p[length] != ';') ++length;
@@ -265,10 +262,10 @@ void CodeTableSummary(std::string& first, std::string& second) {
   if (!comment.empty()) first += "(" + comment + ")";
   first += "\r\n";
   first += MsgText(Msg::SummaryInstallDirectory);
-  std::string folder = Process.installDirectory;
+  std::string folder = InstallDirectory;
   if (!folder.empty()) folder.pop_back();
   // A folder that is a drive or the root keeps its separator.
-  if (folder.empty() && !Process.installDirectory.empty()) folder = Process.installDirectory;
+  if (folder.empty() && !InstallDirectory.empty()) folder = InstallDirectory;
   if (!folder.empty() && folder.back() == ':') folder += '\\';
   first += folder;
 

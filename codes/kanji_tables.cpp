@@ -10,6 +10,7 @@
 #include "codes/kanji_convert.h"
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -42,9 +43,9 @@ struct TablePath {
   std::string os;
 };
 
-TablePath InstallPath(const std::string& name) {
+TablePath TableInInstallDirectory(const std::string& name) {
   TablePath p;
-  p.shown = Process.installDirectory + name;
+  p.shown = InstallPath(name);
   // Names from Windows installations may differ in case from the files here.
   p.os = ToOsPath(p.shown);
   return p;
@@ -77,7 +78,7 @@ int ReadKanjiSystemTable() {
   KanjiTables.ranges = BuiltInRanges(kanjiClass);
   KanjiTables.ranges.kanjiClass = kanjiClass;
 
-  const TablePath path = InstallPath(kKanjiSystemFile);
+  const TablePath path = TableInInstallDirectory(kKanjiSystemFile);
   std::FILE* f = std::fopen(path.os.c_str(), "rb");
   if (!f) return Fail(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
 
@@ -134,7 +135,7 @@ int LoadKktTable() {
     }
   }
   const std::string name = kkt ? field.substr(0, dot + 4) : field;
-  const TablePath path = InstallPath(name);
+  const TablePath path = TableInInstallDirectory(name);
   if (!kkt) return Fail(kHxOtherOpen, 0, Msg::KktCannotOpen, path.shown);
 
   std::FILE* f = std::fopen(path.os.c_str(), "rb");
@@ -194,7 +195,7 @@ int LoadIbmTables() {
                              {kWinToIbmFile, t.winToIbm, kWinIndexCount}};
   static uint8_t raw[kIbmIndexCount * 2];
   for (const TableFile& file : files) {
-    const TablePath path = InstallPath(file.name);
+    const TablePath path = TableInInstallDirectory(file.name);
     std::FILE* f = std::fopen(path.os.c_str(), "rb");
     if (!f) return Fail(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
     const size_t size = file.entries * 2;

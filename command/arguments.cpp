@@ -10,7 +10,7 @@
 
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -178,15 +178,14 @@ bool ContainsBackslashAfterFirst(const std::string& name) {
 // cannot name a file (bad drive, nothing after the drive, too long).
 bool ResolveParameterPath(const std::string& name, std::string* path) {
   if (name.size() > kMaxPath) return false;
-  if (name.size() >= 2 && name[1] == ':') {
-    int drive = DriveIndex(name[0]);
-    if (drive < 0 || name.size() < 3) return false;
-    const std::string& folder = VirtualDriveTable[drive];
-    *path = folder.empty() ? name : folder + name.substr(2);
+  DriveName drive = SplitDriveName(name);
+  if (drive.kind != DriveName::kNoDrive) {
+    if (drive.kind == DriveName::kBadDrive || drive.rest.empty()) return false;
+    *path = ResolveDriveName(name);
   } else if (ContainsBackslashAfterFirst(name)) {
     *path = name;
   } else {
-    *path = Process.installDirectory + name;
+    *path = InstallPath(name);
   }
   if (name.find('.') == std::string::npos) *path += ".p";
   return path->size() <= kMaxPath;

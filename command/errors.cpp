@@ -6,6 +6,7 @@
 
 #include "command/frontend.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
 
@@ -140,7 +141,7 @@ int ReportMapError(int index, const char* text) {
 }
 
 bool AppendLogLine(const char* logName, std::string_view line) {
-  std::string path = Cp932ToOs(Process.installDirectory) + logName;
+  std::string path = Cp932ToOs(InstallPath(logName));
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (f == nullptr) return false;
   std::string entry = LogTimeStamp();

@@ -16,12 +16,10 @@
 #include "command/run_state.h"
 #include "convert/kanji_log_files.h"
 #include "convert/line_services.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 
 namespace zq {
-
-std::string RunFirstOutputFile;
 
 namespace {
 
@@ -313,7 +311,7 @@ int RunConversion(ConversionJob& job) {
       CurrentFrontend().Progress(
           kPmStatus2, Format(MsgText(Msg::ConvertingFormat).c_str(), job.inputName.c_str(), job.outputName.c_str()), {});
     }
-    if (RunFirstOutputFile.empty()) RunFirstOutputFile = job.outputFolder + job.outputName;
+    if (CurrentRun.firstOutputFile.empty()) CurrentRun.firstOutputFile = job.outputFolder + job.outputName;
 
     if (ConvertPair(job) != 0) return -1;
   }
@@ -604,15 +602,14 @@ int ReadFileOperands(ConversionJob& job, const char* buffer) {
 int ResolveFileName(std::string_view text, bool hostSide, ResolvedName* out) {
   out->folder.clear();
   out->name.clear();
-  if (text.size() >= 2 && text[1] == ':') {
-    int index = DriveIndex(text[0]);
-    if (index < 0) {
+  DriveName drive = SplitDriveName(text);
+  if (drive.kind != DriveName::kNoDrive) {
+    if (drive.kind == DriveName::kBadDrive) {
       SetHxError(kHxGeneral, 0);
       ReportError(hostSide ? Msg::HostDriveBad : Msg::WinDriveBad, nullptr);
       return -1;
     }
-    std::string path = VirtualDriveTable[index].empty() ? std::string(text)
-                                                        : VirtualDriveTable[index] + std::string(text.substr(2));
+    std::string path = ResolveDriveName(text);
     size_t sep = LastSeparator(path);
     if (sep != std::string::npos) {
       out->folder = path.substr(0, sep + 1);

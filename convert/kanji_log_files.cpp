@@ -9,6 +9,7 @@
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -86,8 +87,8 @@ std::string KanjiLogText(int direction, char kind, const std::string& from, cons
 
 int WriteKanjiLogFile(int direction, char kind, const std::string& from, const std::string& to) {
   const char* name = direction == kLogWinToHost ? kWinToHostLogName : kHostToWinLogName;
-  std::string shownPath = Process.installDirectory + name;
-  std::string osPath = Cp932ToOs(Process.installDirectory) + name;
+  std::string shownPath = InstallPath(name);
+  std::string osPath = Cp932ToOs(shownPath);
   std::string bytes = WithCrLf(KanjiLogText(direction, kind, from, to));
 
   std::FILE* file = std::fopen(osPath.c_str(), "wb");

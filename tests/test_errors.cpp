@@ -7,6 +7,7 @@
 
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -18,7 +19,7 @@ using test::U8;
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;  // no boxes in unit tests
   }
@@ -107,7 +108,7 @@ TEST_F(ErrorsTest, UnwritableLogIsIgnoredButMessageRemembered) {
   chmod((dir / "ZQ.ERR").c_str(), 0444);
   if (geteuid() == 0) {
     // root writes through permissions: point the log at a folder that does not exist instead.
-    Process.installDirectory = dir.path() + "/missing/";
+    InstallDirectory = dir.path() + "/missing/";
   }
   EXPECT_EQ(ReportError(Msg::NoSuchCommand, "Bogus"), -1);
   EXPECT_EQ(U8(Errors.lastMessage), "コマンドがありません． →  Bogus");

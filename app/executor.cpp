@@ -1,4 +1,4 @@
-#include "command/executor.h"
+#include "app/executor.h"
 
 #include <time.h>
 
@@ -142,7 +142,7 @@ void ResetRun(int runFlags) {
   run.inform = false;
   run.afterWait = 0;
   run.busy = false;
-  RunFirstOutputFile.clear();
+  CurrentRun.firstOutputFile.clear();
   std::memset(CommandBuffer, 0, kCommandBufferSize);
   ParseText = CommandBuffer;
   ParseCursor = 0;
