@@ -157,8 +157,7 @@ int Execute(int runFlags, const char* text, int argc, const char* const* argv) {
     if (length >= kCommandBufferSize) {
       // Callers are to build short lines; a longer one is refused whole
       // rather than cut somewhere inside a command.
-      SetHxError(kHxBufferFull, 0);
-      ReportError(Msg::ParameterBufferFull, nullptr);
+      ReportFailure(kHxBufferFull, 0, Msg::ParameterBufferFull);
       return kExecBuildFailed;
     }
     if (length > 0) std::memcpy(CommandBuffer, text, length);

@@ -91,9 +91,7 @@ int RunOneCommand(const char* buffer) {
   size_t start = ParseCursor;
   if (!FindCommand(buffer)) {
     if (StringMode()) return -1;
-    SetHxError(kHxGeneral, 0);
-    ReportError(Msg::NoSuchCommand, buffer + start);
-    return -1;
+    return ReportFailure(kHxGeneral, 0, Msg::NoSuchCommand, buffer + start);
   }
   if (CurrentEntry->handler == nullptr) {
     SetHxError(kHxGeneral, 0);

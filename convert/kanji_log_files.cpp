@@ -37,14 +37,6 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-// The fragment is the whole log path (the report's fragment rule would stop
-// at the first '/' of an OS path).
-int LogFailure(Msg message, int error, const std::string& path) {
-  SetHxError(kHxWarning, error);
-  ReportError(MsgText(message) + " \x81\xA8  " + path, nullptr);
-  return -1;
-}
-
 }  // namespace
 
 std::string KanjiLogText(int direction, char kind, const std::string& from, const std::string& to) {
@@ -92,7 +84,7 @@ int WriteKanjiLogFile(int direction, char kind, const std::string& from, const s
   std::string bytes = WithCrLf(KanjiLogText(direction, kind, from, to));
 
   std::FILE* file = std::fopen(osPath.c_str(), "wb");
-  if (file == nullptr) return LogFailure(Msg::LogCreateFailed, errno, shownPath);
+  if (file == nullptr) return ReportPathFailure(kHxWarning, errno, Msg::LogCreateFailed, shownPath);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   int writeError = errno;
   if (written && std::fflush(file) != 0) {
@@ -101,9 +93,9 @@ int WriteKanjiLogFile(int direction, char kind, const std::string& from, const s
   }
   if (!written) {
     std::fclose(file);
-    return LogFailure(Msg::LogWriteFailed, writeError, shownPath);
+    return ReportPathFailure(kHxWarning, writeError, Msg::LogWriteFailed, shownPath);
   }
-  if (std::fclose(file) != 0) return LogFailure(Msg::LogCloseFailed, errno, shownPath);
+  if (std::fclose(file) != 0) return ReportPathFailure(kHxWarning, errno, Msg::LogCloseFailed, shownPath);
   return 0;
 }
 

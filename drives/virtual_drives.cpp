@@ -9,12 +9,6 @@
 namespace zq {
 namespace {
 
-int Fail(Msg message, const char* fragment) {
-  SetHxError(kHxGeneral, 0);
-  ReportError(message, fragment);
-  return -1;
-}
-
 bool EndsCommand(char c) { return c == '\0' || c == ';'; }
 
 }  // namespace
@@ -27,17 +21,17 @@ int CmdVirDrive(const char* buffer) {
   if (EndsCommand(buffer[at])) return 0;
   const size_t operand = at;
   int index = DriveIndex(buffer[at]);
-  if (index < 0 || buffer[at + 1] != ':') return Fail(Msg::BadDriveName, buffer + operand);
+  if (index < 0 || buffer[at + 1] != ':') return ReportFailure(kHxGeneral, 0, Msg::BadDriveName, buffer + operand);
   at += 2;
   if (EndsCommand(buffer[at])) return 0;
-  if (buffer[at] != '\t') return Fail(Msg::DriveNameOnly, buffer + operand);
+  if (buffer[at] != '\t') return ReportFailure(kHxGeneral, 0, Msg::DriveNameOnly, buffer + operand);
   ++at;
   if (EndsCommand(buffer[at])) return 0;
   const size_t start = at;
   while (buffer[at] != '\0' && buffer[at] != '\t' && buffer[at] != ';') ++at;
   // A folder that does not fit leaves the old binding whole; a half-copied
   // path would send later conversions to a folder nobody named.
-  if (at - start > kDrivePathMax) return Fail(Msg::PathTooLong, buffer + start);
+  if (at - start > kDrivePathMax) return ReportFailure(kHxGeneral, 0, Msg::PathTooLong, buffer + start);
   VirtualDriveTable[index] = DriveFolder(std::string_view(buffer + start, at - start));
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command/errors.h"
+#include "command/options.h"
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "tests/support.h"
@@ -70,7 +71,7 @@ TEST_F(ErrorsTest, MissingOptionParameterReportsTheOptionAsWritten) {
   std::strcpy(CommandBuffer, "/Title\tx\t/Code");
   ParseText = CommandBuffer;
   ParseCursor = std::strlen(CommandBuffer);
-  ReportError(Msg::BadOption, CommandBuffer + ParseCursor);
+  ReportOptionError(CommandBuffer, ParseCursor);
   EXPECT_EQ(U8(Errors.lastMessage), "オプションのパラメータがありません． →  /Code");
   EXPECT_EQ(ParseCursor, std::strlen(CommandBuffer));
 }
