@@ -191,6 +191,7 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
   if (!dropping) in.fieldLength[field] = stored - in.fieldBegin[field];
   in.fieldCount = dropping ? kMapFieldMax : field + 1;
   in.size = stored;
+  in.fill = 0;
   SelectInputField(in, 0);
   return static_cast<long>(used);
 }

@@ -63,6 +63,9 @@ inline constexpr uintptr_t kNestGuardBytes = 0xE0000;  // stack a record may use
 struct InputRecord {
   uint8_t bytes[kMapRecordSize];  // the record, or the whole line of a delimited input
   uint32_t size = 0;              // bytes held in `bytes`
+  // The last `fill` bytes of bytes[0, size) complete a short last record
+  // (0x00): they are not data, and the kanji items convert none of them.
+  uint32_t fill = 0;
   uint32_t begin = 0;             // where the current record (or field) starts in `bytes`
   uint32_t length = 0;            // its length ("$" of input widths)
   uint32_t position = 0;          // the input position, relative to `begin`
