@@ -311,9 +311,9 @@ void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat
 
 void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
+  ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
   RunMapRecord(direction);
   ++job.recordsDone;
-  ++MapRun.sysRecNum;
 }
 
 uint32_t OutputRecordLength(const DataRecordFormat& format) {

@@ -7,8 +7,8 @@
 //   for each record:
 //     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
 //     ResetOutputRecord(capacity, fill);        // blanks or 0x00
+//     ++MapRun.sysRecNum;                       // the first record sees 1
 //     RunMapRecord(direction);
-//     ++MapRun.sysRecNum;
 //     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
 //     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
 //     MapRun.quitMode & kQuitEof -> stop the file after this record
@@ -140,7 +140,7 @@ struct MapRunState {
   SelectValue selectValue;
   int sysReturn = 0;
   int sysBreak = 0;
-  long sysRecNum = 0;            // set by the record loop; not reset per record
+  long sysRecNum = 0;            // the current record's number from 1; set by the record loop
   YearRule inputYear;
   YearRule outputYear;
   int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD
