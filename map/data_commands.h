@@ -147,5 +147,14 @@ int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_
 int EndDataFile(ConversionJob& job);
 // Starts the map trace with the title line (ConversionJob::startTrace).
 void StartDataTrace(const std::string& titleLine);
+// Held by the conversion of one file pair: the trace of the pair ends with
+// it on every path, so that the later pairs of a Get command (whose trace
+// starts with the first pair only) add nothing to it.
+struct DataTraceScope {
+  DataTraceScope() = default;
+  DataTraceScope(const DataTraceScope&) = delete;
+  DataTraceScope& operator=(const DataTraceScope&) = delete;
+  ~DataTraceScope();
+};
 
 }  // namespace zq

@@ -357,6 +357,8 @@ int EndDataFile(ConversionJob& job) {
 
 void StartDataTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
 
+DataTraceScope::~DataTraceScope() { EndMapTraceFile(); }
+
 // ---- GetData and GetRand ------------------------------------------------------------
 
 namespace {
@@ -440,6 +442,7 @@ int GetOption(const char* text, const char* code) {
 enum class HostInput { kFixed, kLines, kDelimitedLines };
 
 int GetDataFile(ConversionJob& job) {
+  DataTraceScope traceScope;
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
   const HostInput how = !(PcStyleHost() && gGet.hostFileData) ? HostInput::kFixed

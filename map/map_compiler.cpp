@@ -31,6 +31,9 @@ struct Context {
   const uint8_t* text;
   size_t pos;
   MapDirection direction;
+  // The end of the last whole instruction: a failed compilation is cut back
+  // to it, so that the program (and its dumps) holds only whole instructions.
+  uint32_t committed;
 };
 Context g;
 
@@ -214,7 +217,9 @@ bool EmitStatement(uint8_t op, int32_t a0, int32_t a1, int32_t a2, uint32_t* add
   PutArg(s + 5, a1);
   PutArg(s + 9, a2);
   if (address != nullptr) *address = CompiledMap.size;
-  return EmitBytes(s, sizeof s);
+  if (!EmitBytes(s, sizeof s)) return false;
+  if (op != kOpCase) g.committed = CompiledMap.size;  // a Case ends with its value list
+  return true;
 }
 
 void PatchA0(uint32_t address, int32_t value) { PutArg(CompiledMap.code + address + 1, value); }
@@ -674,6 +679,7 @@ int CompileItem() {
   if (int check = CheckClass(row->itemClass, g.direction, given, &slot))
     return Fail(check, given[slot] == 0 ? itemStart : paramStart[slot]);
   CompiledMap.code[itemAddress + 1] = static_cast<uint8_t>(count);
+  g.committed = CompiledMap.size;
   return 0;
 }
 
@@ -881,6 +887,7 @@ int CompileSelect(const Head& h) {
     if (int r = ExpectClose(39)) return r;
     uint8_t end = kOpEnd;
     if (!EmitBytes(&end, 1)) return kMapErrorCodeFull;
+    g.committed = CompiledMap.size;
     if (int r = CompileBody(closer)) return r;
     PatchA0(caseAddress, static_cast<int32_t>(CompiledMap.size));
     if (closer.word != kRwCase) break;
@@ -1217,6 +1224,7 @@ int CompileMap(const char* buffer, MapDirection direction) {
   g.text = reinterpret_cast<const uint8_t*>(buffer);
   g.pos = ParseCursor;
   g.direction = direction;
+  g.committed = CompiledMap.size;
   CompiledMap.direction = direction;
   size_t start = g.pos;
   SkipTab();
@@ -1228,6 +1236,7 @@ int CompileMap(const char* buffer, MapDirection direction) {
     r = CompileItemList();
   }
   ParseCursor = g.pos;
+  if (r != 0) CompiledMap.size = g.committed;
   return r;
 }
 

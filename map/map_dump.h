@@ -40,7 +40,8 @@ uint32_t MapProgramEnd();
 std::string MapTextDump(MapDirection direction);
 
 // Compiles `mapText` (CP932; the result is not checked, so a map with an
-// error dumps what was compiled before it) and writes the dump to `osPath`.
+// error dumps the whole instructions compiled before it) and writes the dump
+// to `osPath`.
 // File errors are shown in warning boxes. 0, or -1 after a failure was shown.
 int DumpMap(const char* mapText, MapDirection direction, bool binary, const std::string& osPath);
 

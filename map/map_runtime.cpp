@@ -167,7 +167,6 @@ void RunLoop(MapRunState& run, const Statement& s) {
   uint32_t body = run.codePosition;
   uint32_t endLoop = static_cast<uint32_t>(s.a0) - kMapStatementSize;
   int count = s.a1 > 0 ? s.a1 : 0;
-  if (count == 0) Trace(run, run.level - 1, s.address, 0);
   for (int remaining = count; remaining > 0;) {
     run.codePosition = body;
     run.loopRemainder = remaining;

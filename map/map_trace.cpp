@@ -13,6 +13,7 @@
 #include <new>
 
 #include "codes/code_tables.h"
+#include "codes/kanji_convert.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
@@ -292,10 +293,26 @@ void TraceItem(const MapRunState& run, int level, uint32_t address,
   Push(p);
 }
 
+namespace {
+
+// A pair of host bytes as the kanji method in force converts it, recording
+// nothing in the unconverted-kanji log.
+bool HostPairToShiftJisQuiet(uint8_t first, uint8_t second, uint8_t out[2]) {
+  const int32_t jis = LookUpHostKanji(static_cast<uint32_t>(first) << 8 | second);
+  if (jis == kUnconverted) return false;
+  const uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(jis));
+  out[0] = static_cast<uint8_t>(sjis >> 8);
+  out[1] = static_cast<uint8_t>(sjis & 0xFF);
+  return true;
+}
+
+}  // namespace
+
 TraceCharset CurrentTraceCharset() {
   TraceCharset cs;
   cs.hostToWinAnk = CodeValues.ankInHostToWin;
   cs.euc = CodeValues.hostKanjiCode == kKanjiEuc;
+  cs.hostPairToShiftJis = HostPairToShiftJisQuiet;
   return cs;
 }
 

@@ -8,7 +8,8 @@
 //                      : warning "トレースデータがありません！" (ShowNoTraceData)
 // Conversion driver: BeginMapTraceFile(start message) when a traced file pair
 // starts (GetData/GetRand: the first pair of the command only; PutData/PutRand:
-// every pair), EndMapTraceFile() when it ends.
+// every pair), EndMapTraceFile() when it ends (every pair: a later pair of a
+// Get command adds nothing).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -48,9 +49,9 @@ struct TraceCharset {
   bool (*hostPairToShiftJis)(uint8_t first, uint8_t second, uint8_t out[2]) = nullptr;
 };
 
-// The charset of the code tables in force: their ANK table and the EUC
-// prefix. The double-byte lines stay ".." until a lookup that does not record
-// unconverted codes is plugged into hostPairToShiftJis.
+// The charset of the code tables in force: their ANK table, the EUC prefix
+// and the kanji method's lookup (LookUpHostKanji, which records nothing in
+// the unconverted-kanji log).
 TraceCharset CurrentTraceCharset();
 
 // The trace as text (CP932, CR LF), oldest entry first.

@@ -107,6 +107,7 @@ bool MapTextHasComma(const char* map) {
 }
 
 int PutDataFile(ConversionJob& job) {
+  DataTraceScope traceScope;
   const bool random = job.kind == 'R';
   const bool hostLines = PcStyleHost() && gPut.hostFileData;
   const bool delimitedIn = !random && gPut.delimited;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "map/data_commands.h"
+#include "map/map_trace.h"
 #include "tests/convert_setup.h"
 
 namespace zq {
@@ -211,6 +212,27 @@ TEST_F(GetDataTest, ProgressLinesAndPercent) {
   EXPECT_EQ(frontend.percents.front(), 0);
   EXPECT_GT(frontend.percents.size(), 50u);
   for (size_t i = 1; i < frontend.percents.size(); ++i) EXPECT_GE(frontend.percents[i], frontend.percents[i - 1]);
+}
+
+TEST_F(GetDataTest, TraceHoldsTheFirstFilePairOnly) {
+  WriteFile(host + "/IN1.DAT", HostRecord("AB", 2) + HostRecord("CD", 2));
+  WriteFile(host + "/IN2.DAT", HostRecord("EF", 2) + HostRecord("GH", 2) + HostRecord("IJ", 2));
+  ASSERT_TRUE(ToggleMapTrace());
+  const int rc = Run(CmdGetData, "A:IN*.DAT	*.OUT	/HostSize	2	/MAP	{Didoz	98}{M:Proc}{Loop	0}Jis{EndLoop}Ank	2{EndProc}");
+  const std::string text = MapTraceText(TraceCharset{});
+  ResetMapTrace();
+  ASSERT_EQ(rc, 0) << LastError();
+  EXPECT_EQ(ReadFile(work + "/IN2.OUT"), "EF\r\nGH\r\nIJ\r\n");
+  EXPECT_NE(text.find("IN1.DAT"), std::string::npos) << text;
+  EXPECT_EQ(text.find("IN2.DAT"), std::string::npos) << text;
+  size_t items = 0;
+  for (size_t at = text.find("Ank         2"); at != std::string::npos; at = text.find("Ank         2", at + 1)) ++items;
+  EXPECT_EQ(items, 2u) << text;  // the two records of IN1.DAT
+  // A Loop that runs no time leaves no line, nor does its body.
+  EXPECT_EQ(text.find("Loop"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Jis"), std::string::npos) << text;
+  EXPECT_NE(text.find("SysRecNum=1 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("SysRecNum=2 "), std::string::npos) << text;
 }
 
 TEST_F(GetDataTest, CancelFailsTheFile) {

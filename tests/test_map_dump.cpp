@@ -11,6 +11,7 @@
 #include "map/map_runtime.h"
 #include "map/map_trace.h"
 #include "tests/map_setup.h"
+#include "tests/test_kanji_setup.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -98,6 +99,32 @@ TEST_F(MapFiles, DumpOfAFailedMapShowsWhatWasCompiled) {
   std::string path = dir_ / kMapTextDumpName[1];
   ASSERT_EQ(DumpMap("Ank\tJis\tFoo", WinToHost, false, path), 0);
   EXPECT_EQ(ReadFile(path), "Ank         \r\nJis         \r\n");
+}
+
+TEST_F(MapFiles, FailedMapsDumpTheirWholeInstructionsOnly) {
+  // The instruction at fault is left out, also when some of it was compiled:
+  // Zone without its picture, a Case whose values break off.
+  struct Case {
+    const char* map;
+    std::string text, binary;
+  } cases[] = {
+      {"Ank\tZone\t", "Ank         \r\n", std::string("\x01\x01\x00\xFF", 4)},
+      {"{Didoz\t98}{M:Proc}{Select\tInt}BY\t1{Case\t1,'x'}{EndSelect}{EndProc}",
+       "{Didoz 98}\r\n{M:Proc}\r\n    {Select Int}\r\n        BY          1\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = dir_ / "t.txt", bin = dir_ / "t.bin";
+    ASSERT_EQ(DumpMap(c.map, HostToWin, false, text), 0);
+    EXPECT_EQ(ReadFile(text), c.text) << c.map;
+    ASSERT_EQ(DumpMap(c.map, HostToWin, true, bin), 0);
+    std::string got = ReadFile(bin);
+    if (!c.binary.empty()) {
+      EXPECT_EQ(got, c.binary) << c.map;
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(static_cast<uint8_t>(got.back()), 0xFF) << c.map;
+    EXPECT_EQ(got.size(), CompiledMap.size + 1u) << c.map;
+  }
 }
 
 TEST_F(MapFiles, DumpToAFolderThatCannotBeOpened) {
@@ -220,6 +247,25 @@ TEST_F(MapTrace, HostBytesThroughTheCharset) {
                       "           ....\r\n"),
             std::string::npos)
       << U8(text);
+}
+
+class MapTraceKanji : public MapTrace, public test::KanjiFixture {};
+
+TEST_F(MapTraceKanji, DoubleByteLinesThroughTheKanjiMethodInForce) {
+  Use(test::M(kKanjiJis, 0));
+  ClearUnconvertedKanjiLog(kLogHostToWin);
+  ASSERT_TRUE(ToggleMapTrace());
+  Compile("Binary");
+  BeginMapTraceFile("H");
+  RunRecord("\x30\x21\x20\x20\x30\x22");  // 亜, a code without a character, 唖
+  EndMapTraceFile();
+  const std::string text = MapTraceText(CurrentTraceCharset());
+  std::string even = "          " + Sj("亜") + ".." + Sj("唖") + "\r\n";
+  // Pairs from the odd positions: 0x21 0x20, 0x20 0x30, then the last byte alone.
+  std::string odd = "           .... \r\n";
+  EXPECT_NE(text.find(even + odd), std::string::npos) << U8(text);
+  // Showing a code without a character reports nothing.
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0);
 }
 
 TEST_F(MapTrace, RingKeepsTheNewestEntriesAndTheHeader) {
