@@ -145,8 +145,10 @@ uint32_t OutputRecordLength(const DataRecordFormat& format);
 int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_t length, bool skip);
 // The end of a file after its last record. 0, or -1 when the user cancelled.
 int EndDataFile(ConversionJob& job);
-// Starts the map trace with the title line (ConversionJob::startTrace).
-void StartDataTrace(const std::string& titleLine);
+// Start the map trace with the title line and the direction's conversion
+// program (ConversionJob::startTrace).
+void StartGetTrace(const std::string& titleLine);
+void StartPutTrace(const std::string& titleLine);
 // Held by the conversion of one file pair: the trace of the pair ends with
 // it on every path, so that the later pairs of a Get command (whose trace
 // starts with the first pair only) add nothing to it.

@@ -310,7 +310,7 @@ void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat
 
 void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
-  RunMapRecord(direction);
+  RunMapRecord(ConversionMap(direction));
   ++job.recordsDone;
   ++MapRun.sysRecNum;
 }
@@ -355,7 +355,8 @@ int EndDataFile(ConversionJob& job) {
   return 0;
 }
 
-void StartDataTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
+void StartGetTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine, ConversionMap(HostToWin)); }
+void StartPutTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine, ConversionMap(WinToHost)); }
 
 DataTraceScope::~DataTraceScope() { EndMapTraceFile(); }
 
@@ -513,7 +514,7 @@ int RunGetCommand(const char* buffer, char kind) {
   if (!BeginConversion(Direction::HostToWin)) return -1;
   ConversionJob& job = JobOf(Direction::HostToWin);
   ResetConversionJob(job, Direction::HostToWin, kind, GetDataFile);
-  job.startTrace = StartDataTrace;
+  job.startTrace = StartGetTrace;
   gGet = GetOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,

@@ -1,4 +1,4 @@
-// The map runtime: runs CompiledMap once per record.
+// The map runtime: runs a compiled map (MapProgram) once per record.
 //
 // Record loop (GetData, GetRand, PutData, PutRand):
 //
@@ -7,7 +7,7 @@
 //   for each record:
 //     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
 //     ResetOutputRecord(capacity, fill);        // blanks or 0x00
-//     RunMapRecord(direction);
+//     RunMapRecord(program);                    // the conversion's MapProgram
 //     ++MapRun.sysRecNum;
 //     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
 //     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
@@ -121,6 +121,7 @@ struct SelectValue {
 };
 
 struct MapRunState {
+  const MapProgram* program = nullptr;  // set by RunMapRecord
   MapDirection direction = HostToWin;
   InputRecord* input = &MapInput;
   OutputRecord* output = &MapOutput;
@@ -168,8 +169,9 @@ using MapHandlerTable = std::array<MapItemHandler, 128>;
 extern const MapHandlerTable kHostToWinHandlers;
 extern const MapHandlerTable kWinToHostHandlers;
 
-// Runs CompiledMap over MapInput into MapOutput (see the top of this file).
-void RunMapRecord(MapDirection direction);
+// Runs `program` over MapInput into MapOutput (see the top of this file).
+// The program is only read; it must outlive the record.
+void RunMapRecord(const MapProgram& program);
 
 // ---- helpers for the record loops and the handlers ---------------------------
 // Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
@@ -202,7 +204,7 @@ int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry)
 // The opcode of the "," item in a direction: the record loops compare
 // MapRun.lastItemOpcode with it to drop a trailing separator.
 inline uint8_t MapSeparatorOpcode(MapDirection direction) {
-  return direction == WinToHost ? 0x0f : 0x0d;
+  return direction == WinToHost ? uint8_t{kW2hComma} : uint8_t{kH2wComma};
 }
 
 // The current value of a system variable by index (0 SysRecNum, 1 SysReturn,

@@ -6,7 +6,7 @@
 //   32791 "AmﾄﾚｰｽON"   ToggleMapTrace(); the check mark is MapTraceIsOn()
 //   32792 "Amﾄﾚｰｽ出力" MapTraceHasData() ? WriteMapTrace(path, charset)
 //                      : warning "トレースデータがありません！" (ShowNoTraceData)
-// Conversion driver: BeginMapTraceFile(start message) when a traced file pair
+// Conversion driver: BeginMapTraceFile(start message, program) when a traced file pair
 // starts (GetData/GetRand: the first pair of the command only; PutData/PutRand:
 // every pair), EndMapTraceFile() when it ends (every pair: a later pair of a
 // Get command adds nothing).
@@ -36,9 +36,9 @@ bool MapTraceIsOn();
 // True once tracing has been switched on at least once (the buffers exist).
 bool MapTraceHasData();
 
-// A traced file pair starts: the header text (CP932) is set, the name list
-// copied and the ring emptied. Nothing happens while tracing is off.
-void BeginMapTraceFile(std::string_view headerCp932);
+// A traced file pair starts: the header text (CP932) is set, the program's
+// name list copied and the ring emptied. Nothing happens while tracing is off.
+void BeginMapTraceFile(std::string_view headerCp932, const MapProgram& program);
 void EndMapTraceFile();
 
 // How the text output shows host bytes: through the ANK table, and pairs of

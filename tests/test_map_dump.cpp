@@ -22,11 +22,9 @@ using test::Sj;
 using test::U8;
 
 std::string TextDump(const std::string& map, MapDirection direction = HostToWin) {
-  ParseCursor = 0;
-  ResetMapCompiler();
-  EXPECT_EQ(CompileMap(map.c_str(), direction), 0) << U8(map);
-  CloseMapProgram();
-  return MapTextDump(direction);
+  const MapProgram program = CompileMap(map.c_str(), 0, direction);
+  EXPECT_EQ(program.error, 0) << U8(map);
+  return MapTextDump(program);
 }
 
 TEST(MapDump, TextDumpLineForLine) {
@@ -123,7 +121,7 @@ TEST_F(MapFiles, FailedMapsDumpTheirWholeInstructionsOnly) {
     }
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(static_cast<uint8_t>(got.back()), 0xFF) << c.map;
-    EXPECT_EQ(got.size(), CompiledMap.size + 1u) << c.map;
+    EXPECT_EQ(got.size(), CompileMap(c.map, 0, HostToWin).size + 1u) << c.map;
   }
 }
 
@@ -148,15 +146,15 @@ class MapTrace : public MapFiles {
     MapFiles::TearDown();
   }
   void Compile(const std::string& map, MapDirection direction = HostToWin) {
-    ParseCursor = 0;
-    ResetMapCompiler();
-    ASSERT_EQ(CompileMap(map.c_str(), direction), 0);
-    CloseMapProgram();
+    program_ = CompileMap(map.c_str(), 0, direction);
+    ASSERT_EQ(program_.error, 0);
   }
+  MapProgram program_;
   void RunRecord(const std::string& input, MapDirection direction = HostToWin) {
     LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
     ResetOutputRecord(kMapRecordSize, ' ');
-    RunMapRecord(direction);
+    EXPECT_EQ(program_.direction, direction);
+    RunMapRecord(program_);
     ++MapRun.sysRecNum;
   }
 };
@@ -172,7 +170,7 @@ TEST_F(MapTrace, TextOfOneRecord) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("{Didoz\t98}{Main:Proc}{L:Loop\t2}Jis\t2{EndLoop}{Select\tInt}BY\t1{Case\t1}{EndSelect}{EndProc}");
   MapRun.sysRecNum = 0;
-  BeginMapTraceFile(Sj("A:IN → OUT ﾃﾞｰﾀﾌｧｲﾙ変換．"));
+  BeginMapTraceFile(Sj("A:IN → OUT ﾃﾞｰﾀﾌｧｲﾙ変換．"), program_);
   RunRecord("ABCD\x81\x40");
   EndMapTraceFile();
   std::string text = U8(MapTraceText(TraceCharset{}));
@@ -225,7 +223,7 @@ TEST_F(MapTrace, TextOfOneRecord) {
 TEST_F(MapTrace, HostBytesThroughTheCharset) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("Binary");
-  BeginMapTraceFile("H");
+  BeginMapTraceFile("H", program_);
   RunRecord("\xC1\xC2\x42\x43\x8E");
   EndMapTraceFile();
   static uint8_t table[256];
@@ -256,7 +254,7 @@ TEST_F(MapTraceKanji, DoubleByteLinesThroughTheKanjiMethodInForce) {
   ClearUnconvertedKanjiLog(kLogHostToWin);
   ASSERT_TRUE(ToggleMapTrace());
   Compile("Binary");
-  BeginMapTraceFile("H");
+  BeginMapTraceFile("H", program_);
   RunRecord("\x30\x21\x20\x20\x30\x22");  // 亜, a code without a character, 唖
   EndMapTraceFile();
   const std::string text = MapTraceText(CurrentTraceCharset());
@@ -272,7 +270,7 @@ TEST_F(MapTrace, RingKeepsTheNewestEntriesAndTheHeader) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("{Didoz\t98}{Main:Proc}Jis{EndProc}");
   MapRun.sysRecNum = 0;
-  BeginMapTraceFile("HEADER");
+  BeginMapTraceFile("HEADER", program_);
   std::string record(30000, 'x');
   for (int i = 0; i < 40; ++i) RunRecord(record);  // about 2.4 MB of entries
   EndMapTraceFile();
@@ -295,7 +293,7 @@ TEST_F(MapTrace, RingKeepsTheNewestEntriesAndTheHeader) {
 
 TEST_F(MapTrace, NothingIsRecordedWhileOff) {
   Compile("Jis");
-  BeginMapTraceFile("X");
+  BeginMapTraceFile("X", program_);
   EXPECT_FALSE(MapTraceRecording);
   RunRecord("abc");
   EXPECT_FALSE(MapTraceHasData());
