@@ -319,7 +319,7 @@ uint32_t OutputRecordLength(const DataRecordFormat& format) {
   const OutputRecord& out = MapOutput;
   if (format.fixed) return format.capacity;
   uint32_t length = std::min(out.used, format.capacity);
-  if (format.delimited && MapRun.lastItemOpcode == CommaOpcode(format.direction) && length > 0 &&
+  if (format.delimited && MapRun.lastItemOpcode == MapSeparatorOpcode(format.direction) && length > 0 &&
       out.bytes[length - 1] == kSeparatorMark)
     --length;
   if (format.compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, format.euc));

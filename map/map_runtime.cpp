@@ -467,7 +467,7 @@ void RunMapRecord(const MapProgram& program) {
   run.outputYear = YearRule{};
   run.dateDelimiter = 0;
   run.loopRemainder = 0;
-  run.lastItemOpcode = 0xFF;
+  run.lastItemOpcode = kOpEnd;
   run.nestTripped = false;
   run.steps = 0;
   // The NestGuard measures from here, rounded up to a page.

@@ -143,7 +143,7 @@ struct MapRunState {
   YearRule outputYear;
   int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD
   int loopRemainder = 0;
-  uint8_t lastItemOpcode = 0xFF; // opcode of the last item executed (0xFF none)
+  uint8_t lastItemOpcode = kOpEnd; // opcode of the last item executed (kOpEnd: none)
   uintptr_t stackMark = 0;       // NestGuard: stack position at the record's start
   bool nestTripped = false;
   // Instructions a record may execute, 0 = no limit (conversions). The map
@@ -203,7 +203,7 @@ int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry)
 
 // The opcode of the "," item in a direction: the record loops compare
 // MapRun.lastItemOpcode with it to drop a trailing separator.
-inline uint8_t MapSeparatorOpcode(MapDirection direction) {
+constexpr uint8_t MapSeparatorOpcode(MapDirection direction) {
   return direction == WinToHost ? uint8_t{kW2hComma} : uint8_t{kH2wComma};
 }
 
