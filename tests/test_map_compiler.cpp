@@ -485,5 +485,80 @@ TEST_F(MapMessages, OptionReportsCarryCodes) {
   EXPECT_EQ(CompileMapOption("Ank", HostToWin), 0);
 }
 
+// ---- pieces for the map editors ---------------------------------------------------
+
+TEST(MapEditorPieces, OneItemAtAPosition) {
+  struct Case {
+    std::string text;
+    size_t start;
+    MapDirection direction;
+    const char* keyword;  // nullptr: no keyword matched
+    int count;
+    const char* param0;
+    const char* param1;
+    size_t end;
+    int error;
+  } cases[] = {
+      {"Ank\t10:12\tJis", 0, HostToWin, "Ank", 2, "10", "12", 9, 0},
+      {"Ank\t10:12\tJis", 9, HostToWin, "Jis", 1, "", "", 13, 0},
+      {"ZONe\ts4.1:10", 0, HostToWin, "Zone", 2, "s4.1", "10", 12, 0},
+      {"Zone\t10:s4.1", 0, WinToHost, "Zone", 2, "10", "s4.1", 12, 0},
+      {"DD\tPERIOD", 0, HostToWin, "DateDelim", 1, "PERIOD", "", 9, 0},
+      {"!I", 0, HostToWin, nullptr, 0, "", "", 0, 1},
+      {"!I\t2", 0, WinToHost, "!I", 1, "2", "", 4, 0},
+      {"Zone\t", 0, HostToWin, "Zone", 0, "", "", 5, 2},
+      {"BinBin\ti9", 0, HostToWin, "BinBin", 0, "", "", 7, 77},
+  };
+  for (const Case& c : cases) {
+    MapItemText item = ReadMapItemAt(c.text.c_str(), c.start, c.direction);
+    EXPECT_EQ(item.error, c.error) << c.text;
+    if (c.keyword == nullptr) {
+      EXPECT_EQ(item.row, nullptr) << c.text;
+    } else {
+      ASSERT_NE(item.row, nullptr) << c.text;
+      EXPECT_STREQ(item.row->keyword, c.keyword) << c.text;
+    }
+    EXPECT_EQ(item.count, c.count) << c.text;
+    if (c.error == 0) {
+      EXPECT_EQ(item.param[0], c.param0) << c.text;
+      EXPECT_EQ(item.param[1], c.param1) << c.text;
+      EXPECT_EQ(item.end, c.end) << c.text;
+    } else {
+      EXPECT_EQ(item.errorPosition, c.end) << c.text;
+    }
+    // As CompileMap reads the same item.
+    if (c.start == 0 && c.end == c.text.size()) {
+      MapProgram whole = CompileMap(c.text.c_str(), 0, c.direction);
+      EXPECT_EQ(whole.error, item.error) << c.text;
+      EXPECT_EQ(whole.errorPosition, c.error == 0 ? item.end : item.errorPosition) << c.text;
+    }
+  }
+}
+
+TEST(MapEditorPieces, ParameterChecksAcceptAndRefuseAsTheCompiler) {
+  struct Check {
+    int (*check)(std::string_view);
+    std::string item;  // the item whose first parameter the text becomes
+    std::vector<std::string> texts;
+  } checks[] = {
+      {CheckMapPicture, "Zone\t",
+       {"9", "s5.2", "-05v3", "u18", "B4", "S0", "0", "19", "10.9", "s", "", "5.", "U(2+3).1", "0x"}},
+      {CheckMapBinaryPicture, "BinDisp\t",
+       {"i2", "I4Ns05.2", "i8x", "i9", "i", "i2n-18", "i2s19", "i1.", "i2u9.9", "", "2"}},
+      {CheckMapWidth, "^\t", {"3", "10", "$-2", ".+1", "(2+3)x4", "~SysRecNum", "3+", "(2", "", "2)*"}},
+      {CheckMapYearRule, "Year\t", {"W30", "S25", "SHowa", "Sh", "SHei", "W100", "S", "W", "", "Sx", "W-1"}},
+  };
+  for (const Check& c : checks) {
+    for (const std::string& text : c.texts) {
+      const int got = c.check(text);
+      const MapProgram whole = CompileMap((c.item + text).c_str(), 0, HostToWin);
+      EXPECT_EQ(got == 0, whole.error == 0) << c.item << text << ": " << got << " / " << whole.error;
+      if (got != 0 && whole.error != static_cast<int>(MapMsg::UnknownItem)) {
+        EXPECT_EQ(got, whole.error) << c.item << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zq
