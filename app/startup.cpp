@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -65,6 +67,26 @@ int LoadDefaultCodeTables(const std::string& name) {
 bool IsAutomationSwitch(const char* arg) {
   if (arg == nullptr || (arg[0] != '-' && arg[0] != '/')) return false;
   return EqualsIgnoringCase(arg + 1, "Automation") || EqualsIgnoringCase(arg + 1, "Embedding");
+}
+
+int ShowProgramInfo(int argc, char** argv, const char* version, int outFd) {
+  if (argc < 2 || argv[1] == nullptr) return -1;
+  const std::string_view word = argv[1];
+  std::string text;
+  if (word == "--help" || word == "-h") {
+    text = Cp932ToUtf8(MsgText(Msg::ProgramUsage)) + "\n" + Cp932ToUtf8(MsgText(Msg::MapToolUsage));
+  } else if (word == "--version") {
+    text = std::string(kProductTitle) + " " + version;
+  } else {
+    return -1;
+  }
+  text += '\n';
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(outFd, text.data() + done, text.size() - done);
+    if (n <= 0) break;  // a closed output: nothing more to say
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 void SetAutomationEntry(AutomationEntry entry) { gAutomationEntry = entry; }

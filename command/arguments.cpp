@@ -167,13 +167,19 @@ bool ContainsBackslashAfterFirst(const std::string& name) {
   return false;
 }
 
-// The Windows-form path of a parameter file name; false when the name
-// cannot name a file (bad drive, nothing after the drive, too long).
+// The Windows-form path of a parameter file name. A name that cannot name a
+// file is reported (code 9001) with what is wrong with it: a bad drive or
+// nothing after the drive, or a name or path too long. Such a name is never
+// reported as a file that cannot be opened.
 bool ResolveParameterPath(const std::string& name, std::string* path) {
-  if (name.size() > kMaxPath) return false;
+  auto refuse = [](Msg message, const std::string& fragment) {
+    ReportPathFailure(kHxGeneral, 0, message, fragment);
+    return false;
+  };
+  if (name.size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, name);
   DriveName drive = SplitDriveName(name);
   if (drive.kind != DriveName::kNoDrive) {
-    if (drive.kind == DriveName::kBadDrive || drive.rest.empty()) return false;
+    if (drive.kind == DriveName::kBadDrive || drive.rest.empty()) return refuse(Msg::ParameterFileBadDrive, name);
     *path = ResolveDriveName(name);
   } else if (ContainsBackslashAfterFirst(name)) {
     *path = name;
@@ -181,7 +187,8 @@ bool ResolveParameterPath(const std::string& name, std::string* path) {
     *path = InstallPath(name);
   }
   if (name.find('.') == std::string::npos) *path += ".p";
-  return path->size() <= kMaxPath;
+  if (path->size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, *path);
+  return true;
 }
 
 // Copies one open parameter file in pieces; 0, or -1 after reporting.
@@ -208,13 +215,13 @@ int CopyFile(std::FILE* file, const std::string& path) {
         carry = 0;
         break;
       case Step::kParameterFile: {
-        // Parameter files do not nest; the reference names a file that is
-        // not read, so it is reported as one that cannot be opened.
+        // Parameter files do not nest: the reference is refused with the
+        // reference itself as the fragment.
         size_t end = i;
         while (end < n && piece[end] != ';' && piece[end] != '/' && piece[end] != '+' &&
                static_cast<unsigned char>(piece[end]) > 0x20)
           ++end;
-        ReportPathFailure(kHxOtherOpen, 0, Msg::CannotOpen, "++" + std::string(piece + i, end - i));
+        ReportPathFailure(kHxGeneral, 0, Msg::ParameterFileNested, "++" + std::string(piece + i, end - i));
         return -1;
       }
       case Step::kComment:  // not produced for files
@@ -240,12 +247,7 @@ int ReadParameterFile(const char** name) {
   }
   std::string fileName(begin, end);
   std::string path;
-  if (!ResolveParameterPath(fileName, &path)) {
-    // A name that cannot be resolved is reported like a file that cannot be
-    // opened, so that the failure never goes unexplained.
-    ReportPathFailure(kHxOtherOpen, 0, Msg::CannotOpen, fileName);
-    return -1;
-  }
+  if (!ResolveParameterPath(fileName, &path)) return -1;
   std::FILE* file = std::fopen(ToOsPath(path).c_str(), "rb");
   if (file == nullptr) {
     ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, path);
