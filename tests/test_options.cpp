@@ -95,11 +95,7 @@ int Callback(const char* text, const char* code) {
     size_t start = ParseCursor;
     while (text[ParseCursor] != '\0' && text[ParseCursor] != '\t' && text[ParseCursor] != '/')
       ++ParseCursor;
-    if (ParseCursor == start) {
-      SetHxError(kHxGeneral, 0);
-      ReportError(Msg::BadOption, text + ParseCursor);
-      return -1;
-    }
+    if (ParseCursor == start) return ReportOptionError(text);
     parameter = std::string(text + start, ParseCursor - start);
   }
   gSeen.push_back(c + "=" + parameter);
