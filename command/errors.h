@@ -49,6 +49,12 @@ void ClearHxError();
 // Records 9003 unconditionally.
 void SetCancelled();
 
+// One failure, the way every failure is reported: SetHxError(code, osError),
+// then ReportError(message, fragment). Returns -1, the failure result.
+int ReportFailure(int code, int osError, Msg message, const char* fragment = nullptr);
+// The same with a file path as the fragment (ReportPathError).
+int ReportPathFailure(int code, int osError, Msg message, std::string_view path);
+
 // Builds, shows, remembers and logs one report. `fragment` points into the
 // text at the point of the error (nullptr: none); its first field is taken.
 // Returns 0, or -1 when the log file cannot be opened.

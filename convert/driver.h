@@ -126,10 +126,6 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind,
 bool BeginConversion(Direction direction);
 void EndConversion(Direction direction);
 
-// The first output path written in the run (Windows form); the executor
-// clears it when a run starts, the file viewer reads it.
-extern std::string RunFirstOutputFile;
-
 // The common options of a direction, by their two-character codes: "Q+",
 // "Q-", "L+", "L-", "E+", "E-", "IS", "X+", "X-", "O+", "O-", "MV", "SV".
 // Returns 0, -1 after reporting "オプションに誤りがあります．", or 1 when the

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -28,16 +28,17 @@ bool Exists(const std::string& osPath) {
   return lstat(osPath.c_str(), &st) == 0;
 }
 
-bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':' && DriveIndex(name[0]) >= 0; }
+bool HasDrive(std::string_view name) {
+  DriveName::Kind kind = SplitDriveName(name).kind;
+  return kind == DriveName::kBound || kind == DriveName::kUnbound;
+}
 
 // The name with its drive applied: a bound drive's folder in its place, an
 // unbound drive dropped.
 std::string ApplyDrive(std::string_view name) {
-  if (!HasDrive(name)) return std::string(name);
-  const std::string& folder = VirtualDriveTable[DriveIndex(name[0])];
-  std::string out = folder;
-  out.append(name.substr(2));
-  return out;
+  DriveName d = SplitDriveName(name);
+  if (d.kind == DriveName::kUnbound) return std::string(d.rest);
+  return ResolveDriveName(name);
 }
 
 std::string Join(const std::string& base, std::string_view component) {

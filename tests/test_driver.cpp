@@ -227,7 +227,7 @@ TEST_F(DriverTest, HostWildcardIntoCurrentDirectory) {
   EXPECT_NE(logs[1].find("DATA1.DAT → "), std::string::npos) << logs[1];
   EXPECT_NE(logs[4].find("data3.txt → "), std::string::npos) << logs[4];
   EXPECT_EQ(logs[5], "変換終了．");
-  EXPECT_EQ(RunFirstOutputFile, "DATA1.DAT");
+  EXPECT_EQ(CurrentRun.firstOutputFile, "DATA1.DAT");
 
   // Options after the host operand: the Windows name counts as "*".
   ASSERT_EQ(RunShell("rm -f '" + work + "'/*"), 0);
@@ -247,7 +247,7 @@ TEST_F(DriverTest, PutWildcardToHostExtension) {
   EXPECT_EQ(ReadFile(host + "/ONE.DAT"), one);
   EXPECT_TRUE(Exists(host + "/TWO.DAT"));
   EXPECT_FALSE(Exists(host + "/THREE.DAT"));
-  EXPECT_EQ(RunFirstOutputFile, host + "\\ONE.DAT");
+  EXPECT_EQ(CurrentRun.firstOutputFile, host + "\\ONE.DAT");
 }
 
 TEST_F(DriverTest, SameFileUnderAnotherSpellingIsRefused) {

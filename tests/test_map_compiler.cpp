@@ -8,6 +8,7 @@
 #include "command/run_state.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -325,7 +326,7 @@ std::string Values(int count, const std::string& value) {
 class MapMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir_.path() + "/";
+    InstallDirectory = dir_.path() + "/";
     CurrentRun.showWindow = false;
   }
   test::TempDir dir_;

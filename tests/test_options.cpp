@@ -11,6 +11,7 @@
 #include "command/errors.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -21,7 +22,7 @@ using test::U8;
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;
     CurrentRun.runFlags = 0;

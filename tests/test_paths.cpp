@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "tests/support.h"

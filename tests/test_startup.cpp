@@ -17,7 +17,7 @@
 #include "command/errors.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "tests/support.h"
 
@@ -132,7 +132,7 @@ TEST_F(InstalledTest, StartUpLoadsTheDefaultCodeTableOfTheHostType) {
   test::WriteFile(dir / "zq.sys", "v\nh2\nhost.cct\n?:UNIX.CCT\nwin.cct\n");
   VirtualDriveTable[3] = "/somewhere\\";
   ASSERT_EQ(InitializeProcess(), 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
-  EXPECT_EQ(Process.installDirectory, dir.path() + "/");
+  EXPECT_EQ(InstallDirectory, dir.path() + "/");
   EXPECT_EQ(Process.currentCodeTableName, "UNIX.CCT");  // found without regard to case
   EXPECT_EQ(VirtualDriveTable[0], CurrentDirectory() + "\\");
   EXPECT_TRUE(VirtualDriveTable[3].empty());
