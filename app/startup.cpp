@@ -9,6 +9,7 @@
 #include "app/map_tools.h"
 #include "app/system_file.h"
 #include "codes/code_tables.h"
+#include "command/arguments.h"
 #include "command/errors.h"
 #include "command/executor.h"
 #include "command/frontend.h"
@@ -125,7 +126,8 @@ int RunProgram(int argc, char** argv) {
   // in the locale's code.
   std::vector<std::string> words;
   words.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) words.push_back(LocaleToCp932(argv[i] != nullptr ? argv[i] : ""));
+  for (int i = 0; i < argc; ++i) words.push_back(argv[i] != nullptr ? argv[i] : "");
+  if (!EdgeWordsToCp932(&words)) return kFailureStatus;
   std::vector<const char*> wordPointers;
   for (const std::string& w : words) wordPointers.push_back(w.c_str());
   wordPointers.push_back(nullptr);

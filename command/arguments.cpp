@@ -115,6 +115,16 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
         result = Step::kNeedMore;
         break;
       }
+      // A character CP932 cannot hold travels as a stand-in, which only a
+      // file name can carry to the OS; in a map text it would become data.
+      if (st.quote != Quote::kPlain && i + 1 < n && IsStandIn(text + i)) {
+        size_t end = i;
+        while (end < n && !IsSeparator(static_cast<unsigned char>(text[end]), mode)) ++end;
+        std::string fragment(text + i, end - i);
+        SetHxError(kHxGeneral, 0);
+        ReportError(Msg::ForeignCharInText, fragment.c_str());
+        return Step::kFailed;
+      }
       // The second byte of a double-byte character is never a syntax character.
       if (i + 1 < n && IsCp932Trail(static_cast<unsigned char>(text[i + 1]))) {
         if (!Put(static_cast<char>(c)) || !Put(text[i + 1])) return Step::kFailed;
@@ -260,6 +270,19 @@ int ReadParameterFile(const char** name) {
     rc = -1;
   }
   return rc;
+}
+
+bool EdgeWordsToCp932(std::vector<std::string>* words) {
+  for (std::string& word : *words) {
+    std::string cp932;
+    if (!LocaleToCp932(word, &cp932)) {
+      SetHxError(kHxGeneral, 0);
+      ReportError(Msg::TooManyForeignChars, Utf8ToCp932(word).c_str());
+      return false;
+    }
+    word = std::move(cp932);
+  }
+  return true;
 }
 
 int BuildFromArguments(int argc, const char* const* argv) {

@@ -67,13 +67,13 @@ void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount,
   NoteOutputEnd(out);
 }
 
-int MapItemNumber(uint32_t address) {
-  const uint32_t readable = CompiledMap.size + 1;
+int MapItemNumber(const MapProgram& program, uint32_t address) {
+  const uint32_t readable = program.size + 1;
   int number = 0;
   for (uint32_t pos = 0; pos < readable;) {
-    const uint32_t n = MapInstructionLength(CompiledMap.code, readable, pos);
+    const uint32_t n = MapInstructionLength(program.Code(), readable, pos);
     if (n == 0) break;
-    if (CompiledMap.code[pos] < 0x80) ++number;
+    if (IsMapItemOpcode(program.Code()[pos])) ++number;
     if (pos == address) return number;
     pos += n;
   }
@@ -81,7 +81,7 @@ int MapItemNumber(uint32_t address) {
 }
 
 void SetKanjiLogField(const MapRunState& run, const MapItem& item) {
-  LogSite.item = MapItemNumber(item.address);
+  LogSite.item = MapItemNumber(*run.program, item.address);
   LogSite.inputBase = static_cast<int64_t>(run.input->begin) + run.input->position;
   LogSite.outputBase = run.output->position;
 }

@@ -42,8 +42,8 @@ void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount,
 // Sets the kanji log's site for a field that starts at the input and output
 // positions now: the item number and the field's offsets in the records.
 void SetKanjiLogField(const MapRunState& run, const MapItem& item);
-// The 1-based number of the item at `address` among the items of CompiledMap.
-int MapItemNumber(uint32_t address);
+// The 1-based number of the item at `address` among the items of `program`.
+int MapItemNumber(const MapProgram& program, uint32_t address);
 
 // ---- numeric items as rows ----------------------------------------------------
 enum NumericReader : uint8_t { kReadZoned, kReadPacked, kReadBinary, kReadDisplay };

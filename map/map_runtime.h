@@ -1,4 +1,4 @@
-// The map runtime: runs CompiledMap once per record.
+// The map runtime: runs a compiled map (MapProgram) once per record.
 //
 // Record loop (GetData, GetRand, PutData, PutRand):
 //
@@ -8,7 +8,7 @@
 //     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
 //     ResetOutputRecord(capacity, fill);        // blanks or 0x00
 //     ++MapRun.sysRecNum;                       // the first record sees 1
-//     RunMapRecord(direction);
+//     RunMapRecord(program);                    // the conversion's MapProgram
 //     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
 //     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
 //     MapRun.quitMode & kQuitEof -> stop the file after this record
@@ -124,6 +124,7 @@ struct SelectValue {
 };
 
 struct MapRunState {
+  const MapProgram* program = nullptr;  // set by RunMapRecord
   MapDirection direction = HostToWin;
   InputRecord* input = &MapInput;
   OutputRecord* output = &MapOutput;
@@ -145,7 +146,7 @@ struct MapRunState {
   YearRule outputYear;
   int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD
   int loopRemainder = 0;
-  uint8_t lastItemOpcode = 0xFF; // opcode of the last item executed (0xFF none)
+  uint8_t lastItemOpcode = kOpEnd; // opcode of the last item executed (kOpEnd: none)
   uintptr_t stackMark = 0;       // NestGuard: stack position at the record's start
   bool nestTripped = false;
   // Instructions a record may execute, 0 = no limit (conversions). The map
@@ -171,8 +172,9 @@ using MapHandlerTable = std::array<MapItemHandler, 128>;
 extern const MapHandlerTable kHostToWinHandlers;
 extern const MapHandlerTable kWinToHostHandlers;
 
-// Runs CompiledMap over MapInput into MapOutput (see the top of this file).
-void RunMapRecord(MapDirection direction);
+// Runs `program` over MapInput into MapOutput (see the top of this file).
+// The program is only read; it must outlive the record.
+void RunMapRecord(const MapProgram& program);
 
 // ---- helpers for the record loops and the handlers ---------------------------
 // Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
@@ -204,8 +206,8 @@ int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry)
 
 // The opcode of the "," item in a direction: the record loops compare
 // MapRun.lastItemOpcode with it to drop a trailing separator.
-inline uint8_t MapSeparatorOpcode(MapDirection direction) {
-  return direction == WinToHost ? 0x0f : 0x0d;
+constexpr uint8_t MapSeparatorOpcode(MapDirection direction) {
+  return direction == WinToHost ? uint8_t{kW2hComma} : uint8_t{kH2wComma};
 }
 
 // The current value of a system variable by index (0 SysRecNum, 1 SysReturn,

@@ -182,6 +182,26 @@ TEST_F(ArgumentsTest, ParameterFileFailures) {
   EXPECT_NE(Errors.lastHxErrorCode, 0);
 }
 
+// A character CP932 cannot hold reaches the buffer as its stand-in in a file
+// name; inside braces (map text, which becomes data) it is refused with its
+// message, naming it.
+TEST_F(ArgumentsTest, CharactersCp932CannotHoldOnlyInNames) {
+  std::vector<std::string> words = {"GetText", "é*.DAT", "out.txt"};
+  ASSERT_TRUE(EdgeWordsToCp932(&words));
+  ASSERT_EQ(Build(words), 0) << U8(Errors.lastMessage);
+  EXPECT_EQ(Buffer(), "GetText\t" + words[1] + "\tout.txt");
+  EXPECT_EQ(U8(Buffer()), "GetText\té*.DAT\tout.txt");
+  for (const char* word : {"{'é'}", "{é}", "x{a;'b\\'é'}"}) {
+    std::vector<std::string> map = {"GetData", "A:X", "b.csv", "/MAP", word};
+    ASSERT_TRUE(EdgeWordsToCp932(&map));
+    Errors = ErrorState{};
+    EXPECT_EQ(Build(map), -1) << word;
+    EXPECT_EQ(Errors.lastHxErrorCode, 9001) << word;
+    const std::string msg = U8(Errors.lastMessage);
+    EXPECT_EQ(msg.rfind("ＣＰ９３２で表せない文字はファイル名にだけ使えます． →  é", 0), 0u) << msg;
+  }
+}
+
 TEST_F(ArgumentsTest, LongNamesUpToTheLimit) {
   // A drive path of exactly 254 characters is accepted.
   test::TempDir other;
