@@ -138,7 +138,7 @@ int ResolveOperands(ConversionJob& job) {
   job.outputPattern = output.name;
   // An empty Windows name counts as "*" unless the command text ended right
   // after the host name (then the output takes the input's own name).
-  if (job.outputOperand.empty() && !job.outputEmptyAtEnd) job.outputPattern = "*";
+  if (job.outputOperand.empty() && !job.outputEmptyAtEnd) job.outputPattern.assign(1, '*');
   return ExpandInput(job, input);
 }
 

@@ -173,7 +173,7 @@ class Compiler : public MapLexer {
 
   void Predefine(const char* upperName, uint8_t kind, uint16_t value) {
     char name[kMapNameBytes] = {};
-    std::strncpy(name, upperName, kMapNameBytes);
+    std::memcpy(name, upperName, strnlen(upperName, kMapNameBytes));  // a fixed field, not a C string
     int freeSlot;
     FindSlot(name, &freeSlot);
     MapSymbol& sym = symbols_[freeSlot];
