@@ -1127,7 +1127,7 @@ std::string_view MapProgram::NameSpelling(int number) const {
 
 MapProgram& ConversionMap(MapDirection direction) {
   static MapProgram programs[2];
-  return programs[direction == WinToHost ? 1 : 0];
+  return programs[static_cast<int>(direction)];
 }
 
 int CompileMapOption(const char* buffer, MapDirection direction) {

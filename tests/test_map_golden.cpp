@@ -42,10 +42,9 @@ struct Golden {
   std::string map, binary, text;
 };
 
-std::string GoldenPath() { return std::string(std::getenv("ZQ_SOURCE_DIR")) + "/tests/map_golden/dumps.txt"; }
+std::string GoldenPath() { return std::string(ZQ_SOURCE_DIR) + "/tests/map_golden/dumps.txt"; }
 
 TEST(MapGolden, DumpsOfEveryCollectedMapAreUnchanged) {
-  ASSERT_NE(std::getenv("ZQ_SOURCE_DIR"), nullptr);
   std::ifstream in(GoldenPath());
   ASSERT_TRUE(in) << GoldenPath();
   std::vector<Golden> rows;
