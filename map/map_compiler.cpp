@@ -111,7 +111,6 @@ class Compiler : public MapLexer {
 
   // ---- emission ------------------------------------------------------------------------
 
-
   bool EmitBytes(const uint8_t* p, size_t n) {
     if (!Fits(n)) return false;
     std::memcpy(code_ + prog_.size, p, n);
