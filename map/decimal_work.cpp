@@ -124,11 +124,12 @@ int WriteBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan o
   uint64_t magnitude = 0;
   uint64_t pattern = signBit;  // the mark of a value that does not fit
   if (ScaledValue(work, picture.decDigits, &magnitude)) {
-    if (picture.isSigned) {
-      // A signed field holds magnitudes below its sign bit; a larger positive
-      // value would read back as a negative number, so it does not fit.
-      if (magnitude < signBit) pattern = negative ? ~magnitude + 1 : magnitude;
+    if (negative && picture.isSigned) {
+      // Two's complement of a magnitude below the sign bit.
+      if (magnitude < signBit) pattern = ~magnitude + 1;
     } else if (magnitude <= unsignedMax) {
+      // Up to the unsigned maximum a value is written as its bit pattern,
+      // in a signed field too (200 in one signed byte is 0xC8).
       pattern = magnitude;
     }
   }

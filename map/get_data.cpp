@@ -191,6 +191,7 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
   if (!dropping) in.fieldLength[field] = stored - in.fieldBegin[field];
   in.fieldCount = dropping ? kMapFieldMax : field + 1;
   in.size = stored;
+  in.fill = 0;
   SelectInputField(in, 0);
   return static_cast<long>(used);
 }
@@ -310,9 +311,9 @@ void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat
 
 void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
+  ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
   RunMapRecord(ConversionMap(direction));
   ++job.recordsDone;
-  ++MapRun.sysRecNum;
 }
 
 uint32_t OutputRecordLength(const DataRecordFormat& format) {

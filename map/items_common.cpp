@@ -1,6 +1,7 @@
 // The shared parts of the field item handlers (see map/items_common.h).
 #include "map/items_common.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes/code_tables.h"
@@ -42,13 +43,20 @@ uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint3
   return count < out.Room() ? count : out.Room();
 }
 
+uint32_t InputDataCount(const InputRecord& in, uint32_t count) {
+  const uint32_t dataEnd = in.size - std::min(in.fill, in.size);
+  const uint32_t at = in.begin + in.position;
+  if (at >= dataEnd) return 0;
+  return std::min(count, dataEnd - at);
+}
+
 void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount, KanjiFieldConverter convert,
                      const uint8_t blank[2], uint8_t halfBlank) {
   InputRecord& in = *run.input;
   OutputRecord& out = *run.output;
   const uint32_t outCount = CharacterOutputCount(run, item, inputCount);
   uint8_t* dst = out.bytes + out.position;
-  uint32_t n = convert(in.Data() + in.position, inputCount, dst, outCount);
+  uint32_t n = convert(in.Data() + in.position, InputDataCount(in, inputCount), dst, outCount);
   for (; n + 2 <= outCount; n += 2) {
     dst[n] = blank[0];
     dst[n + 1] = blank[1];

@@ -27,6 +27,10 @@ unsigned OutputDollar(const MapRunState& run);
 // `inputCount`; at most the room left.
 uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint32_t inputCount);
 
+// Of the `count` input bytes at the input position, those that are data:
+// the 0x00 fill of a short last record is not converted by the kanji items.
+uint32_t InputDataCount(const InputRecord& in, uint32_t count);
+
 // Kanji (pure double-byte) field outside a Select: converts the `inputCount`
 // bytes at the input position with `convert` into the item's output count,
 // fills what is left with the kanji blank `blank` and a last odd byte with

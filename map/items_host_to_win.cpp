@@ -154,7 +154,7 @@ void H2wKanji(MapRunState& run, const MapItem& item) {
     uint32_t size = width >= 0 ? static_cast<uint32_t>(width) : inCount;
     if (size > kSelectTextMax) size = kSelectTextMax;
     uint8_t text[kSelectTextMax];
-    const uint32_t n = ConvertHostKanjiField(src, inCount, text, size);
+    const uint32_t n = ConvertHostKanjiField(src, InputDataCount(in, inCount), text, size);
     std::memset(text + n, 0x20, size - n);
     SetSelectText(run, std::span<const uint8_t>(text, size));
     in.position += inCount;
@@ -168,7 +168,7 @@ void H2wKanjiMix(MapRunState& run, const MapItem& item) {
   const uint32_t inCount = CharacterInputCount(run, item);
   MixedFieldJob job;
   job.input = in.Data() + in.position;
-  job.inputLength = inCount;
+  job.inputLength = InputDataCount(in, inCount);
   SetKanjiLogField(run, item);
   if (run.selectMode == kSelectStr) {
     uint8_t capture[kCaptureHeader + kCaptureMax];

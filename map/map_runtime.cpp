@@ -487,6 +487,7 @@ void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size) {
   if (n > 0) std::memcpy(MapInput.bytes, data, n);
   if (n < size) std::memset(MapInput.bytes + n, 0, size - n);
   MapInput.size = size;
+  MapInput.fill = size - n;
   MapInput.begin = 0;
   MapInput.length = size;
   MapInput.position = 0;

@@ -7,8 +7,8 @@
 //   for each record:
 //     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
 //     ResetOutputRecord(capacity, fill);        // blanks or 0x00
+//     ++MapRun.sysRecNum;                       // the first record sees 1
 //     RunMapRecord(program);                    // the conversion's MapProgram
-//     ++MapRun.sysRecNum;
 //     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
 //     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
 //     MapRun.quitMode & kQuitEof -> stop the file after this record
@@ -63,6 +63,9 @@ inline constexpr uintptr_t kNestGuardBytes = 0xE0000;  // stack a record may use
 struct InputRecord {
   uint8_t bytes[kMapRecordSize];  // the record, or the whole line of a delimited input
   uint32_t size = 0;              // bytes held in `bytes`
+  // The last `fill` bytes of bytes[0, size) complete a short last record
+  // (0x00): they are not data, and the kanji items convert none of them.
+  uint32_t fill = 0;
   uint32_t begin = 0;             // where the current record (or field) starts in `bytes`
   uint32_t length = 0;            // its length ("$" of input widths)
   uint32_t position = 0;          // the input position, relative to `begin`
@@ -138,7 +141,7 @@ struct MapRunState {
   SelectValue selectValue;
   int sysReturn = 0;
   int sysBreak = 0;
-  long sysRecNum = 0;            // set by the record loop; not reset per record
+  long sysRecNum = 0;            // the current record's number from 1; set by the record loop
   YearRule inputYear;
   YearRule outputYear;
   int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD

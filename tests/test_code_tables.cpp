@@ -407,7 +407,7 @@ TEST_F(CodeTablesTest, KanjiValuesOfTheMethodInForce) {
     EXPECT_EQ(v.hostKanjiBlank[0] * 256 + v.hostKanjiBlank[1], c.hostBlank);
     EXPECT_EQ(v.winKanjiBlank[0] * 256 + v.winKanjiBlank[1], c.winBlank);
     EXPECT_EQ(v.methodAnkBlank, (c.flags & 0x80) ? 0x40 : 0x20);
-    EXPECT_EQ(v.hostKanjiCode, c.kind == kKanjiIbmOld ? kKanjiIbm : c.kind);
+    EXPECT_EQ(v.hostKanjiCode, c.kind == kKanjiIbmOld ? int{kKanjiIbm} : int{c.kind});
     EXPECT_EQ(v.kiLength, 3);
     EXPECT_EQ(v.koLength, 2);
     EXPECT_EQ(v.ko[1], 0x2A);

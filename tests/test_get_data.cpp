@@ -69,12 +69,41 @@ TEST_F(GetDataTest, EbcdicRecordsThroughTheMap) {
 TEST_F(GetDataTest, DroppedRecordLeavesNothingBehind) {
   // The third record writes 10 bytes and is dropped; the fourth writes one,
   // and its other nine bytes must be 0x00, not what the dropped one wrote.
-  const std::string map = "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}Ank\t10{Quit}{EndSelect}"
+  const std::string map = "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t3}Ank\t10{Quit}{EndSelect}"
                           "Ank\t1{EndProc}";
   std::string in = HostRecord("ABCDEFGHIJ", 10) + HostRecord("KLMNOPQRST", 10) + HostRecord("UVWXYZ0123", 10) +
                    HostRecord("456789ABCD", 10);
   const std::string nine(9, '\0');
   EXPECT_EQ(HexOf(Get(CmdGetRand, in, "/HostSize\t10\t/MAP\t" + map)), HexOf("A" + nine + "K" + nine + "4" + nine));
+}
+
+// SysRecNum is the number of the current record counted from 1, in all four
+// data commands: a map that skips record 1 drops the first record.
+TEST_F(GetDataTest, SysRecNumCountsFromOne) {
+  const std::string map =
+      "/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1}{Quit\tRecSkip}{EndSelect}Binary\t1{EndProc}";
+  struct Case {
+    CommandHandler handler;
+    const char* name;
+    std::string input;  // host file for Get, Windows file for Put
+    const char* options;
+    std::string want;
+  } cases[] = {
+      {CmdGetData, "GetData", "ABC", "/HostSize\t1\t", "B\r\nC\r\n"},
+      {CmdGetRand, "GetRand", "ABC", "/HostSize\t1\t/Size\t1\t", "BC"},
+      {CmdPutData, "PutData", "A\r\nB\r\nC\r\n", "/HostSize\t1\t", "BC"},
+      {CmdPutRand, "PutRand", "ABC", "/HostSize\t1\t/Size\t1\t", "BC"},
+  };
+  for (const Case& c : cases) {
+    const bool get = c.handler == CmdGetData || c.handler == CmdGetRand;
+    const std::string in = get ? host + "/IN.DAT" : work + "/in.txt";
+    const std::string out = get ? work + "/out" : host + "/OUT";
+    WriteFile(in, c.input);
+    std::remove(out.c_str());
+    const std::string files = get ? "A:IN.DAT\tout\t" : "in.txt\tA:OUT\t";
+    ASSERT_EQ(Run(c.handler, files + c.options + map), 0) << c.name << " " << LastError();
+    EXPECT_EQ(HexOf(ReadFile(out)), HexOf(c.want)) << c.name;
+  }
 }
 
 TEST_F(GetDataTest, RandomRecords) {
@@ -232,8 +261,10 @@ TEST_F(GetDataTest, TraceHoldsTheFirstFilePairOnly) {
   // A Loop that runs no time leaves no line, nor does its body.
   EXPECT_EQ(text.find("Loop"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jis"), std::string::npos) << text;
+  // Records count from 1 in each file: IN1.DAT's 1 and 2, never IN2.DAT's 3.
   EXPECT_NE(text.find("SysRecNum=1 "), std::string::npos) << text;
-  EXPECT_EQ(text.find("SysRecNum=2 "), std::string::npos) << text;
+  EXPECT_NE(text.find("SysRecNum=2 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("SysRecNum=3 "), std::string::npos) << text;
 }
 
 TEST_F(GetDataTest, AnotherMapCompiledAndDumpedWhileTheConversionRuns) {
