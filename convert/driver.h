@@ -35,13 +35,12 @@
 #include <string_view>
 #include <vector>
 
+#include "command/direction.h"
 #include "command/options.h"
 #include "command/run_state.h"
 #include "platform/file_io.h"
 
 namespace zq {
-
-enum class Direction : int { HostToWin = 0, WinToHost = 1 };
 
 inline constexpr size_t kOperandMax = 254;         // longest file operand (bytes)
 inline constexpr size_t kPathLimit = 255;          // folder + name must be shorter
