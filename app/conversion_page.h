@@ -156,8 +156,11 @@ bool StorePageInDocument(const ConversionPage& page, ZurezDocument* doc, PageFau
 // the command word, the file fields as written (placeholders included), the
 // options the page knows into their values, everything else into
 // otherOptions. Values without an option in the command keep those of
-// DefaultConversionPage. False (page unchanged) when the word is not one of
-// the six conversion commands. mapText and showResult are left as they were.
+// DefaultConversionPage. Options are known by their full keywords (any
+// ASCII case) with exactly the parameters the page writes. False (page
+// unchanged) when the word is not one of the six conversion commands, the
+// command holds a ';' (a second command), or more than two file fields
+// stand before the options. mapText and showResult are left as they were.
 bool ParsePageCommand(std::string_view command, char hostType, ConversionPage* page);
 
 // The page `direction` of an opened document: ParsePageCommand of
@@ -220,9 +223,9 @@ Msg PageCaption(int direction);
 // The result viewer's display types after a successful run (0/1 host dump
 // by lines/fixed, 2 host characters, 3/4 Windows dump by lines/fixed, 5
 // Windows characters), first the one it opens with. `recordLength` is the
-// record length for the fixed dumps (1: host record length; 4: the Windows
-// record length, evaluated by the caller from winSize, "$" = host size),
-// 0 otherwise. `hostShiftJis`: the host code is Shift-JIS (hosts '2'/'3').
+// record length for the fixed dumps (1: the host record length; 4: the
+// Windows record length evaluated as the conversion does, "$" being the host
+// record length; 0 when it does not evaluate), 0 otherwise. `hostShiftJis`: the host code is Shift-JIS (hosts '2'/'3').
 struct ResultDisplay {
   int types[2] = {0, 0};
   int recordLength = 0;
