@@ -582,5 +582,25 @@ TEST_F(ConversionPageRunTest, ChosenPathsRunAsCommandNames) {
   EXPECT_EQ(test::ReadFile(folder + "/結果 表.txt").substr(0, 3), "XYZ");
 }
 
+TEST_F(ConversionPageRunTest, CodeTableOperandsSaveWhereChosen) {
+  // Outside the install folder: written there through an unbound drive.
+  const std::string folder = dir / "設定 保存";
+  ASSERT_EQ(test::RunShell("mkdir -p '" + folder + "'"), 0);
+  std::string name;
+  ASSERT_EQ(CodeTableOperandFromPath(folder + "/私の 表.cct", Process.installDirectory, &name), NameRefusal::None);
+  const std::string save = "csave\t" + name;
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, save.c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  EXPECT_EQ(test::ReadFile(folder + "/私の 表.cct"), test::ReadFile(install + "/host.cct"));
+  // In the install folder: the bare name, loaded back from there.
+  ASSERT_EQ(CodeTableOperandFromPath(install + "/mine.cct", Process.installDirectory, &name), NameRefusal::None);
+  EXPECT_EQ(name, "mine.cct");
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, ("csave\t" + name).c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, ("cLoad\t" + name).c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  EXPECT_EQ(test::ReadFile(install + "/mine.cct"), test::ReadFile(install + "/host.cct"));
+}
+
 }  // namespace
 }  // namespace zq
