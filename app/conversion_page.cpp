@@ -376,9 +376,13 @@ bool CheckConversionPage(const ConversionPage& page, PageForm form, PageFault* f
                                  dir == 0 ? &page.winFile : &page.hostFile};
   if (form == PageForm::Run && names[0]->empty())
     return Fail(fault, dir == 0 ? Msg::HostFileRequired : Msg::WinFileRequired, caption, fields[0]);
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
     if (CheckTypedName(*names[i]) != NameRefusal::None)
       return Fail(fault, Msg::BadNameCharacters, caption, fields[i]);
+    if (names[i]->size() > kPageFileNameMax)
+      return Fail(fault, fields[i] == PageField::HostFile ? Msg::HostNameTooLong : Msg::WinNameTooLong, caption,
+                  fields[i]);
+  }
 
   for (Slot slot : SlotsOf(page)) {
     switch (slot) {

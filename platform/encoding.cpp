@@ -96,6 +96,11 @@ bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932) {
   return true;
 }
 
+bool FitsCp932Limit(std::string_view utf8, size_t maxBytes) {
+  std::string cp932;
+  return Utf8ToCp932Strict(utf8, &cp932) && cp932.size() <= maxBytes;
+}
+
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0, n = text.size();
   while (i < n) {

@@ -24,6 +24,10 @@ std::string Utf8ToCp932(std::string_view utf8);
 // into the wildcard '?'.
 bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932);
 
+// An entry field's check: true when `utf8` has a CP932 form of at most
+// `maxBytes` bytes (the limits of the screens count CP932 bytes).
+bool FitsCp932Limit(std::string_view utf8, size_t maxBytes);
+
 // Text in the locale's code (program arguments) -> CP932. With a UTF-8 or
 // C locale the bytes are taken as UTF-8 when they are valid UTF-8, else as CP932.
 std::string LocaleToCp932(std::string_view text);

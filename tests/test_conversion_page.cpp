@@ -307,6 +307,10 @@ TEST(ConversionPageTest, PanelChecks) {
        Msg::BadNameCharacters, Msg::CaptionWinToHost, PageField::WinFile},
       {"host name with a control character", 1, kPageText, [](ConversionPage* p) { p->hostFile = "a\x01"; },
        PageForm::Run, Msg::BadNameCharacters, Msg::CaptionWinToHost, PageField::HostFile},
+      {"host name over 254 bytes", 0, kPageText, [](ConversionPage* p) { p->hostFile.assign(255, 'h'); },
+       PageForm::Save, Msg::HostNameTooLong, Msg::CaptionHostToWin, PageField::HostFile},
+      {"Windows name over 254 bytes", 1, kPageText, [](ConversionPage* p) { p->winFile.assign(255, 'w'); },
+       PageForm::Run, Msg::WinNameTooLong, Msg::CaptionWinToHost, PageField::WinFile},
       {"host record length 0", 0, kPageText, [](ConversionPage* p) { p->hostSize = 0; }, PageForm::Run,
        Msg::HostSizeRange, Msg::CaptionHostSize, PageField::HostSize},
       {"host record length 40,000", 1, kPageRand, [](ConversionPage* p) { p->hostSize = 40000; }, PageForm::Save,
@@ -344,6 +348,8 @@ TEST(ConversionPageTest, PanelChecks) {
 
   // Values of panels the line does not write are not checked.
   ConversionPage p = DefaultConversionPage(0, '1');
+  p.hostFile.assign(kPageFileNameMax, 'h');  // the longest name
+  EXPECT_TRUE(CheckConversionPage(p, PageForm::Run, nullptr));
   p.hostFile = "A:IN";
   p.winTab = false;
   p.winTabInterval = 1;  // compression off

@@ -56,6 +56,14 @@ TEST(EncodingTest, StrictConversionFailsInsteadOfAStandIn) {
   }
 }
 
+TEST(EncodingTest, EntryLimitsCountCp932Bytes) {
+  // Full-width characters are two bytes, half-width katakana one.
+  EXPECT_TRUE(FitsCp932Limit("表示ABｺｰﾄﾞ", 10));
+  EXPECT_FALSE(FitsCp932Limit("表示ABｺｰﾄﾞ", 9));
+  EXPECT_TRUE(FitsCp932Limit("", 0));
+  EXPECT_FALSE(FitsCp932Limit("A\xF0\x9F\x98\x80", 64));  // no CP932 form
+}
+
 TEST(EncodingTest, ProgramWordsInUtf8OrCp932) {
   EXPECT_TRUE(IsValidUtf8("表示 ascii"));
   EXPECT_FALSE(IsValidUtf8(test::Sj("表示")));
