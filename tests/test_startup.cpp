@@ -110,8 +110,7 @@ TEST(FormatMsgArgsTest, MarkersTakeTheArgumentsInOrder) {
   // "→" is 0x81 0xA8 in CP932: its second byte never starts a marker.
   EXPECT_EQ(U8(FormatMsgArgs(Msg::QueryDialogFormat, {Sj("ソース"), "out%s.txt"})), "ソース → out%s.txt");
   EXPECT_EQ(U8(FormatMsgArgs(Msg::LogCountFormat, {12})), "12 個の未設定の拡張漢字が検出されました．\n\n");
-  EXPECT_EQ(U8(FormatMsgArgs(Msg::CloseTablesModified, {"/opt/halvex/", "HOST.CCT"})),
-            "コード変換表に修正がかかっています．保存しますか？\n\nファイル名：  /opt/halvex/HOST.CCT");
+  EXPECT_EQ(U8(FormatMsgArgs(Msg::TitleTextFormat, {"A:IN", Sj("出力.txt")})), "A:IN → 出力.txt ﾃｷｽﾄﾌｧｲﾙ変換．");
   // A missing argument leaves its marker out; an extra one is ignored.
   EXPECT_EQ(U8(FormatMsgArgs(Msg::QueryDialogFormat, {"a"})), "a → ");
   EXPECT_EQ(FormatMsgArgs(Msg::DocBadFormat, {"a", 2}), FormatMsg(Msg::DocBadFormat, "a"));
