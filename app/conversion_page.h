@@ -26,11 +26,14 @@
 //    An option the page knows but whose parameter it cannot show (an
 //    expression as host record length, "Code Ebcdic") is kept there too;
 //    the command reads options left to right, so the kept one still wins.
+//    A kept option followed by the same keyword in a form the page shows
+//    is dropped (the later one was in force). An abbreviated or aliased
+//    spelling ("/HOSTS", "/ISize") is only kept, not understood.
 //  - A map text holding only comments and blanks gives no "/Map" at all.
 //  - File name fields hold at most kPageFileNameMax bytes, and refuse TAB,
-//    ';' and control characters (they would
-//    end the field or start another command): "ファイル名に使用できない文字が
-//    含まれています．" with the page's caption.
+//    ';', control characters and '/' (they would end the field, start an
+//    option or another command), with the page's caption and
+//    "ファイル名に使用できない文字が含まれています．".
 //  - Everything here is pure: no box, no run, no process state read or
 //    changed, except where a function says otherwise.
 #pragma once

@@ -295,6 +295,8 @@ NameRefusal CheckTypedName(std::string_view nameCp932) {
   for (char c : nameCp932) {
     NameRefusal r = CheckNameByte(static_cast<unsigned char>(c));
     if (r != NameRefusal::None) return r;
+    // '/' (0x2F) is never the second byte of a CP932 character.
+    if (c == '/') return NameRefusal::Slash;
   }
   return NameRefusal::None;
 }

@@ -82,9 +82,12 @@ enum class NameRefusal {
   Backslash,      // '\' inside a component of an OS path
   Wildcard,       // '*' or '?' in the file name
   NoFreeDrive,    // every drive is bound: no "X:\" form reaches the root
+  Slash,          // '/' in a typed name: it would start an option
 };
 
-// A typed name field (CP932): refuses TAB, ';' and control characters.
+// A typed name field (CP932): refuses TAB, ';', control characters and '/'
+// (a command reads a file name only up to a '/'; chosen paths come through
+// the functions below, which write '\').
 NameRefusal CheckTypedName(std::string_view nameCp932);
 
 // A path chosen in a file dialog (absolute OS path, UTF-8) as the operand

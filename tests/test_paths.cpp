@@ -264,6 +264,7 @@ TEST_F(PathsTest, ChosenPathsAndTypedNamesThatAreRefused) {
   EXPECT_EQ(CheckTypedName("a\tb"), NameRefusal::Tab);
   EXPECT_EQ(CheckTypedName("a;b"), NameRefusal::Semicolon);
   EXPECT_EQ(CheckTypedName("a\rb"), NameRefusal::Control);
+  EXPECT_EQ(CheckTypedName("/tmp/x"), NameRefusal::Slash);
 }
 
 }  // namespace
