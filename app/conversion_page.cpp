@@ -486,9 +486,10 @@ bool ParsePageCommand(std::string_view command, char hostType, ConversionPage* p
   int fileCount = 0;
   while (at < fields.size() && (fields[at].empty() || fields[at][0] != '/')) {
     if (fileCount == 2) {
-      // A trailing empty field (a line ended by TAB) is no third name.
-      if (fields[at].empty() && at + 1 == fields.size()) break;
-      return false;
+      // An empty field after the names is no third name.
+      if (!fields[at].empty()) return false;
+      ++at;
+      continue;
     }
     files[fileCount++] = fields[at++];
   }
