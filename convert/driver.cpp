@@ -724,4 +724,11 @@ int ResolveFirstInput(ConversionJob& job, std::string& out) {
   return 0;
 }
 
+int ResolveFirstInputQuiet(ConversionJob& job, std::string& out, std::string* failure) {
+  ReportCapture capture;
+  if (ResolveFirstInput(job, out) == 0) return 0;
+  *failure = capture.line;
+  return -1;
+}
+
 }  // namespace zq

@@ -182,6 +182,11 @@ int RunWinToHost(ConversionJob& job);
 // first input name to `out`. 0, or -1 after a report.
 int ResolveFirstInput(ConversionJob& job, std::string& out);
 
+// The same without a trace (for screens): no box, no log line, the error
+// state unchanged. 0, or -1 with the line that would have been reported
+// (CP932) in *failure.
+int ResolveFirstInputQuiet(ConversionJob& job, std::string& out, std::string* failure);
+
 // True (and the cancel recorded) when the user has asked to stop. Inline, so
 // that a record loop polls the flag with one load.
 bool RecordCancel();

@@ -458,6 +458,11 @@ TEST_F(CodeTablesTest, SummaryLines) {
   CodeTableSummary(first, second);
   EXPECT_EQ(first, Sj("ｺｰﾄﾞ変換表ﾌｧｲﾙ：host.cct(Test)\r\nｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ：/opt/zq"));
   EXPECT_EQ(second, Sj("ANKｺｰﾄﾞ：EBCDIC(ｶﾀｶﾅ)    漢字変換方式：IBM    WinCOBOL：ﾒﾗﾝﾄ"));
+  // The main window's fields: its own labels, the same settings.
+  std::string mainFirst, mainSecond;
+  MainWindowCodeTableSummary(mainFirst, mainSecond);
+  EXPECT_EQ(mainFirst, Sj("ｺｰﾄﾞ 変換表 ﾌｧｲﾙ ： host.cct (Test)\nｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ ： /opt/zq"));
+  EXPECT_EQ(mainSecond, second);
 
   t.ebcdicVariant = 'S';
   ApplyCodeTables();
