@@ -243,19 +243,36 @@ const std::string& CobolVendorName(int code) {
   return MsgText(static_cast<Msg>(static_cast<int>(Msg::CobolVendor0) + code));
 }
 
-void CodeTableSummary(std::string& first, std::string& second) {
+namespace {
+
+// The first summary line: the file label and name, the comment in
+// parentheses after `open` when it is not blank, `lineBreak`, the install
+// directory label and the directory without its final separator.
+std::string SummaryFirstLine(Msg fileLabel, Msg folderLabel, std::string_view open, std::string_view lineBreak) {
   const CodeTables& t = CurrentCodeTables;
-  first = MsgText(Msg::SummaryCodeTableFile) + Process.currentCodeTableName;
+  std::string first = MsgText(fileLabel) + Process.currentCodeTableName;
   std::string comment = Trimmed(t.comment, sizeof t.comment, true);
-  if (!comment.empty()) first += "(" + comment + ")";
-  first += "\r\n";
-  first += MsgText(Msg::SummaryInstallDirectory);
+  if (!comment.empty()) first += std::string(open) + comment + ")";
+  first += lineBreak;
+  first += MsgText(folderLabel);
   std::string folder = InstallDirectory;
   if (!folder.empty()) folder.pop_back();
   // A folder that is a drive or the root keeps its separator.
   if (folder.empty() && !InstallDirectory.empty()) folder = InstallDirectory;
   if (!folder.empty() && folder.back() == ':') folder += '\\';
   first += folder;
+  return first;
+}
+
+}  // namespace
+
+void MainWindowCodeTableSummary(std::string& first, std::string& second) {
+  CodeTableSummary(first, second);
+  first = SummaryFirstLine(Msg::MainSummaryCodeTableFile, Msg::MainSummaryInstallDirectory, " (", "\n");
+}
+
+void CodeTableSummary(std::string& first, std::string& second) {
+  first = SummaryFirstLine(Msg::SummaryCodeTableFile, Msg::SummaryInstallDirectory, "(", "\r\n");
 
   const CodeWorkingValues& v = CodeValues;
   std::string method = Trimmed(v.method.name, sizeof v.method.name, true);

@@ -41,8 +41,16 @@ void ShowReport(const std::string& line) {
   }
 }
 
+// The capture of this thread's reports, when one is alive.
+thread_local ReportCapture* gCapture = nullptr;
+
 int Finish(std::string line, const char* logName) {
   CutReportLine(line);
+  if (gCapture != nullptr) {
+    gCapture->line = std::move(line);
+    ++gCapture->count;
+    return 0;
+  }
   Errors.lastMessage = line;
   ++Errors.reportCount;
   ShowReport(line);
@@ -50,6 +58,13 @@ int Finish(std::string line, const char* logName) {
 }
 
 }  // namespace
+
+ReportCapture::ReportCapture() : saved_(Errors), outer_(gCapture) { gCapture = this; }
+
+ReportCapture::~ReportCapture() {
+  gCapture = outer_;
+  Errors = saved_;
+}
 
 int SetHxError(int code, int winError) {
   if (Errors.lastHxErrorCode == 0 || Errors.lastHxErrorCode == kHxWarning)

@@ -138,7 +138,7 @@ int ResolveOperands(ConversionJob& job) {
   job.outputPattern = output.name;
   // An empty Windows name counts as "*" unless the command text ended right
   // after the host name (then the output takes the input's own name).
-  if (job.outputOperand.empty() && !job.outputEmptyAtEnd) job.outputPattern = "*";
+  if (job.outputOperand.empty() && !job.outputEmptyAtEnd) job.outputPattern.assign(1, '*');
   return ExpandInput(job, input);
 }
 
@@ -722,6 +722,13 @@ int ResolveFirstInput(ConversionJob& job, std::string& out) {
   out += job.inputFolder;
   out += job.inputNames.front();
   return 0;
+}
+
+int ResolveFirstInputQuiet(ConversionJob& job, std::string& out, std::string* failure) {
+  ReportCapture capture;
+  if (ResolveFirstInput(job, out) == 0) return 0;
+  *failure = capture.line;
+  return -1;
 }
 
 }  // namespace zq

@@ -104,7 +104,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 int ReadLabel(const char* text, bool owner, size_t max, std::string& out) {
   size_t at = ParseCursor;
   if (text[at] == '?' && IsFieldEnd(text[at + 1])) {
-    out = "?";
+    out.assign(1, '?');  // not = "?": GCC 12 -O2 warns falsely (-Wrestrict) on that
     ParseCursor = at + 1;
     return 0;
   }

@@ -370,8 +370,12 @@ TEST(ClassifyArgumentsTest, DocumentsAndTheirFileNames) {
     EXPECT_EQ(r.path, c.path);
     EXPECT_EQ(r.hasHostName, c.host != nullptr) << c.args[1];
     EXPECT_EQ(r.hasWinName, c.win != nullptr) << c.args[1];
-    if (c.host) EXPECT_EQ(r.hostName, c.host);
-    if (c.win) EXPECT_EQ(r.winName, c.win);
+    if (c.host) {
+      EXPECT_EQ(r.hostName, c.host);
+    }
+    if (c.win) {
+      EXPECT_EQ(r.winName, c.win);
+    }
   }
 }
 

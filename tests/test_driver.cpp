@@ -469,6 +469,36 @@ TEST_F(DriverTest, NameResolutionOnly) {
   EXPECT_EQ(LastError(), "ホストファイルがありません．");
 }
 
+TEST_F(DriverTest, NameResolutionWithoutATrace) {
+  WriteFile(host + "/R1.DAT", "x");
+  ConversionJob& job = JobOf(Direction::HostToWin);
+  ResetConversionJob(job, Direction::HostToWin, 'D', nullptr);
+  job.inputOperand = "A:R*.DAT";
+  std::string out, failure;
+  ASSERT_EQ(ResolveFirstInputQuiet(job, out, &failure), 0);
+  EXPECT_EQ(out, host + "\\R1.DAT");
+  EXPECT_TRUE(failure.empty());
+
+  const std::string log = install + "/ZQ.ERR";
+  const std::string logBefore = RunShell("test -e '" + log + "'") == 0 ? ReadFile(log) : "";
+  zq::Errors = ErrorState{};
+  frontend.shown.clear();
+  CurrentRun.windowOpen = false;  // a report would be a box
+  job.inputOperand = "A:NONE*";
+  EXPECT_EQ(ResolveFirstInputQuiet(job, out, &failure), -1);
+  EXPECT_EQ(U8(failure), "ホストファイルがありません．");
+  EXPECT_TRUE(frontend.boxes.empty());
+  EXPECT_TRUE(frontend.shown.empty());
+  EXPECT_EQ(zq::Errors.reportCount, 0u);
+  EXPECT_EQ(zq::Errors.lastHxErrorCode, 0);
+  EXPECT_EQ(RunShell("test -e '" + log + "'") == 0 ? ReadFile(log) : "", logBefore);
+  // The loud one still reports.
+  EXPECT_EQ(ResolveFirstInput(job, out), -1);
+  EXPECT_EQ(zq::Errors.reportCount, 1u);
+  EXPECT_EQ(frontend.boxes.size(), 1u);
+  EXPECT_NE(ReadFile(log), logBefore);
+}
+
 TEST_F(DriverTest, NameListBound) {
   // 300 names of 250 bytes do not fit the 65,536-byte list: the first 262 do.
   std::string dirName = dir / "many";

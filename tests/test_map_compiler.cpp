@@ -486,6 +486,24 @@ TEST_F(MapMessages, OptionReportsCarryCodes) {
   EXPECT_EQ(CompileMapOption("Ank", HostToWin), 0);
 }
 
+TEST_F(MapMessages, CompileMapLeavesTheCursorAndTheConversionsProgramAlone) {
+  const std::string option = "Ank\t3\t/NoQuery";
+  Errors = ErrorState{};
+  ParseCursor = 0;
+  ASSERT_EQ(CompileMapOption(option.c_str(), HostToWin), 0);
+  EXPECT_EQ(option[ParseCursor], '/');
+  const size_t cursor = ParseCursor;
+  const std::vector<uint8_t> conversion = ConversionMap(HostToWin).code;
+  const MapProgram other = CompileMap("{Didoz\t98}{M:Proc}Jis\t5{EndProc}", 0, HostToWin);
+  const MapProgram failed = CompileMap("Ank\tXyz", 0, HostToWin);
+  EXPECT_EQ(other.error, 0);
+  EXPECT_EQ(failed.error, static_cast<int>(MapMsg::UnknownItem));
+  EXPECT_EQ(failed.errorPosition, 4u);
+  EXPECT_EQ(ParseCursor, cursor);
+  EXPECT_EQ(ConversionMap(HostToWin).code, conversion);
+  EXPECT_EQ(Errors.lastMessage, "");
+}
+
 // ---- pieces for the map editors ---------------------------------------------------
 
 TEST(MapEditorPieces, OneItemAtAPosition) {
