@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "command/executor.h"
+#include "app/executor.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "tests/convert_setup.h"
 
@@ -626,13 +627,13 @@ TEST_F(ConversionPageRunTest, CodeTableOperandsSaveWhereChosen) {
   const std::string folder = dir / "設定 保存";
   ASSERT_EQ(test::RunShell("mkdir -p '" + folder + "'"), 0);
   std::string name;
-  ASSERT_EQ(CodeTableOperandFromPath(folder + "/私の 表.cct", Process.installDirectory, &name), NameRefusal::None);
+  ASSERT_EQ(CodeTableOperandFromPath(folder + "/私の 表.cct", InstallDirectory, &name), NameRefusal::None);
   const std::string save = "csave\t" + name;
   ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, save.c_str(), 0, nullptr), kExecRan);
   EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
   EXPECT_EQ(test::ReadFile(folder + "/私の 表.cct"), test::ReadFile(install + "/host.cct"));
   // In the install folder: the bare name, loaded back from there.
-  ASSERT_EQ(CodeTableOperandFromPath(install + "/mine.cct", Process.installDirectory, &name), NameRefusal::None);
+  ASSERT_EQ(CodeTableOperandFromPath(install + "/mine.cct", InstallDirectory, &name), NameRefusal::None);
   EXPECT_EQ(name, "mine.cct");
   ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, ("csave\t" + name).c_str(), 0, nullptr), kExecRan);
   EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
