@@ -1,0 +1,83 @@
+#include "gui/common/qt_frontend.h"
+
+#include <QtCore/QEventLoop>
+
+#include "command/run_state.h"
+#include "convert/driver.h"
+#include "gui/common/boxes.h"
+#include "gui/common/main_thread.h"
+#include "gui/common/qt_text.h"
+
+namespace zq {
+
+QtFrontend& TheQtFrontend() {
+  static QtFrontend frontend;
+  return frontend;
+}
+
+void QtFrontend::OpenProgress(std::string_view title) {
+  const QString caption = FromCp932(title);
+  // A page run (string mode) is modal over the main window; a run of the
+  // program's arguments has a window of its own.
+  const bool modal = (CurrentRun.runFlags & kRunStringMode) != 0;
+  OnMainThread([&] {
+    if (window_) window_->deleteLater();
+    QWidget* owner = modal ? BoxOwner() : nullptr;
+    window_ = new ProgressWindow(owner);
+    window_->setWindowTitle(caption);
+    window_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    window_->show();
+    SetProgressOwner(window_);
+  });
+}
+
+void QtFrontend::Progress(int message, std::string_view text, std::string_view second) {
+  if (message == kPmStepBusy) CurrentRun.busy = true;
+  if (message == kPmStepDone) CurrentRun.busy = false;
+  const QString first = FromCp932(text);
+  const QString other = FromCp932(second);
+  OnMainThread([&] {
+    if (window_) window_->Show(message, first, other);
+  });
+}
+
+void QtFrontend::WaitForClose() {
+  OnMainThread([&] {
+    if (!window_ || window_->ClosedByUser()) return;
+    QEventLoop loop;
+    QObject::connect(window_, &ProgressWindow::userClosed, &loop, &QEventLoop::quit);
+    QObject::connect(window_, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+  });
+}
+
+void QtFrontend::CloseProgress() {
+  OnMainThread([&] {
+    SetProgressOwner(nullptr);
+    if (window_) {
+      window_->hide();
+      window_->deleteLater();
+    }
+    window_ = nullptr;
+  });
+}
+
+int QtFrontend::MessageBox(int, std::string_view text, std::string_view caption, unsigned style) {
+  const QString shown = FromCp932(text);
+  const QString title = FromCp932(caption);
+  int answer = kIdCancel;
+  OnMainThread([&] { answer = ShowMessageBox(BoxOwner(), shown, title, style); });
+  return answer;
+}
+
+int QtFrontend::DialogBox(int kind, std::string_view text, std::string_view caption,
+                          unsigned style, int dialogTemplate) {
+  if (dialogTemplate != kQueryDialogTemplate) return MessageBox(kind, text, caption, style);
+  const QString shown = FromCp932(text);
+  const QString title = FromCp932(caption);
+  int answer = kQueryCancel;
+  OnMainThread([&] { answer = ShowQueryDialog(BoxOwner(), shown, title); });
+  return answer;
+}
+
+}  // namespace zq
