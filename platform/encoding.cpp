@@ -26,8 +26,10 @@ Converter& FromUtf8() {
 }
 
 // Converts `in` with `conv`; an input sequence it cannot take is replaced by
-// `replacement` and skipped `skip` bytes at a time.
-std::string Run(Converter& conv, std::string_view in, std::string_view replacement, bool utf8Input) {
+// `replacement` and skipped `skip` bytes at a time. With `failed`, such a
+// sequence instead sets *failed and ends the conversion.
+std::string Run(Converter& conv, std::string_view in, std::string_view replacement, bool utf8Input,
+                bool* failed = nullptr) {
   std::string out;
   if (conv.cd == (iconv_t)-1) return std::string(in);
   std::lock_guard<std::mutex> guard(conv.lock);
@@ -48,6 +50,10 @@ std::string Run(Converter& conv, std::string_view in, std::string_view replaceme
       continue;
     }
     // EILSEQ or EINVAL: put the replacement and step over the bad unit.
+    if (failed != nullptr) {
+      *failed = true;
+      break;
+    }
     size_t used = dst - out.data();
     if (dstLeft < replacement.size()) {
       out.resize(out.size() * 2 + replacement.size());
@@ -80,6 +86,15 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 }
 
 std::string Utf8ToCp932(std::string_view utf8) { return Run(FromUtf8(), utf8, "?", true); }
+
+bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932) {
+  if (!IsValidUtf8(utf8) || FromUtf8().cd == (iconv_t)-1) return false;
+  bool failed = false;
+  std::string out = Run(FromUtf8(), utf8, "", true, &failed);
+  if (failed) return false;
+  *cp932 = std::move(out);
+  return true;
+}
 
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0, n = text.size();

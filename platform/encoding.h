@@ -18,6 +18,12 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // UTF-8 -> CP932. Characters without a CP932 form become '?'.
 std::string Utf8ToCp932(std::string_view utf8);
 
+// UTF-8 -> CP932 without stand-ins: false (and `cp932` untouched) when the
+// text is not well-formed UTF-8 or holds a character without a CP932 form.
+// For everything a user types or picks in the GUI, which must never turn
+// into the wildcard '?'.
+bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932);
+
 // Text in the locale's code (program arguments) -> CP932. With a UTF-8 or
 // C locale the bytes are taken as UTF-8 when they are valid UTF-8, else as CP932.
 std::string LocaleToCp932(std::string_view text);
