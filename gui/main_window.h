@@ -1,13 +1,25 @@
 // The main window: the two conversion pages of the host type in force as
-// tabs, the code table summary, the menus, and the run of a page on the run
-// thread with its progress window.
+// tabs (swapped for the other pair when a code table of another host type is
+// loaded), the query and show-result boxes and the run button, the code
+// table summary and the menus. A page runs on the run thread behind its
+// application-modal progress window; closing is ignored while it runs.
 #pragma once
 #include <QtWidgets/QMainWindow>
 
 #include <string>
 
+#include "app/conversion_page.h"
+#include "app/document.h"
+
+class QAction;
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
 namespace zq {
 
+class ConversionPageWidget;
 class RunThread;
 
 class MainWindow : public QMainWindow {
@@ -19,16 +31,53 @@ class MainWindow : public QMainWindow {
 
   // The document named at start-up (CP932 path; empty: a new document).
   void OpenStartDocument(const std::string& pathCp932);
+  // Opens a document (CP932 path): its code tables and its page. False
+  // after the failure's box.
+  bool OpenDocumentFile(const std::string& pathCp932);
+
+  // Runs the page shown (the run button). False when nothing was started.
+  bool RunPage();
+  // After the code tables changed (a run, a document, a settings dialog):
+  // the summary, and the page pair of the host type now in force.
+  void RefreshFromCore();
+
+  // For the tests and the screenshots.
+  ConversionPageWidget* Page(int direction) const { return pages_[direction]; }
+  QTabWidget* Tabs() const { return tabs_; }
+  QCheckBox* QueryBox() const { return query_; }
+  QCheckBox* ShowResultBox() const { return showResult_; }
+  QPushButton* RunButton() const { return run_; }
+  char HostType() const { return hostType_; }
+  QString SummaryText() const;
 
  signals:
   // The window has closed (the process ends).
   void closed();
+  // A page run has ended (after the page state is back).
+  void runEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void BuildMenus();
+  void BuildPages(const ConversionPage pages[2]);
+  void ShowCurrentPageBoxes();
+  void RunEnded();
+  bool SaveModifiedTables();
+  void NewDocumentAction();
+  void OpenAction();
+
   RunThread* runThread_;
+  bool running_ = false;
+  char hostType_ = '1';
+  ZurezDocument doc_;
+  QTabWidget* tabs_ = nullptr;
+  ConversionPageWidget* pages_[2] = {};
+  QCheckBox* showResult_ = nullptr;
+  QCheckBox* query_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QPlainTextEdit* summary_[2] = {};
 };
 
 }  // namespace zq

@@ -139,6 +139,20 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
   if (HookAnswer(text, caption, style, false, &answer)) return answer;
   QMessageBox box(IconOf(style), caption, text, ButtonsOf(style), owner);
   SetForeignOwner(&box, foreignOwner);
+  // The system's own button texts, not the toolkit's.
+  static const struct { QMessageBox::StandardButton button; Msg label; } kTexts[] = {
+      {QMessageBox::Ok, Msg::ButtonOk},
+      {QMessageBox::Cancel, Msg::ButtonCancel},
+      {QMessageBox::Yes, Msg::ButtonYes},
+      {QMessageBox::No, Msg::ButtonNo},
+  };
+  for (const auto& t : kTexts) {
+    if (QAbstractButton* b = box.button(t.button)) {
+      b->setText(UiText(t.label));
+      b->setAccessibleName(b->text());
+    }
+  }
+  box.setAccessibleName(caption);
   return BoxResultOf(box.exec());
 }
 
@@ -203,6 +217,19 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& 
   PrepareDialog(&dialog, filter, 0);
   if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
   if (!path.isEmpty()) dialog.selectFile(path);
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    chosen = dialog.selectedFiles().first();
+  return chosen;
+}
+
+QString ShowBrowseDialog(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter, bool mustExist) {
+  QString chosen;
+  if (HookFile(&chosen)) return chosen;
+  QFileDialog dialog(owner, title, start);
+  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  PrepareDialog(&dialog, filter, 0);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
     chosen = dialog.selectedFiles().first();
   return chosen;

@@ -42,6 +42,12 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
 QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& path,
                            const QString& filter, const QString& defaultSuffix);
 
+// The browse dialog of a file name field: an existing file (`mustExist`) or
+// any name in an existing folder, without an overwrite question (the field
+// only names the file). `start` is a folder or a file to begin with.
+QString ShowBrowseDialog(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter, bool mustExist);
+
 // The beep of refused input; counted for the tests.
 void Beep();
 int BeepCount();

@@ -1,6 +1,11 @@
 #include "gui/common/qt_frontend.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+
+#include <memory>
 
 #include "command/run_state.h"
 #include "convert/driver.h"
@@ -42,13 +47,32 @@ void QtFrontend::Progress(int message, std::string_view text, std::string_view s
 }
 
 void QtFrontend::WaitForClose() {
-  OnMainThread([&] {
-    if (!window_ || window_->ClosedByUser()) return;
-    QEventLoop loop;
-    QObject::connect(window_, &ProgressWindow::userClosed, &loop, &QEventLoop::quit);
-    QObject::connect(window_, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-  });
+  // The run thread waits on a semaphore the window releases when the user
+  // closes it; the GUI thread goes on with its own event loop meanwhile.
+  if (QThread::currentThread() != qApp->thread()) {
+    auto released = std::make_shared<QSemaphore>(0);
+    OnMainThread([&] {
+      if (!window_ || window_->ClosedByUser()) {
+        released->release();
+        return;
+      }
+      auto once = std::make_shared<bool>(false);
+      auto release = [released, once] {
+        if (!*once) released->release();
+        *once = true;
+      };
+      QObject::connect(window_, &ProgressWindow::userClosed, window_, release);
+      QObject::connect(window_, &QObject::destroyed, qApp, release);
+    });
+    released->acquire();
+    return;
+  }
+  // On the GUI thread itself (not a page run): a local event loop.
+  if (!window_ || window_->ClosedByUser()) return;
+  QEventLoop loop;
+  QObject::connect(window_, &ProgressWindow::userClosed, &loop, &QEventLoop::quit);
+  QObject::connect(window_, &QObject::destroyed, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void QtFrontend::CloseProgress() {

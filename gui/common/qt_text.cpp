@@ -10,4 +10,8 @@ QString UiText(Msg id) { return FromCp932(MsgText(id)); }
 
 std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 
+bool ToCp932Strict(const QString& text, std::string* cp932) {
+  return Utf8ToCp932Strict(text.toStdString(), cp932);
+}
+
 }  // namespace zq

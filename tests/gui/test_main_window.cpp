@@ -1,0 +1,266 @@
+// The main window over the real core (offscreen): page runs with their
+// progress window, the file name check, cancel, the query dialog, the close
+// prompt for changed code tables and the page pair swap of a Unix table.
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "codes/code_tables.h"
+#include "command/errors.h"
+#include "command/executor.h"
+#include "command/messages.h"
+#include "command/run_state.h"
+#include "convert/driver.h"
+#include "gui/common/qt_frontend.h"
+#include "gui/common/qt_text.h"
+#include "gui/common/test_hook.h"
+#include "gui/conversion_page_widget.h"
+#include "gui/main_window.h"
+#include "gui/run_thread.h"
+#include "tests/gui/gui_test_support.h"
+
+using namespace zq;
+
+namespace {
+
+// An EBCDIC host file of `records` 80-byte records "ABC" + blanks.
+void WriteHostFile(const QString& path, int records) {
+  std::string record(80, '\x40');
+  record[0] = '\xC1';
+  record[1] = '\xC2';
+  record[2] = '\xC3';
+  std::string all;
+  all.reserve(record.size() * static_cast<size_t>(records));
+  for (int i = 0; i < records; ++i) all += record;
+  std::ofstream(path.toStdString(), std::ios::binary) << all;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QAction* MenuAction(QMainWindow& window, const QString& text) {
+  for (QAction* action : window.menuBar()->findChildren<QAction*>())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  zqtest::GuiTestHome* home_ = nullptr;
+
+  QString Work(const QString& name) const { return home_->Work() + QLatin1Char('/') + name; }
+
+  // Types into the page's host and Windows name fields as a user does.
+  static void TypeNames(ConversionPageWidget* page, const QString& host, const QString& win) {
+    page->HostFileEdit()->clear();
+    page->WinFileEdit()->clear();
+    QTest::keyClicks(page->HostFileEdit(), host);
+    QTest::keyClicks(page->WinFileEdit(), win);
+  }
+
+  // The progress window of the run once it reads 閉じる.
+  static ProgressWindow* WaitForRunEnd() {
+    ProgressWindow* window = nullptr;
+    const bool done = zqtest::WaitFor([&] {
+      window = TheQtFrontend().Window();
+      return window != nullptr && window->Done();
+    });
+    return done ? window : nullptr;
+  }
+
+ private slots:
+  void initTestCase() {
+    home_ = new zqtest::GuiTestHome;
+    QVERIFY(home_->Ok());
+  }
+  void cleanupTestCase() { delete home_; }
+  void init() {
+    testhook::ClearShown();
+    QCOMPARE(testhook::Pending(), 0);
+  }
+  void cleanup() { QCOMPARE(testhook::Unanswered(), 0); }
+
+  void PageRunConvertsAndTheWindowIgnoresItsCloseButton() {
+    WriteHostFile(Work(QStringLiteral("in.dat")), 3);
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("HALVEX+"));
+    QCOMPARE(window.HostType(), '1');
+    window.QueryBox()->setChecked(false);
+    TypeNames(window.Page(0), QStringLiteral("in.dat"), QStringLiteral("out.txt"));
+    QSignalSpy ended(&window, &MainWindow::runEnded);
+    QSignalSpy closed(&window, &MainWindow::closed);
+    QTest::mouseClick(window.RunButton(), Qt::LeftButton);
+    ProgressWindow* progress = WaitForRunEnd();
+    QVERIFY(progress != nullptr);
+    QVERIFY(progress->isModal());
+    // The run waits for 閉じる: the main window's close button does nothing.
+    QVERIFY(RunActive());
+    window.close();
+    QVERIFY(window.isVisible());
+    QCOMPARE(closed.count(), 0);
+    const QString log = progress->LogText();
+    QVERIFY2(log.startsWith(UiText(Msg::ConvertStart)), qPrintable(log));
+    QVERIFY2(log.trimmed().endsWith(UiText(Msg::ConvertEnd)), qPrintable(log));
+    QVERIFY(!log.contains(UiText(Msg::Cancelling)));
+    QCOMPARE(progress->Button()->text(), QStringLiteral("閉じる"));
+    QTest::mouseClick(progress->Button(), Qt::LeftButton);
+    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(ReadAll(Work(QStringLiteral("out.txt"))), QByteArray("ABC\r\nABC\r\nABC\r\n"));
+    QVERIFY(window.RunButton()->isEnabled());
+    QVERIFY(testhook::Shown().empty());
+  }
+
+  void EmptyHostNameRunsNothing() {
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    TypeNames(window.Page(0), QString(), QStringLiteral("never.txt"));
+    testhook::PushAnswer(kIdOk);
+    QVERIFY(!window.RunPage());
+    QVERIFY(!thread.Busy());
+    QVERIFY(TheQtFrontend().Window() == nullptr);
+    QCOMPARE(testhook::Shown().size(), size_t{1});
+    QCOMPARE(testhook::Shown()[0].text, UiText(Msg::HostFileRequired));
+    QCOMPARE(testhook::Shown()[0].caption, UiText(Msg::CaptionHostToWin));
+    QCOMPARE(testhook::Shown()[0].style, kMbOk | kMbIconWarning);
+    QVERIFY(window.Page(0)->HostFileEdit()->hasFocus() || !window.isActiveWindow());
+    QVERIFY(!QFile::exists(Work(QStringLiteral("never.txt"))));
+  }
+
+  void CancelStopsALongConversion() {
+    WriteHostFile(Work(QStringLiteral("big.dat")), 400000);  // 32 MB
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    window.QueryBox()->setChecked(false);
+    TypeNames(window.Page(0), QStringLiteral("big.dat"), QStringLiteral("big.txt"));
+    QSignalSpy ended(&window, &MainWindow::runEnded);
+    QVERIFY(window.RunPage());
+    QVERIFY(zqtest::WaitFor([] { return TheQtFrontend().Window() != nullptr; }));
+    ProgressWindow* progress = TheQtFrontend().Window();
+    QTest::mouseClick(progress->Button(), Qt::LeftButton);
+    QVERIFY(progress->LogText().contains(UiText(Msg::Cancelling)));
+    QVERIFY(!progress->Button()->isEnabled());
+    QVERIFY(WaitForRunEnd() == progress);
+    const QString log = progress->LogText();
+    QCOMPARE(log.count(UiText(Msg::Cancelled)), 1);
+    QVERIFY(!log.contains(UiText(Msg::ConvertEnd)));
+    QCOMPARE(Errors.lastHxErrorCode, static_cast<int>(kHxCancelled));
+    QTest::mouseClick(progress->Button(), Qt::LeftButton);
+    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(CurrentRun.runResult, -1);
+  }
+
+  void QueryAllConvertsTheRest() {
+    for (int i = 1; i <= 3; ++i) WriteHostFile(Work(QStringLiteral("Q%1.DAT").arg(i)), 1);
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    window.QueryBox()->setChecked(true);
+    TypeNames(window.Page(0), QStringLiteral("Q*.DAT"), QStringLiteral("*.TXT"));
+    testhook::PushAnswer(kQueryAll);
+    QSignalSpy ended(&window, &MainWindow::runEnded);
+    QVERIFY(window.RunPage());
+    ProgressWindow* progress = WaitForRunEnd();
+    QVERIFY(progress != nullptr);
+    QTest::mouseClick(progress->Button(), Qt::LeftButton);
+    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(testhook::Shown().size(), size_t{1});
+    QVERIFY(testhook::Shown()[0].query);
+    for (int i = 1; i <= 3; ++i)
+      QCOMPARE(ReadAll(Work(QStringLiteral("Q%1.TXT").arg(i))), QByteArray("ABC\r\n"));
+  }
+
+  void ClosePromptForChangedTables() {
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    QSignalSpy closed(&window, &MainWindow::closed);
+    const std::string tables = Process.currentCodeTableName;
+    const QString tableFile = home_->Home() + QLatin1Char('/') + FromCp932(tables);
+    TablesModified = true;
+
+    // Yes, but the save fails (its folder does not exist): the window stays.
+    Process.currentCodeTableName = "nofolder\\x.cct";
+    testhook::PushAnswer(kIdYes);
+    testhook::PushAnswer(kIdOk);  // the save's own message
+    window.close();
+    QVERIFY(window.isVisible());
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(testhook::Shown().size() >= 2);
+    QVERIFY(testhook::Shown()[0].text.startsWith(UiText(Msg::TablesModifiedSave)));
+    QVERIFY(testhook::Shown()[0].text.endsWith(QStringLiteral("x.cct")));
+    QCOMPARE(testhook::Shown()[0].caption, UiText(Msg::CaptionSaveTables));
+    QCOMPARE(testhook::Shown()[0].style, kMbYesNoCancel | kMbIconWarning);
+    Process.currentCodeTableName = tables;
+
+    // Cancel: the window stays.
+    testhook::PushAnswer(kIdCancel);
+    window.close();
+    QVERIFY(window.isVisible());
+
+    // Yes: the tables are written, the window closes.
+    QVERIFY(QFile::remove(tableFile));
+    testhook::PushAnswer(kIdYes);
+    window.close();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(QFile::exists(tableFile));
+    TablesModified = false;
+  }
+
+  void UnixTablesSwapThePagePair() {
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    TypeNames(window.Page(0), QStringLiteral("kept.dat"), QStringLiteral("kept.txt"));
+    QVERIFY(window.Page(0)->HostKindButton(0) == nullptr);
+    // A document whose tables are those of a Unix host, opened from the menu.
+    std::ofstream(Work(QStringLiteral("unix.zq5")).toStdString(), std::ios::binary)
+        << "200:200\n1\n0\ncLoad\tunix.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t"
+           "/NoTitle/\tGetData\t%1\tout.txt\t/Query\n";
+    testhook::PushFile(Work(QStringLiteral("unix.zq5")));
+    QAction* open = MenuAction(window, QStringLiteral("開く(&O)..."));
+    QVERIFY(open != nullptr && open->isEnabled());
+    open->trigger();
+    QVERIFY(testhook::Shown().empty());
+    QCOMPARE(window.HostType(), '2');
+    QVERIFY(window.Page(0)->HostKindButton(0) != nullptr);
+    QVERIFY(window.Page(0)->WinTypeButton(kPageData)->isChecked());
+    QVERIFY(window.Page(0)->HostKindButton(kPageData)->isChecked());
+    QCOMPARE(window.Page(0)->HostFileEdit()->text(), QStringLiteral("%1"));
+    QVERIFY(window.SummaryText().contains(QStringLiteral("unix.cct")));
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral("unix.zq5")));
+
+    // Back to the host tables (as the settings dialogs load them): the
+    // type-1 pages again, keeping the names and the type.
+    window.Page(0)->HostFileEdit()->clear();
+    QTest::keyClicks(window.Page(0)->HostFileEdit(), QStringLiteral("again.dat"));
+    QCOMPARE(ExecuteCommands(kRunStringMode | kRunQuiet, "cLoad\thost.cct", 0, nullptr), 0);
+    window.RefreshFromCore();
+    QCOMPARE(window.HostType(), '1');
+    QVERIFY(window.Page(0)->HostKindButton(0) == nullptr);
+    QCOMPARE(window.Page(0)->HostFileEdit()->text(), QStringLiteral("again.dat"));
+    QVERIFY(window.Page(0)->WinTypeButton(kPageData)->isChecked());
+    QVERIFY(window.SummaryText().contains(QStringLiteral("host.cct")));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
