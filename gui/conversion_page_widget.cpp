@@ -405,7 +405,7 @@ void ConversionPageWidget::ShowDetails(bool host) {
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   grid->addWidget(buttons, line, 0, 1, 2);
   dialog.setAccessibleName(dialog.windowTitle());
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (RunModal(&dialog) != QDialog::Accepted) return;
   for (size_t i = 0; i < rows.size(); ++i) {
     *rows[i].value = controls[i].first->isChecked();
     if (controls[i].second != nullptr) *rows[i].interval = controls[i].second->value();

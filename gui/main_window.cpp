@@ -20,6 +20,7 @@
 #include "gui/common/qt_text.h"
 #include "gui/conversion_page_widget.h"
 #include "gui/run_thread.h"
+#include "gui/save_settings_dialog.h"
 
 namespace zq {
 namespace {
@@ -113,8 +114,11 @@ void MainWindow::BuildMenus() {
   QAction* open = file->addAction(QStringLiteral("開く(&O)..."));
   open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   connect(open, &QAction::triggered, this, [this] { OpenAction(); });
-  Later(file, QStringLiteral("上書き保存(&S)"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  Later(file, QStringLiteral("名前を付けて保存(&A)..."));
+  QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
+  save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  connect(save, &QAction::triggered, this, [this] { SaveAction(false); });
+  QAction* saveAs = file->addAction(QStringLiteral("名前を付けて保存(&A)..."));
+  connect(saveAs, &QAction::triggered, this, [this] { SaveAction(true); });
   file->addSeparator();
   Later(file, QStringLiteral("最近使ったファイル"));
   file->addSeparator();
@@ -287,6 +291,43 @@ void MainWindow::OpenAction() {
     return;
   }
   OpenDocumentFile(name);
+}
+
+bool MainWindow::SaveAction(bool askName) {
+  if (running_ || RunActive()) return false;
+  auto* page = qobject_cast<ConversionPageWidget*>(tabs_->currentWidget());
+  if (page == nullptr) return false;
+  SaveSettingsDialog settings(doc_, this);
+  if (RunModal(&settings) != QDialog::Accepted) return false;
+  std::string path = doc_.path;
+  if (askName || !doc_.hasFile) {
+    const QString start = doc_.hasFile ? FromCp932(doc_.path) : UiText(Msg::DefaultDocumentName);
+    const QString chosen = ShowSaveFileDialog(this, UiText(Msg::CaptionSaveAs), start,
+                                              UiText(Msg::DocumentFilter), QStringLiteral("zq5"));
+    if (chosen.isEmpty()) return false;
+    if (!ToCp932Strict(chosen, &path)) {
+      ShowMessageBox(this, UiText(Msg::BadNameCharacters), UiText(Msg::CaptionSaveAs),
+                     kMbOk | kMbIconWarning);
+      return false;
+    }
+  }
+  ZurezDocument doc = doc_;
+  SetSaveSettings(&doc, settings.ShowWindow(), settings.CloseWindow(), settings.WaitSeconds(),
+                  settings.TitleCp932());
+  doc.page = tabs_->currentIndex();
+  doc.codeTableFile = Process.currentCodeTableName;
+  PageFault fault;
+  if (!StorePageInDocument(page->Values(), &doc, &fault)) {
+    ShowMessageBox(this, UiText(fault.message), UiText(fault.caption), kMbOk | kMbIconWarning);
+    page->FocusField(fault.field);
+    return false;
+  }
+  if (SaveDocument(path, doc) != 0) return false;
+  doc.path = path;
+  doc.hasFile = true;
+  doc_ = doc;
+  setWindowTitle(FromCp932(DocumentWindowTitle(doc_)));
+  return true;
 }
 
 // The close prompt for changed code tables: Yes saves them with a quiet

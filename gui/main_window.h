@@ -35,6 +35,9 @@ class MainWindow : public QMainWindow {
   // after the failure's box.
   bool OpenDocumentFile(const std::string& pathCp932);
 
+  // Save and Save as from the menu (public for the tests).
+  bool Save(bool askName) { return SaveAction(askName); }
+
   // Runs the page shown (the run button). False when nothing was started.
   bool RunPage();
   // After the code tables changed (a run, a document, a settings dialog):
@@ -67,6 +70,9 @@ class MainWindow : public QMainWindow {
   bool SaveModifiedTables();
   void NewDocumentAction();
   void OpenAction();
+  // Save (`askName` false: the document's own file, when it has one) and
+  // Save as. False when nothing was written.
+  bool SaveAction(bool askName);
 
   RunThread* runThread_;
   bool running_ = false;

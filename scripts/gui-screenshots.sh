@@ -47,8 +47,11 @@ inner() {
   key alt+d; shot 05-win-to-host-data
   key alt+x; shot 06-win-to-host-text
   key alt+c; sleep 0.5; shot 07-win-details; key Escape
-  key alt+f; shot 08-file-menu; key Escape
-  key alt+t; shot 09-tools-menu; key Escape
+  click() { xdotool mousemove "$1" "$2" click 1; }
+  click 40 8; shot 08-file-menu; key Escape
+  click 115 8; xdotool mousemove 140 55; shot 09-tools-menu; key Escape Escape
+  click 178 8; shot 09-settings-menu; key Escape
+  key alt+g; shot 09-empty-host-name; key Return
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "command/frontend.h"
@@ -32,6 +33,7 @@ struct Hook {
   std::deque<QString> files;
   std::vector<testhook::ShownBox> shown;
   int unanswered = 0;
+  std::function<void(QDialog*)> prepare;
 };
 Hook& TheHook() {
   static Hook hook;
@@ -182,6 +184,15 @@ int ShowQueryDialog(QWidget* owner, const QString& text, const QString& caption,
   return kQueryCancel;
 }
 
+int RunModal(QDialog* dialog) {
+  int answer = 0;
+  if (HookAnswer(QString(), dialog->windowTitle(), 0, false, &answer)) {
+    if (TheHook().prepare) TheHook().prepare(dialog);
+    return answer == kIdOk ? QDialog::Accepted : QDialog::Rejected;
+  }
+  return dialog->exec();
+}
+
 QStringList NameFiltersOf(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList filters;
@@ -269,6 +280,7 @@ int Unanswered() {
   std::lock_guard<std::mutex> lock(TheHook().mutex);
   return TheHook().unanswered;
 }
+void PrepareDialogs(std::function<void(QDialog*)> prepare) { TheHook().prepare = std::move(prepare); }
 int Pending() {
   std::lock_guard<std::mutex> lock(TheHook().mutex);
   return static_cast<int>(TheHook().answers.size() + TheHook().files.size());

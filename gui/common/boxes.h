@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class QDialog;
 class QWidget;
 
 namespace zq {
@@ -29,6 +30,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 // Esc and the close button give ｷｬﾝｾﾙ).
 int ShowQueryDialog(QWidget* owner, const QString& text, const QString& caption,
                     int64_t foreignOwner = 0);
+
+// Runs a dialog of a screen modally: QDialog::Accepted or Rejected. Under
+// the test hook it is not shown: an answer kIdOk from the queue accepts it
+// as it stands, anything else rejects it (see testhook::PrepareDialogs).
+int RunModal(QDialog* dialog);
 
 // Qt's name filters from the system's form "desc|pattern|desc|pattern||"
 // (';' between patterns becomes a blank).

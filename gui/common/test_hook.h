@@ -5,7 +5,10 @@
 #pragma once
 #include <QtCore/QString>
 
+#include <functional>
 #include <vector>
+
+class QDialog;
 
 namespace zq::testhook {
 
@@ -27,6 +30,9 @@ void PushFile(const QString& path);
 const std::vector<ShownBox>& Shown();
 void ClearShown();
 int Unanswered();
+// Called with each screen dialog (RunModal) before its queued answer is
+// taken, so that a test can set its controls as a user would.
+void PrepareDialogs(std::function<void(QDialog*)> prepare);
 // Answers still queued.
 int Pending();
 

@@ -2,7 +2,9 @@
 // progress window, the file name check, cancel, the query dialog, the close
 // prompt for changed code tables and the page pair swap of a Unix table.
 #include <QtTest/QtTest>
+#include <QtGui/QInputMethodEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
@@ -20,6 +22,8 @@
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "platform/encoding.h"
+#include "gui/common/boxes.h"
 #include "gui/common/qt_frontend.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/test_hook.h"
@@ -144,6 +148,41 @@ class TestMainWindow : public QObject {
     QVERIFY(!QFile::exists(Work(QStringLiteral("never.txt"))));
   }
 
+  void NamesWithoutCp932FormAreRefusedWithABeep() {
+    RunThread thread;
+    MainWindow window(&thread);
+    QLineEdit* host = window.Page(0)->HostFileEdit();
+    // Typed through the input method, as such characters are.
+    auto type = [host](const QString& text) {
+      QInputMethodEvent event;
+      event.setCommitString(text);
+      QApplication::sendEvent(host, &event);
+    };
+    type(QStringLiteral("ａｂ.dat"));
+    const int beeps = BeepCount();
+    type(QStringLiteral("한"));
+    QCOMPARE(BeepCount(), beeps + 1);
+    QCOMPARE(host->text(), QStringLiteral("ａｂ.dat"));
+    QCOMPARE(window.Page(0)->Values().hostFile, Utf8ToCp932("ａｂ.dat"));
+  }
+
+  void MnemonicsPickTheType() {
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Page(0)->HostFileEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    // A mnemonic clicks its button after the button's short animation.
+    QTRY_VERIFY(window.Page(0)->WinTypeButton(kPageData)->isChecked());
+    QCOMPARE(window.Page(0)->Values().winType, static_cast<int>(kPageData));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(window.Page(0)->Values().winType, static_cast<int>(kPageRand));
+    // The random type shows the Windows record length field.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("レコード長"));
+  }
+
   void CancelStopsALongConversion() {
     WriteHostFile(Work(QStringLiteral("big.dat")), 400000);  // 32 MB
     RunThread thread;
@@ -223,6 +262,39 @@ class TestMainWindow : public QObject {
     QCOMPARE(closed.count(), 1);
     QVERIFY(QFile::exists(tableFile));
     TablesModified = false;
+  }
+
+  void SaveOpenSaveGivesTheSameBytes() {
+    RunThread thread;
+    const QString first = Work(QStringLiteral("saved.zq5"));
+    const QString second = Work(QStringLiteral("again.zq5"));
+    {
+      MainWindow window(&thread);
+      window.QueryBox()->setChecked(false);
+      window.Page(0)->WinTypeButton(kPageData)->click();
+      TypeNames(window.Page(0), QStringLiteral("in.dat"), QString());
+      // Cancel in the settings dialog writes nothing.
+      testhook::PushAnswer(kIdCancel);
+      QVERIFY(!window.Save(true));
+      testhook::PushAnswer(kIdOk);
+      testhook::PushFile(first);
+      QVERIFY(window.Save(true));
+      QCOMPARE(window.windowTitle(), QStringLiteral("HALVEX+ - saved.zq5"));
+      QCOMPARE(testhook::Shown()[1].caption, QStringLiteral("保存設定"));
+    }
+    MainWindow window(&thread);
+    QVERIFY(window.OpenDocumentFile(first.toStdString()));
+    QVERIFY(window.Page(0)->WinTypeButton(kPageData)->isChecked());
+    QVERIFY(!window.QueryBox()->isChecked());
+    testhook::PushAnswer(kIdOk);
+    testhook::PushFile(second);
+    QVERIFY(window.Save(true));
+    QVERIFY(!ReadAll(first).isEmpty());
+    QCOMPARE(ReadAll(second), ReadAll(first));
+    // Save of a document with its file asks no name.
+    testhook::PushAnswer(kIdOk);
+    QVERIFY(window.Save(false));
+    QCOMPARE(testhook::Pending(), 0);
   }
 
   void UnixTablesSwapThePagePair() {
