@@ -1,6 +1,11 @@
 #include "gui/main_window.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenuBar>
@@ -15,10 +20,12 @@
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
+#include "platform/paths.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
 #include "gui/conversion_page_widget.h"
+#include "gui/recent_files.h"
 #include "gui/run_thread.h"
 #include "gui/save_settings_dialog.h"
 
@@ -100,6 +107,8 @@ MainWindow::MainWindow(RunThread* runThread, QWidget* parent)
                                    DefaultConversionPage(kPageWinToHost, hostType_)};
   BuildPages(pages);
   BuildMenus();
+  ShowRecentFiles(LoadRecentFiles());
+  setAcceptDrops(true);
   RefreshFromCore();
   resize(sizeHint().expandedTo(QSize(760, 0)));
 }
@@ -120,8 +129,8 @@ void MainWindow::BuildMenus() {
   QAction* saveAs = file->addAction(QStringLiteral("名前を付けて保存(&A)..."));
   connect(saveAs, &QAction::triggered, this, [this] { SaveAction(true); });
   file->addSeparator();
-  Later(file, QStringLiteral("最近使ったファイル"));
-  file->addSeparator();
+  recentAnchor_ = file->addSeparator();
+  fileMenu_ = file;
   QAction* quit = file->addAction(QStringLiteral("終了(&X)"));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
@@ -263,7 +272,61 @@ bool MainWindow::OpenDocumentFile(const std::string& pathCp932) {
   tabs_->setCurrentIndex(doc_.page);
   RefreshFromCore();
   setWindowTitle(FromCp932(DocumentWindowTitle(doc_)));
+  ShowRecentFiles(AddRecentFile(QFileInfo(FromCp932(ToOsPath(pathCp932))).absoluteFilePath()));
   return true;
+}
+
+bool MainWindow::OpenOsPath(const QString& path) {
+  std::string name;
+  if (!ToCp932Strict(path, &name)) {
+    ShowMessageBox(this, UiText(Msg::BadNameCharacters), UiText(Msg::CaptionOpenDocument),
+                   kMbOk | kMbIconWarning);
+    return false;
+  }
+  return OpenDocumentFile(name);
+}
+
+void MainWindow::ShowRecentFiles(const QStringList& list) {
+  for (QAction* action : recentActions_) {
+    fileMenu_->removeAction(action);
+    action->deleteLater();
+  }
+  recentActions_.clear();
+  for (int i = 0; i < list.size(); ++i) {
+    QString shown = list[i];
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
+    const QString path = list[i];
+    connect(action, &QAction::triggered, this, [this, path] {
+      if (running_ || RunActive()) return;
+      // An entry that no longer opens leaves the list.
+      if (!OpenOsPath(path)) ShowRecentFiles(RemoveRecentFile(path));
+    });
+    fileMenu_->insertAction(recentAnchor_, action);
+    recentActions_ << action;
+  }
+}
+
+// A ".zq5" file dropped on the window opens (the first of several).
+static QString DroppedDocument(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".zq5"), Qt::CaseInsensitive))
+      return url.toLocalFile();
+  }
+  return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !RunActive() && !DroppedDocument(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = DroppedDocument(event->mimeData());
+  if (path.isEmpty() || running_ || RunActive()) return;
+  event->acceptProposedAction();
+  OpenOsPath(path);
 }
 
 void MainWindow::NewDocumentAction() {
@@ -284,13 +347,7 @@ void MainWindow::OpenAction() {
   const QString chosen = ShowOpenFileDialog(this, UiText(Msg::CaptionOpenDocument), QString(),
                                             UiText(Msg::DocumentFilter));
   if (chosen.isEmpty()) return;
-  std::string name;
-  if (!ToCp932Strict(chosen, &name)) {
-    ShowMessageBox(this, UiText(Msg::BadNameCharacters), UiText(Msg::CaptionOpenDocument),
-                   kMbOk | kMbIconWarning);
-    return;
-  }
-  OpenDocumentFile(name);
+  OpenOsPath(chosen);
 }
 
 bool MainWindow::SaveAction(bool askName) {
@@ -327,6 +384,7 @@ bool MainWindow::SaveAction(bool askName) {
   doc.hasFile = true;
   doc_ = doc;
   setWindowTitle(FromCp932(DocumentWindowTitle(doc_)));
+  ShowRecentFiles(AddRecentFile(QFileInfo(FromCp932(ToOsPath(path))).absoluteFilePath()));
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -52,6 +53,8 @@ class MainWindow : public QMainWindow {
   QPushButton* RunButton() const { return run_; }
   char HostType() const { return hostType_; }
   QString SummaryText() const;
+  // The recent-file entries of the file menu, newest first.
+  QList<QAction*> RecentActions() const { return recentActions_; }
 
  signals:
   // The window has closed (the process ends).
@@ -61,6 +64,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
@@ -73,6 +78,9 @@ class MainWindow : public QMainWindow {
   // Save (`askName` false: the document's own file, when it has one) and
   // Save as. False when nothing was written.
   bool SaveAction(bool askName);
+  // Opens an OS path (UTF-8) from the recent-file list or a drop.
+  bool OpenOsPath(const QString& path);
+  void ShowRecentFiles(const QStringList& list);
 
   RunThread* runThread_;
   bool running_ = false;
@@ -84,6 +92,9 @@ class MainWindow : public QMainWindow {
   QCheckBox* query_ = nullptr;
   QPushButton* run_ = nullptr;
   QPlainTextEdit* summary_[2] = {};
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentAnchor_ = nullptr;
+  QList<QAction*> recentActions_;
 };
 
 }  // namespace zq

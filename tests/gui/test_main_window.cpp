@@ -2,6 +2,9 @@
 // progress window, the file name check, cancel, the query dialog, the close
 // prompt for changed code tables and the page pair swap of a Unix table.
 #include <QtTest/QtTest>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtGui/QInputMethodEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -295,6 +298,46 @@ class TestMainWindow : public QObject {
     testhook::PushAnswer(kIdOk);
     QVERIFY(window.Save(false));
     QCOMPARE(testhook::Pending(), 0);
+  }
+
+  void RecentFilesAndDrops() {
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    std::string doc = "200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t"
+                      "/NoTitle/\tGetText\tr.dat\tr.txt\t/NoQuery\n";
+    for (int i = 1; i <= 5; ++i)
+      std::ofstream(Work(QStringLiteral("r%1.zq5").arg(i)).toStdString(), std::ios::binary) << doc;
+    // Dropped files open the first ".zq5" among them.
+    for (int i = 1; i <= 5; ++i) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(Work(QStringLiteral("note.txt"))),
+                    QUrl::fromLocalFile(Work(QStringLiteral("r%1.zq5").arg(i)))});
+      const QPoint inside = window.rect().center();
+      QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&window, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&window, &drop);
+    }
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral("r5.zq5")));
+    // Four entries, newest first, kept in the configuration folder.
+    const QList<QAction*> recent = window.RecentActions();
+    QCOMPARE(recent.size(), 4);
+    QVERIFY(recent[0]->text().endsWith(QStringLiteral("/r5.zq5")));
+    QVERIFY(recent[3]->text().endsWith(QStringLiteral("/r2.zq5")));
+    const QString stored = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/halvex/recent");
+    QCOMPARE(ReadAll(stored).count('\n'), 4);
+    // An entry that fails to open is removed (after the open's own message).
+    QVERIFY(QFile::remove(Work(QStringLiteral("r3.zq5"))));
+    testhook::PushAnswer(kIdOk);
+    recent[2]->trigger();
+    QCOMPARE(window.RecentActions().size(), 3);
+    QVERIFY(!ReadAll(stored).contains("r3.zq5"));
+    // A working entry opens and moves to the front.
+    window.RecentActions()[2]->trigger();
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral("r2.zq5")));
+    QVERIFY(window.RecentActions()[0]->text().endsWith(QStringLiteral("/r2.zq5")));
   }
 
   void UnixTablesSwapThePagePair() {
