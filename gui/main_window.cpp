@@ -11,6 +11,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -107,6 +108,7 @@ MainWindow::MainWindow(RunThread* runThread, QWidget* parent)
                                    DefaultConversionPage(kPageWinToHost, hostType_)};
   BuildPages(pages);
   BuildMenus();
+  statusBar()->setSizeGripEnabled(false);
   ShowRecentFiles(LoadRecentFiles());
   setAcceptDrops(true);
   RefreshFromCore();
@@ -116,7 +118,7 @@ MainWindow::MainWindow(RunThread* runThread, QWidget* parent)
 MainWindow::~MainWindow() { SetMainWindow(nullptr); }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
   QAction* newDoc = file->addAction(QStringLiteral("新規作成(&N)"));
   newDoc->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
   connect(newDoc, &QAction::triggered, this, [this] { NewDocumentAction(); });
@@ -134,25 +136,46 @@ void MainWindow::BuildMenus() {
   QAction* quit = file->addAction(QStringLiteral("終了(&X)"));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
   Later(tools, QStringLiteral("Win ﾌｧｲﾗ(&W)..."));
   QMenu* analysis = tools->addMenu(QStringLiteral("ﾏｯﾌﾟ解析(&J)"));
-  Later(analysis, QStringLiteral("ﾎｽﾄ→Win ﾊﾞｲﾅﾘﾀﾞﾝﾌﾟ(&B)..."));
-  Later(analysis, QStringLiteral("ﾎｽﾄ→Win ﾃｷｽﾄﾀﾞﾝﾌﾟ(&T)..."));
-  Later(analysis, QStringLiteral("Win→ﾎｽﾄ ﾊﾞｲﾅﾘﾀﾞﾝﾌﾟ(&I)..."));
-  Later(analysis, QStringLiteral("Win→ﾎｽﾄ ﾃｷｽﾄﾀﾞﾝﾌﾟ(&E)..."));
-  analysis->addSeparator();
-  Later(analysis, QStringLiteral("ﾄﾚｰｽ(&R)"))->setCheckable(true);
-  Later(analysis, QStringLiteral("ﾄﾚｰｽ出力(&O)..."));
+  struct Item { QString menu; QString item; QString status; QString tip; };
+  const Item dumps[] = {
+      {QStringLiteral("Amﾀﾞﾝﾌﾟﾊﾞｲﾅﾘﾓｰﾄﾞ(&B)"), QStringLiteral("ﾎｽﾄ→Win(&G)"),
+       QStringLiteral("マップ設定についてバイナリモードのダンプをとる(ﾎｽﾄ→Win)"),
+       QStringLiteral("ﾊﾞｲﾅﾘﾀﾞﾝﾌﾟ(ﾎｽﾄ→Win)")},
+      {QStringLiteral("Amﾀﾞﾝﾌﾟﾊﾞｲﾅﾘﾓｰﾄﾞ(&B)"), QStringLiteral("Win→ﾎｽﾄ(&P)"),
+       QStringLiteral("マップ設定についてバイナリモードのダンプをとる(Win→ﾎｽﾄ)"),
+       QStringLiteral("ﾊﾞｲﾅﾘﾀﾞﾝﾌﾟ(Win→ﾎｽﾄ)")},
+      {QStringLiteral("Amﾀﾞﾝﾌﾟﾃｷｽﾄﾓｰﾄﾞ(&T)"), QStringLiteral("ﾎｽﾄ→Win(&G)"),
+       QStringLiteral("マップ設定についてテキストモードのダンプをとる(ﾎｽﾄ→Win)"),
+       QStringLiteral("ﾃｷｽﾄﾀﾞﾝﾌﾟ(ﾎｽﾄ→Win)")},
+      {QStringLiteral("Amﾀﾞﾝﾌﾟﾃｷｽﾄﾓｰﾄﾞ(&T)"), QStringLiteral("Win→ﾎｽﾄ(&P)"),
+       QStringLiteral("マップ設定についてテキストモードのダンプをとる(Win→ﾎｽﾄ)"),
+       QStringLiteral("ﾃｷｽﾄﾀﾞﾝﾌﾟ(Win→ﾎｽﾄ)")},
+  };
+  QMenu* sub = nullptr;
+  for (const Item& d : dumps) {
+    if (sub == nullptr || sub->title() != d.menu) sub = analysis->addMenu(d.menu);
+    QAction* action = Later(sub, d.item);
+    action->setStatusTip(d.status);
+    action->setToolTip(d.tip);
+  }
+  QAction* trace = Later(analysis, QStringLiteral("AmﾄﾚｰｽON          (&O)"));
+  trace->setCheckable(true);
+  trace->setStatusTip(QStringLiteral("マップ設定についてのトレース処理のON/OFF"));
+  trace->setToolTip(QStringLiteral("トレースON/OFF"));
+  QAction* traceOut = Later(analysis, QStringLiteral("Amﾄﾚｰｽ出力        (&A)"));
+  traceOut->setStatusTip(QStringLiteral("マップ設定についてトレースを開始する"));
+  traceOut->setToolTip(QStringLiteral("トレース開始"));
   QMenu* logs = tools->addMenu(QStringLiteral("変換時ﾛｸﾞ表示(&K)"));
-  Later(logs, QStringLiteral("ﾎｽﾄ→Win(&H)..."));
-  Later(logs, QStringLiteral("Win→ﾎｽﾄ(&W)..."));
+  Later(logs, QStringLiteral("ﾎｽﾄ→Win(&G)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+  Later(logs, QStringLiteral("Win→ﾎｽﾄ(&P)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+  tools->addSeparator();
+  Later(tools, QStringLiteral("変換設定(&A)..."));
+  Later(tools, QStringLiteral("ﾎｽﾄ選択(&H)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
 
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
-  Later(settings, QStringLiteral("変換設定(&A)..."));
-  Later(settings, QStringLiteral("ﾎｽﾄ選択(&H)..."));
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
   Later(help, QStringLiteral("ﾄﾋﾟｯｸの検索(&H)"));
   Later(help, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."));
 }

@@ -49,8 +49,8 @@ inner() {
   key alt+c; sleep 0.5; shot 07-win-details; key Escape
   click() { xdotool mousemove "$1" "$2" click 1; }
   click 40 8; shot 08-file-menu; key Escape
-  click 115 8; xdotool mousemove 140 55; shot 09-tools-menu; key Escape Escape
-  click 178 8; shot 09-settings-menu; key Escape
+  click 105 8; xdotool mousemove 140 55; sleep 0.5; xdotool mousemove 300 55; shot 09-tools-menu; key Escape Escape Escape
+  key ctrl+s; shot 09-save-settings; key Escape
   key alt+g; shot 09-empty-host-name; key Return
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
