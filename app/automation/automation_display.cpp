@@ -8,6 +8,7 @@
 #include "convert/driver.h"
 #include "gui/common/boxes.h"
 #include "gui/common/main_thread.h"
+#include "gui/common/qt_frontend.h"
 #include "gui/common/qt_text.h"
 
 namespace zq {
@@ -37,6 +38,8 @@ std::unique_ptr<QCoreApplication> MakeAutomationApplication(int& argc, char** ar
     const QString name = QGuiApplication::platformName();
     gDisplay = name != QLatin1String("offscreen") && name != QLatin1String("minimal");
     app->setQuitOnLastWindowClosed(false);
+    // Progress windows of automation runs belong to no window of ours.
+    TheQtFrontend().SetModalRuns(false);
     return app;
   }
   gDisplay = false;
@@ -52,9 +55,12 @@ int ShowBoxOnDisplay(bool dialog, int64_t owner, std::string_view textCp932,
   const QString caption = FromCp932(captionCp932);
   int result = 0;
   OnMainThread([&] {
+    // A client's window owns the box when it named one; else the progress
+    // window when it is open.
+    QWidget* parent = owner == 0 ? BoxOwner() : nullptr;
     result = dialog && dialogTemplate == kQueryDialogTemplate
-                 ? ShowQueryDialog(nullptr, text, caption, owner)
-                 : ShowMessageBox(nullptr, text, caption, style, owner);
+                 ? ShowQueryDialog(parent, text, caption, owner)
+                 : ShowMessageBox(parent, text, caption, style, owner);
   });
   return result;
 }

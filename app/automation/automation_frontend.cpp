@@ -15,6 +15,7 @@
 #include "command/executor.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "gui/common/qt_frontend.h"
 #include "gui/common/qt_text.h"
 #include "platform/encoding.h"
 
@@ -180,7 +181,20 @@ void QuitRunningCommand() {
     Automation.pendingQuit = true;
 }
 
-void AutomationFrontend::Progress(int message, std::string_view, std::string_view) {
+void AutomationFrontend::OpenProgress(std::string_view title) {
+  if (DisplayAvailable()) TheQtFrontend().OpenProgress(title);
+}
+
+void AutomationFrontend::WaitForClose() {
+  if (DisplayAvailable()) TheQtFrontend().WaitForClose();
+}
+
+void AutomationFrontend::CloseProgress() {
+  if (DisplayAvailable()) TheQtFrontend().CloseProgress();
+}
+
+void AutomationFrontend::Progress(int message, std::string_view text, std::string_view second) {
+  if (DisplayAvailable()) TheQtFrontend().Progress(message, text, second);
   if (message == kPmStepBusy) {
     CurrentRun.busy = true;
   } else if (message == kPmStepDone) {

@@ -40,6 +40,8 @@ QLineEdit* LineField(const QString& name) {
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
   setFont(FixedDialogFont());
   setObjectName(QStringLiteral("ProgressWindow"));
+  // Tells it from a box with the same caption (X11 WM_WINDOW_ROLE).
+  setWindowRole(QStringLiteral("zq-progress"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   log_ = LogEdit(QStringLiteral("進行状況"), 6);
   status_ = LineField(QStringLiteral("状態"));

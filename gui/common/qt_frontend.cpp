@@ -24,7 +24,7 @@ void QtFrontend::OpenProgress(std::string_view title) {
   const QString caption = FromCp932(title);
   // A page run (string mode) is modal over the main window; a run of the
   // program's arguments has a window of its own.
-  const bool modal = (CurrentRun.runFlags & kRunStringMode) != 0;
+  const bool modal = modalRuns_ && (CurrentRun.runFlags & kRunStringMode) != 0;
   OnMainThread([&] {
     if (window_) window_->deleteLater();
     QWidget* owner = modal ? BoxOwner() : nullptr;

@@ -21,11 +21,17 @@ class QtFrontend : public Frontend {
   int DialogBox(int kind, std::string_view text, std::string_view caption, unsigned style,
                 int dialogTemplate) override;
 
+  // Whether runs of command text (page runs, documents) get an
+  // application-modal progress window (the main window's); the automation
+  // server's windows are never modal.
+  void SetModalRuns(bool modal) { modalRuns_ = modal; }
+
   // The progress window open now (GUI thread), else nullptr.
   ProgressWindow* Window() const { return window_; }
 
  private:
   QPointer<ProgressWindow> window_;
+  bool modalRuns_ = true;
 };
 
 // The Qt front end of the process (one object; installed by SetFrontend).
