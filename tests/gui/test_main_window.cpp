@@ -151,6 +151,50 @@ class TestMainWindow : public QObject {
     QVERIFY(!QFile::exists(Work(QStringLiteral("never.txt"))));
   }
 
+  void PanelChecksStopTheRunAtTheirField() {
+    struct Case { int winType; int hostSize; bool tab; int interval; Msg message; Msg caption; };
+    const Case cases[] = {
+        {kPageText, 0, false, 8, Msg::HostSizeRange, Msg::CaptionHostSize},
+        {kPageData, 40000, false, 8, Msg::HostSizeRange, Msg::CaptionHostSize},
+        {kPageText, 80, true, 1, Msg::TabIntervalRange, Msg::CaptionTabInterval},
+    };
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    TypeNames(window.Page(0), QStringLiteral("in.dat"), QStringLiteral("x.txt"));
+    for (const Case& c : cases) {
+      ConversionPage values = window.Page(0)->Values();
+      values.winType = c.winType;
+      values.hostSize = c.hostSize;
+      values.winTab = c.tab;
+      values.winTabInterval = c.interval;
+      window.Page(0)->SetValues(values);
+      testhook::ClearShown();
+      testhook::PushAnswer(kIdOk);
+      QVERIFY(!window.RunPage());
+      QVERIFY(!thread.Busy());
+      QCOMPARE(testhook::Shown().size(), size_t{1});
+      QCOMPARE(testhook::Shown()[0].text, UiText(c.message));
+      QCOMPARE(testhook::Shown()[0].caption, UiText(c.caption));
+    }
+    QVERIFY(!QFile::exists(Work(QStringLiteral("x.txt"))));
+  }
+
+  void NewAnsweredNoKeepsThePages() {
+    RunThread thread;
+    MainWindow window(&thread);
+    TypeNames(window.Page(0), QStringLiteral("mine.dat"), QString());
+    QAction* newDoc = MenuAction(window, QStringLiteral("新規作成(&N)"));
+    QVERIFY(newDoc != nullptr);
+    testhook::PushAnswer(kIdNo);
+    newDoc->trigger();
+    QCOMPARE(testhook::Shown()[0].text, UiText(Msg::NewDocumentQuestion));
+    QCOMPARE(window.Page(0)->HostFileEdit()->text(), QStringLiteral("mine.dat"));
+    testhook::PushAnswer(kIdYes);
+    newDoc->trigger();
+    QCOMPARE(window.Page(0)->HostFileEdit()->text(), QString());
+  }
+
   void NamesWithoutCp932FormAreRefusedWithABeep() {
     RunThread thread;
     MainWindow window(&thread);
