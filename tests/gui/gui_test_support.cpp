@@ -16,7 +16,8 @@ namespace zqtest {
 
 GuiTestHome::GuiTestHome() {
   if (!home_.isValid() || !config_.isValid() || !work_.isValid()) return;
-  const QString bin = QString::fromLocal8Bit(qgetenv("ZQ_BINARY_DIR"));
+  QString bin = QString::fromLocal8Bit(qgetenv("ZQ_BINARY_DIR"));
+  if (bin.isEmpty()) bin = QStringLiteral(ZQ_BINARY_DIR);
   for (const char* name : {"zq.sys", "host.cct", "unix.cct", "windows.cct", "Hx.knj",
                            "IBMtoWIN.KCT", "WINtoIBM.KCT"}) {
     const QString file = QString::fromLatin1(name);
