@@ -137,7 +137,6 @@ int RunProgram(int argc, char** argv) {
   if (argc >= 2 && IsMapToolSwitch(argv[1]))
     return RunMapTool(std::vector<const char*>(wordPointers.begin(), wordPointers.end() - 1));
 
-  std::string documentPath;
   if (argc >= 2) {
     DocumentRequest request = ClassifyArguments(argc, wordPointers.data());
     if (!request.isDocument) {
@@ -150,14 +149,18 @@ int RunProgram(int argc, char** argv) {
                              DocumentCaller::Startup, &missing);
     if (result == 0) return 0;
     if (result < 0) return kFailureStatus;
-    if (gInteractiveEntry == nullptr) {
-      // Without the main window there is nobody to fill the placeholders in.
-      Warn(FormatMsg(Msg::DocNeedsFileNames, request.path) + "\n" + missing);
-      return kFailureStatus;
+    if (gInteractiveEntry != nullptr) {
+      int status = gInteractiveEntry(argc, argv, request.path);
+      if (status >= 0) return status;
     }
-    documentPath = request.path;
+    // Without the main window there is nobody to fill the placeholders in.
+    Warn(FormatMsg(Msg::DocNeedsFileNames, request.path) + "\n" + missing);
+    return kFailureStatus;
   }
-  if (gInteractiveEntry != nullptr) return gInteractiveEntry(argc, argv, documentPath);
+  if (gInteractiveEntry != nullptr) {
+    int status = gInteractiveEntry(argc, argv, std::string());
+    if (status >= 0) return status;
+  }
   Warn(MsgText(Msg::InteractiveUnavailable));
   return kFailureStatus;
 }

@@ -19,8 +19,9 @@ bool IsAutomationSwitch(const char* arg);
 // exit status); the main window sets its own, which gets the document to
 // open (CP932 path, empty for none). Without them those ways end with a
 // message and status 255.
-// An automation entry returns the exit status, or a negative value when the
-// server cannot be started (the message for that is then shown here).
+// Either entry returns the exit status, or a negative value when its program
+// cannot be started (the message for that is then shown here: for a
+// document, the names it still lacks).
 using AutomationEntry = int (*)(int argc, char** argv);
 using InteractiveEntry = int (*)(int argc, char** argv, const std::string& documentPath);
 void SetAutomationEntry(AutomationEntry entry);

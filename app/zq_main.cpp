@@ -4,36 +4,31 @@
 // The automation server needs Qt; batch runs must not pay for loading it. So
 // the same main is built twice: `zq` without the server, which hands an
 // automation switch on to `zq-automation` beside it (same arguments, same
-// process), and `zq-automation` with the server built in.
+// process), and `zq-automation` with the server built in. Both hand the
+// interactive entry (no arguments, or a document with names left open) on
+// to `zq-gui` when there is a display.
 #include <signal.h>
 
+#include <string>
+
+#include "app/hand_over.h"
 #include "app/startup.h"
 #include "app/terminal_view.h"
 #ifdef ZQ_WITH_AUTOMATION
 #include "app/automation/automation_server.h"
-#else
-#include <limits.h>
-#include <unistd.h>
-
-#include <string>
 #endif
 
 namespace {
 
 #ifndef ZQ_WITH_AUTOMATION
-// Replaces this process by zq-automation from the folder of this program.
-// Returns only when that program cannot be started.
-int ExecAutomationProgram(int argc, char** argv) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return -1;
-  std::string path(self, static_cast<size_t>(n));
-  path.resize(path.rfind('/') + 1);
-  path += "zq-automation";
-  execv(path.c_str(), argv);
-  return -1;
-}
+int ExecAutomationProgram(int, char** argv) { return zq::ExecSiblingProgram("zq-automation", argv); }
 #endif
+
+// The main window lives in zq-gui; without a display there is none to show.
+int ExecGuiProgram(int, char** argv, const std::string&) {
+  if (!zq::DisplayNamed()) return -1;
+  return zq::ExecSiblingProgram("zq-gui", argv);
+}
 
 }  // namespace
 
@@ -55,5 +50,6 @@ int main(int argc, char** argv) {
 #else
   zq::SetAutomationEntry(ExecAutomationProgram);
 #endif
+  zq::SetInteractiveEntry(ExecGuiProgram);
   return zq::RunProgram(argc, argv);
 }

@@ -1,5 +1,6 @@
 # The automation server (QtDBus): a library of its own so that the core stays
-# free of Qt. Included by the top CMakeLists.txt when Qt6 Core and DBus exist.
+# free of Qt. Included by the top CMakeLists.txt when Qt6 DBus exists and the
+# GUI's Qt library zqqt (boxes and file dialogs) has been built.
 set(ZQ_AUTOMATION_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(zqautomation STATIC
   ${ZQ_AUTOMATION_DIR}/automation_server.cpp
@@ -8,15 +9,9 @@ add_library(zqautomation STATIC
   ${ZQ_AUTOMATION_DIR}/command_words.cpp
   ${ZQ_AUTOMATION_DIR}/automation_objects.h)
 set_target_properties(zqautomation PROPERTIES AUTOMOC ON)
-target_link_libraries(zqautomation PUBLIC zqcore Qt6::Core Qt6::DBus)
-
-# Boxes and the file dialog are shown when Qt Widgets is there and the server
-# finds a display; without it every unanswered question takes its first button.
-find_package(Qt6 COMPONENTS Widgets QUIET)
-if(Qt6Widgets_FOUND)
-  target_link_libraries(zqautomation PRIVATE Qt6::Widgets)
-  target_compile_definitions(zqautomation PRIVATE ZQ_AUTOMATION_WIDGETS=1)
-endif()
+# Boxes and the file dialog (gui/common) are shown when the server finds a
+# display; without one every unanswered question takes its first button.
+target_link_libraries(zqautomation PUBLIC zqcore zqqt Qt6::Core Qt6::DBus)
 
 # The server lives in a program of its own, so that batch runs of zq never
 # load Qt; zq hands an automation switch on to it (see app/zq_main.cpp).

@@ -1,6 +1,7 @@
-// Showing a box to a person when the automation server has a display: built
-// with Qt Widgets and started where DISPLAY or WAYLAND_DISPLAY names one.
-// Without either, nothing is shown and the callers take the first button.
+// Showing a box to a person when the automation server has a display
+// (DISPLAY or WAYLAND_DISPLAY names one); the boxes themselves are those of
+// gui/common. Without a display nothing is shown and the callers take the
+// first button.
 #pragma once
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -27,7 +28,7 @@ int ShowBoxOnDisplay(bool dialog, int64_t owner, std::string_view textCp932,
 // The open-file dialog of SelectWFile (on the main thread); the chosen OS
 // path, empty on Cancel or without a display. `filter` is the system's form:
 // description and pattern pairs separated by '|'.
-QString ShowOpenFileDialog(int64_t owner, const QString& title, const QString& folder,
-                           const QString& filter, int filterIndex);
+QString ShowClientFileDialog(int64_t owner, const QString& title, const QString& folder,
+                             const QString& filter, int filterIndex);
 
 }  // namespace zq

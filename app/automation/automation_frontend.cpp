@@ -15,6 +15,8 @@
 #include "app/executor.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "gui/common/qt_frontend.h"
+#include "gui/common/qt_text.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -30,8 +32,6 @@ constexpr char kInterface[] = "Vodiva.HxCmd";
 constexpr int kEventTimeoutMs = 10000;
 // How often a waiting question looks at the run's cancel flag.
 constexpr int kCancelPollMs = 50;
-
-QString U8(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
 
 // Errors of a callback call after which the callback can never answer again.
 bool CallbackIsGone(const QDBusMessage& reply) {
@@ -90,7 +90,7 @@ int Ask(bool dialog, int kind, std::string_view text, std::string_view caption, 
   slot = 0;
   const int64_t owner = Automation.ownerWindow.load();
   SnapshotErrors();
-  QVariantList args{kind, static_cast<qlonglong>(owner), U8(text), U8(caption),
+  QVariantList args{kind, static_cast<qlonglong>(owner), FromCp932(text), FromCp932(caption),
                     static_cast<int>(style)};
   int replied = FireEvent(dialog ? "DialogBoxOpening" : "MessageBoxOpening", args, true);
   // MessageBoxValue / DialogBoxValue made during the event come first; else
@@ -181,7 +181,20 @@ void QuitRunningCommand() {
     Automation.pendingQuit = true;
 }
 
-void AutomationFrontend::Progress(int message, std::string_view, std::string_view) {
+void AutomationFrontend::OpenProgress(std::string_view title) {
+  if (DisplayAvailable()) TheQtFrontend().OpenProgress(title);
+}
+
+void AutomationFrontend::WaitForClose() {
+  if (DisplayAvailable()) TheQtFrontend().WaitForClose();
+}
+
+void AutomationFrontend::CloseProgress() {
+  if (DisplayAvailable()) TheQtFrontend().CloseProgress();
+}
+
+void AutomationFrontend::Progress(int message, std::string_view text, std::string_view second) {
+  if (DisplayAvailable()) TheQtFrontend().Progress(message, text, second);
   if (message == kPmStepBusy) {
     CurrentRun.busy = true;
   } else if (message == kPmStepDone) {

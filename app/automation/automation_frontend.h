@@ -1,6 +1,7 @@
 // The front end of the automation server: every box becomes the events
 // MessageBoxOpening/Closed or DialogBoxOpening/Closed, conversions' progress
-// becomes ProgressChanged. Runs on the run thread.
+// becomes ProgressChanged. Runs on the run thread. With a display the run's
+// progress window is shown too (not modal; /NoWindowDisplay shows none).
 #pragma once
 #include <QtCore/QVariantList>
 
@@ -10,6 +11,9 @@ namespace zq {
 
 class AutomationFrontend : public Frontend {
  public:
+  void OpenProgress(std::string_view title) override;
+  void WaitForClose() override;
+  void CloseProgress() override;
   void Progress(int message, std::string_view text, std::string_view second) override;
   int MessageBox(int kind, std::string_view text, std::string_view caption,
                  unsigned style) override;

@@ -28,6 +28,7 @@
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "platform/drive_names.h"
+#include "gui/common/qt_text.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -47,8 +48,6 @@ constexpr size_t kInterfaceNameMax = 255;
 constexpr size_t kCurrentDirectoryMax = 1024;
 
 AutomationFrontend gFrontend;
-
-QString U8(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
 
 void Warn(Msg id, std::string_view argument = {}) {
   std::string text = argument.empty() ? MsgText(id) : FormatMsg(id, argument);
@@ -238,7 +237,7 @@ int HxCmdObject::SetOwnerWindow(qlonglong handle) {
 QString HxCmdObject::GetLastMessage() {
   NoteClient();
   std::lock_guard<std::mutex> lock(Automation.mutex);
-  return U8(Automation.errors.message);
+  return FromCp932(Automation.errors.message);
 }
 
 int HxCmdObject::MessageBoxValue(int answer) {
@@ -258,7 +257,7 @@ QString HxCmdObject::SelectWFile(const QString& title, const QString& folder,
   NoteClient();
   const QString shownTitle = title.isEmpty() ? QStringLiteral("ファイル選択") : title;
   const QString shownFilter = filter.isEmpty() ? QStringLiteral("すべてのﾌｧｲﾙ (*.*)|*.*|") : filter;
-  return ShowOpenFileDialog(Automation.ownerWindow.load(), shownTitle, folder, shownFilter,
+  return ShowClientFileDialog(Automation.ownerWindow.load(), shownTitle, folder, shownFilter,
                             filterIndex);
 }
 
@@ -278,14 +277,14 @@ QString HxCmdObject::GetCurrentDirectory() {
   NoteClient();
   std::string dir = CurrentDirectory();
   if (dir.size() > kCurrentDirectoryMax) return QString();
-  return U8(dir);
+  return FromCp932(dir);
 }
 
 QString HxCmdObject::GetInstallDirectory() {
   NoteClient();
   std::string dir = InstallDirectory;  // set at start-up, never changed after
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
-  return U8(dir);
+  return FromCp932(dir);
 }
 
 uint HxCmdObject::Advise(const QDBusObjectPath& path, const QString& interfaceName) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The automation server with a display: a question nobody answers by callback
 # is shown as a real box (Qt Widgets on X11, here a private Xvfb) and the
-# key pressed in it is the answer Command acts on. Skipped where Xvfb or
-# xdotool is missing.
-for tool in Xvfb xdotool; do
+# key pressed in it is the answer Command acts on; the run's progress window
+# is shown too (same caption, told apart by its window role). Skipped where
+# Xvfb, xdotool or xprop is missing.
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
 done
 source "$(dirname "$0")/../automation/session.sh"
@@ -35,8 +36,20 @@ inner() {
     timeout 90 gdbus call --session -d Vodiva.HxCmd -o /HxCmd -m Vodiva.HxCmd.Command \
       --timeout 80 "/Title $title /DiskChange /WindowClose iList A:" >"$scratch/result" 2>&1 &
     client=$!
+    local seen_progress=""
     for key in "$@"; do
-      wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
+      wid=""
+      for _ in $(seq 300); do
+        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+          if xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q zq-progress; then
+            seen_progress=1
+          else
+            wid=$w
+          fi
+        done
+        [ -n "$wid" ] && break
+        sleep 0.1
+      done
       if [ -z "$wid" ]; then
         fail "$what: no box titled $title appeared"
         kill "$client" 2>/dev/null; wait "$client" 2>/dev/null
@@ -59,6 +72,8 @@ inner() {
     done
     wait "$client"
     expect_eq "$what" "(${expected},)" "$(cat "$scratch/result")"
+    [ -n "$seen_progress" ] && pass "$what: the progress window was shown" ||
+      fail "$what: no progress window with the run's title"
   }
 
   run_case "Enter at both prompts: the list runs (0)" 0 Return Return
@@ -66,7 +81,7 @@ inner() {
   run_case "Escape at the start prompt: cancelled (4)" 4 Escape
   # Nothing was left showing.
   left=$(timeout 5 xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
-  expect_eq "no box left open" "" "$left"
+  expect_eq "no box or progress window left open" "" "$left"
   # The server ends on its idle time while the display is still there.
   for _ in $(seq 100); do has_owner Vodiva.HxCmd || break; sleep 0.1; done
   has_owner Vodiva.HxCmd && fail "server still running after its idle time" || pass "server ended"

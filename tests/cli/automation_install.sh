@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install step: `cmake --install` of the build tree into a scratch prefix
-# puts zq, zq-automation and the delivered data in one folder with a link in
-# bin/, and writes a D-Bus activation file naming the installed program. The
+# puts zq, zq-automation, zq-gui and the delivered data in one folder with a
+# link in bin/, and writes a D-Bus activation file naming the installed
+# program, a desktop entry and the ".zq5" MIME type. The
 # installed program then runs as installed (no ZQ_HOME: its data is found
 # beside it), and a gdbus client on a private bus activates the installed
 # server through that file.
@@ -31,6 +32,12 @@ for f in zq-automation zq.sys host.cct unix.cct windows.cct Hx.knj IBMtoWIN.KCT 
   [ -e "$folder/$f" ] || fail "$f not installed beside zq"
 done
 [ -x "$folder/zq-automation" ] && pass "zq-automation beside zq" || fail "zq-automation not executable"
+# The desktop entry names the installed zq-gui; the MIME type knows ".zq5".
+desktop=$prefix/share/applications/halvex.desktop
+grep -qx "Exec=$folder/zq-gui %f" "$desktop" 2>/dev/null && [ -x "$folder/zq-gui" ] &&
+  pass "desktop entry runs the installed zq-gui" || fail "desktop entry: $(cat "$desktop" 2>&1)"
+grep -q 'glob pattern="\*.zq5"' "$prefix/share/mime/packages/halvex.xml" 2>/dev/null &&
+  pass "MIME type of .zq5 installed" || fail "no MIME type for .zq5"
 [ "$(readlink -f "$prefix/bin/zq")" = "$(readlink -f "$program")" ] && pass "bin/zq leads to it" ||
   fail "bin/zq: $(ls -l "$prefix/bin/zq" 2>&1)"
 

@@ -12,6 +12,9 @@ for f in zq.sys host.cct unix.cct windows.cct Hx.knj IBMtoWIN.KCT WINtoIBM.KCT; 
 done
 export ZQ_HOME=$home
 export LC_ALL=C.UTF-8
+# Without a display the interactive entry ends with its message; with one,
+# zq would hand it to the main window (tests/cli/gui_hand_over.sh).
+unset DISPLAY WAYLAND_DISPLAY
 cd "$work" || exit 1
 failures=0
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Screenshots of the main window for review (not a test): runs zq-gui under
+# a private X server, switches through the pages and types with xdotool and
+# captures each state with ImageMagick's import.
+#   scripts/gui-screenshots.sh [BUILD_DIR] [OUT_DIR]
+set -euo pipefail
+if [ "${1:-}" = --inner ]; then
+  inner_mode=1
+  shift
+fi
+build=$(cd "${1:-build-dev}" && pwd)
+out=${2:-gui-screenshots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+need=()
+command -v xvfb-run >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v import >/dev/null || need+=(imagemagick)
+if [ -z "${inner_mode:-}" ] && [ ${#need[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+inner() {
+  set -euo pipefail
+  local build=$1 out=$2
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  for f in zq.sys host.cct unix.cct windows.cct Hx.knj IBMtoWIN.KCT WINtoIBM.KCT; do
+    cp "$build/$f" "$home/"
+  done
+  export ZQ_HOME=$home XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb
+  cd "$home"
+  printf '200:200\n1\n0\ncLoad\tunix.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t/NoTitle/\tGetData\t%%1\tout.txt\t/Query\n' >unix.zq5
+  shot() { sleep 0.7; import -window root "$out/$1.png"; echo "$out/$1.png"; }
+  key() { xdotool key --delay 80 "$@"; }
+  "$build/zq-gui" >"$home/gui.log" 2>&1 &
+  local gui=$!
+  local wid
+  wid=$(xdotool search --sync --onlyvisible --name '^HALVEX\+$' | head -1)
+  xdotool windowmove "$wid" 0 0 windowfocus --sync "$wid" || true
+  shot 01-host-to-win-text
+  key alt+d; shot 02-host-to-win-data
+  key alt+r; shot 03-host-to-win-random
+  key ctrl+Tab; shot 04-win-to-host-random
+  key alt+d; shot 05-win-to-host-data
+  key alt+x; shot 06-win-to-host-text
+  key alt+c; sleep 0.5; shot 07-win-details; key Escape
+  click() { xdotool mousemove "$1" "$2" click 1; }
+  click 40 8; shot 08-file-menu; key Escape
+  click 105 8; xdotool mousemove 140 55; sleep 0.5; xdotool mousemove 300 55; shot 09-tools-menu; key Escape Escape Escape
+  key ctrl+s; shot 09-save-settings; key Escape
+  key alt+g; shot 09-empty-host-name; key Return
+  # A document of a Unix host: the type-2/3 pages.
+  "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
+  local gui2=$!
+  sleep 1.5
+  wid=$(xdotool search --sync --onlyvisible --name 'unix.zq5' | head -1)
+  xdotool windowmove "$wid" 0 0 windowfocus --sync "$wid" || true
+  shot 10-unix-host-to-win-data
+  key alt+j; shot 11-unix-host-to-win-text
+  key ctrl+Tab; shot 12-unix-win-to-host-text
+  key alt+a; shot 13-unix-win-to-host-data
+  # A run: the host file does not exist, the progress window shows the error.
+  key ctrl+shift+Tab alt+i; xdotool type "nofile.dat"; key alt+g; sleep 1; shot 14-progress
+  kill "$gui" "$gui2" 2>/dev/null || true
+}
+if [ -n "${inner_mode:-}" ]; then
+  inner "$build" "$out"
+else
+  xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inner "$build" "$out"
+fi
