@@ -587,7 +587,7 @@ std::string Generator::CounterItem(const Entry& c) const {
       default: return "@ " + std::to_string(c.offset) + " BinDisp " + BinaryPictureText(c);
     }
   }
-  return "@@ " + std::to_string(c.fieldIndex) + " Zone :" + pic;
+  return "@@ " + std::to_string(c.fieldIndex) + " Zone *:" + pic;
 }
 
 int Generator::EmitElementary(const Entry& e, int depth, bool comment, std::vector<std::string>& lines) {
@@ -603,15 +603,15 @@ int Generator::EmitElementary(const Entry& e, int depth, bool comment, std::vect
   switch (e.kind) {
     case Kind::kAnk: code = get ? "\" Ank " + size + " \"" : "Ank :" + size; break;
     case Kind::kKanji: code = get ? "\" Kanji " + size + " \"" : "Kanji :" + size; break;
-    case Kind::kPacked: code = (get ? "Pack " : "Pack :") + NumericPictureText(e, false, integerDigits); break;
+    case Kind::kPacked: code = (get ? "Pack " : "Pack *:") + NumericPictureText(e, false, integerDigits); break;
     case Kind::kPackedNoSign:
-      code = (get ? "Pack B" : "Pack :B") + std::to_string(integerDigits) +
+      code = (get ? "Pack B" : "Pack *:B") + std::to_string(integerDigits) +
              (e.scale > 0 ? "." + std::to_string(e.scale) : "");
       break;
-    case Kind::kBinary: code = (get ? "BinDisp " : "DispBin :") + BinaryPictureText(e); break;
+    case Kind::kBinary: code = (get ? "BinDisp " : "DispBin *:") + BinaryPictureText(e); break;
     case Kind::kZoned:
       if (!e.isSigned || !(e.signLeading || e.signSeparate)) {
-        code = (get ? "Zone " : "Zone :") + NumericPictureText(e, false, integerDigits);
+        code = (get ? "Zone " : "Zone *:") + NumericPictureText(e, false, integerDigits);
       } else if (e.signSeparate && e.signLeading) {
         // The sign character, then the digits with their zeros.
         code = "Ank 1 Zone " + NumericPictureText(e, true, integerDigits);

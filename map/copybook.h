@@ -30,7 +30,9 @@
 // runs a procedure for the elements once per element: a count beyond n gives
 // no element, as the map has nowhere to report it.
 //
-// Field forms (host side; HostToWin item / WinToHost item):
+// Field forms (host side; HostToWin item / WinToHost item). WinToHost numeric
+// items read the whole field ("*"), not the 15 characters a display reader
+// takes by default, so that 18 digits with sign and point come through.
 //   PIC X, A, alphanumeric-edited and numeric-edited pictures: Ank of their length
 //   PIC N, G (DISPLAY, DISPLAY-1): Kanji of two bytes a character, no shift codes
 //   PIC 9 DISPLAY, sign trailing (overpunch): Zone / Zone

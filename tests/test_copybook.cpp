@@ -65,18 +65,18 @@ TEST(Copybook, FieldFormsInBothDirections) {
       {"05 A PIC XXBXX/X0.", "\" Ank 8 \" ,", "Ank :8 ,", 8},
       {"05 A PIC N(4).", "\" Kanji 8 \" ,", "Kanji :8 ,", 8},
       {"05 A PIC G(3) DISPLAY-1.", "\" Kanji 6 \" ,", "Kanji :6 ,", 6},
-      {"05 A PIC 9(5).", "Zone 5 ,", "Zone :5 ,", 5},
-      {"05 A PIC S9(5)V99.", "Zone s5.2 ,", "Zone :s5.2 ,", 7},
-      {"05 A PIC S9(3)V9(2) SIGN TRAILING.", "Zone s3.2 ,", "Zone :s3.2 ,", 5},
-      {"05 A PIC S9(7)V99 COMP-3.", "Pack s7.2 ,", "Pack :s7.2 ,", 5},
-      {"05 A PIC 9(4) PACKED-DECIMAL.", "Pack 4 ,", "Pack :4 ,", 3},
-      {"05 A PIC 9(5) COMP-6.", "Pack B5 ,", "Pack :B5 ,", 3},
-      {"05 A PIC S9(4) COMP.", "BinDisp i2Ns4 ,", "DispBin :i2Ns4 ,", 2},
-      {"05 A PIC 9(9) COMP-4.", "BinDisp i4Nu9 ,", "DispBin :i4Nu9 ,", 4},
-      {"05 A PIC S9(7)V99 BINARY.", "BinDisp i4Ns7.2 ,", "DispBin :i4Ns7.2 ,", 4},
-      {"05 A PIC S9(18) COMP-5.", "BinDisp i8Ns18 ,", "DispBin :i8Ns18 ,", 8},
-      {"05 A PIC SV99 COMP.", "BinDisp i2Ns.2 ,", "DispBin :i2Ns.2 ,", 2},
-      {"05 A PIC 9(5) USAGE IS COMPUTATIONAL.", "BinDisp i4Nu5 ,", "DispBin :i4Nu5 ,", 4},
+      {"05 A PIC 9(5).", "Zone 5 ,", "Zone *:5 ,", 5},
+      {"05 A PIC S9(5)V99.", "Zone s5.2 ,", "Zone *:s5.2 ,", 7},
+      {"05 A PIC S9(3)V9(2) SIGN TRAILING.", "Zone s3.2 ,", "Zone *:s3.2 ,", 5},
+      {"05 A PIC S9(7)V99 COMP-3.", "Pack s7.2 ,", "Pack *:s7.2 ,", 5},
+      {"05 A PIC 9(4) PACKED-DECIMAL.", "Pack 4 ,", "Pack *:4 ,", 3},
+      {"05 A PIC 9(5) COMP-6.", "Pack B5 ,", "Pack *:B5 ,", 3},
+      {"05 A PIC S9(4) COMP.", "BinDisp i2Ns4 ,", "DispBin *:i2Ns4 ,", 2},
+      {"05 A PIC 9(9) COMP-4.", "BinDisp i4Nu9 ,", "DispBin *:i4Nu9 ,", 4},
+      {"05 A PIC S9(7)V99 BINARY.", "BinDisp i4Ns7.2 ,", "DispBin *:i4Ns7.2 ,", 4},
+      {"05 A PIC S9(18) COMP-5.", "BinDisp i8Ns18 ,", "DispBin *:i8Ns18 ,", 8},
+      {"05 A PIC SV99 COMP.", "BinDisp i2Ns.2 ,", "DispBin *:i2Ns.2 ,", 2},
+      {"05 A PIC 9(5) USAGE IS COMPUTATIONAL.", "BinDisp i4Nu5 ,", "DispBin *:i4Nu5 ,", 4},
       {"05 FILLER PIC X(7).", "^ 7", "_ 7", 7},
       {"05 PIC X(2).", "^ 2", "_ 2", 2},
   };
@@ -189,9 +189,9 @@ TEST(Copybook, OccursDependingOnReadsTheCounterAgain) {
             "{E1: Proc} \" Ank 2 \" , Pack s3 , {EndProc}");
   EXPECT_EQ(made.recordLength, 2 + 3 * 4);
   EXPECT_EQ(MapOf(copybook, WinToHost, &made),
-            "{Didoz 98} {Rec: Proc} Zone :2 , {Select Int} @@ 0 Zone :2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
+            "{Didoz 98} {Rec: Proc} Zone *:2 , {Select Int} @@ 0 Zone *:2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
             "{Case 2} {Loop 2} {Call E1} {EndLoop} {Case 3} {Loop 3} {Call E1} {EndLoop} {EndSelect} {EndProc} "
-            "{E1: Proc} Ank :2 , Pack :s3 , {EndProc}");
+            "{E1: Proc} Ank :2 , Pack *:s3 , {EndProc}");
 
   // A long table: whole steps first, then the rest, at most 32 values a Case.
   const std::string big =
