@@ -254,6 +254,7 @@ class Generator {
   int repeat_ = 1;        // how often the fields being emitted repeat
   bool structured_ = false;
   bool dependingSeen_ = false;
+  bool leadingComma_ = false;  // "," before each field (the elements of a DEPENDING ON table)
   int recordLength_ = 0;
 };
 
@@ -628,7 +629,7 @@ int Generator::EmitElementary(const Entry& e, int depth, bool comment, std::vect
       break;
     case Kind::kGroup: break;
   }
-  Add(lines, depth, code + " ,", name, comment);
+  Add(lines, depth, leadingComma_ ? ", " + code : code + " ,", name, comment);
   return 0;
 }
 
@@ -643,6 +644,18 @@ int Generator::EmitDependingTable(int index, int depth, std::vector<std::string>
       e.offset + Total(e) != recordLength_)
     return Refuse(e, why);
   dependingSeen_ = true;
+  // A record must not end in ",": with no element the selector would be the
+  // last item, and the data commands remove a trailing separator only after
+  // a "," item. So the field before the table loses its "," and every field
+  // of an element has one in front.
+  auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+    const size_t text = l.find_first_not_of(' ');
+    return text != std::string::npos && l.compare(text, 2, ";;") != 0;
+  });
+  const size_t named = last == lines.rend() ? std::string::npos : last->find(" ;; ");
+  const size_t comma = last == lines.rend() ? std::string::npos : last->rfind(" ,", named);
+  if (comma == std::string::npos || (*last)[last->find_first_not_of(' ')] == '{') return Refuse(e, why);
+  last->replace(comma, 2, "  ");
   // The elements become a procedure of their own.
   const std::string proc = "E" + std::to_string(++procedureCount_);
   std::vector<std::string> body;
@@ -651,7 +664,9 @@ int Generator::EmitDependingTable(int index, int depth, std::vector<std::string>
   const std::string dependingOn = e.dependingOn;
   e.occurs = 0;
   e.dependingOn.clear();
+  leadingComma_ = true;
   const int result = Emit(index, false, 1, body);
+  leadingComma_ = false;
   e.occurs = occurs;
   e.dependingOn = dependingOn;
   if (result != 0) return -1;

@@ -184,14 +184,14 @@ TEST(Copybook, OccursDependingOnReadsTheCounterAgain) {
       "      10 T-B PIC S9(3) COMP-3.\n";
   CopybookMap made;
   EXPECT_EQ(MapOf(copybook, HostToWin, &made),
-            "{Didoz 98} {Rec: Proc} Zone 2 , {Select Int} @ 0 Zone 2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
+            "{Didoz 98} {Rec: Proc} Zone 2 {Select Int} @ 0 Zone 2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
             "{Case 2} {Loop 2} {Call E1} {EndLoop} {Case 3} {Loop 3} {Call E1} {EndLoop} {EndSelect} {EndProc} "
-            "{E1: Proc} \" Ank 2 \" , Pack s3 , {EndProc}");
+            "{E1: Proc} , \" Ank 2 \" , Pack s3 {EndProc}");
   EXPECT_EQ(made.recordLength, 2 + 3 * 4);
   EXPECT_EQ(MapOf(copybook, WinToHost, &made),
-            "{Didoz 98} {Rec: Proc} Zone *:2 , {Select Int} @@ 0 Zone *:2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
+            "{Didoz 98} {Rec: Proc} Zone *:2 {Select Int} @@ 0 Zone *:2 {Case 1} {Loop 1} {Call E1} {EndLoop} "
             "{Case 2} {Loop 2} {Call E1} {EndLoop} {Case 3} {Loop 3} {Call E1} {EndLoop} {EndSelect} {EndProc} "
-            "{E1: Proc} Ank :2 , Pack *:s3 , {EndProc}");
+            "{E1: Proc} , Ank :2 , Pack *:s3 {EndProc}");
 
   // A long table: whole steps first, then the rest, at most 32 values a Case.
   const std::string big =
@@ -255,6 +255,8 @@ TEST(Copybook, RefusalsNameTheFieldAndItsLine) {
       {"01 R.\n  05 T PIC X OCCURS 40000.\n", HostToWin, "マップで表せない項目です． →  2行目 T OCCURS 40000"},
       {"01 R.\n  05 N PIC 9.\n  05 T PIC X OCCURS 5 DEPENDING ON N.\n  05 Z PIC X.\n", HostToWin,
        "マップで表せない項目です． →  3行目 T OCCURS DEPENDING ON N"},
+      {"01 R.\n  05 N PIC 9.\n  05 L PIC X OCCURS 2.\n  05 T PIC X OCCURS 5 DEPENDING ON N.\n", HostToWin,
+       "マップで表せない項目です． →  4行目 T OCCURS DEPENDING ON N"},
       {"01 R.\n  05 T PIC X OCCURS 5 DEPENDING ON N.\n  05 N PIC 9.\n", HostToWin,
        "マップで表せない項目です． →  2行目 T OCCURS DEPENDING ON N"},
       {"01 R.\n  05 N PIC 9.\n  05 T OCCURS 5 DEPENDING ON N.\n    10 U PIC X OCCURS 3 DEPENDING ON N.\n",
