@@ -333,6 +333,7 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.outputOperand.clear();
   job.outputEmptyAtEnd = false;
   job.operandsRead = false;
+  job.variable = VariableFormat{};
   job.inputFolder.clear();
   job.outputFolder.clear();
   job.outputPattern.clear();
@@ -473,6 +474,8 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
     job.hostTab = 0;
   } else if (a == 'O' && (b == '+' || b == '-')) {
     job.hostEof = b == '+';
+  } else if (a == 'V' && b == 'R') {
+    if (ReadVariableOption(job, text) != 0) return -1;
   } else if ((a == 'M' && b == 'V') || (a == 'S' && b == 'V')) {
     // Accepted for old command lines; volumes mean nothing to a file.
   } else {
