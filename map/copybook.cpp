@@ -595,6 +595,19 @@ int Generator::EmitElementary(const Entry& e, int depth, bool comment, std::vect
   const bool get = direction_ == HostToWin;
   const std::string name = e.name;
   if (name.empty()) {
+    // GetData drops a trailing separator only after a "," item, so a skip
+    // goes in front of the "," of the field before it where there is one.
+    if (get && !comment && !leadingComma_ && !lines.empty()) {
+      std::string& last = lines.back();
+      const size_t named = last.find(" ;; ");
+      const size_t comma = last.rfind(" ,", named);
+      const size_t text = last.find_first_not_of(' ');
+      if (named != std::string::npos && comma != std::string::npos && last[text] != '{' && last[text] != ';') {
+        last.insert(comma, " ^ " + std::to_string(e.size));
+        last += " + FILLER";
+        return 0;
+      }
+    }
     Add(lines, depth, (get ? "^ " : "_ ") + std::to_string(e.size), "FILLER", comment);
     return 0;
   }

@@ -175,6 +175,13 @@ TEST(Copybook, GroupsRedefinesOccursAndFiller) {
   EXPECT_NE(made.text.find(";;     \" Ank 40 \" ,"), std::string::npos) << made.text;
 }
 
+TEST(Copybook, FillerAfterAFieldSkipsBeforeItsSeparator) {
+  // GetData drops the separator at the end of a line only after a "," item.
+  const std::string copybook = "01 R.\n  05 FILLER PIC X.\n  05 A PIC X(3).\n  05 FILLER PIC X(2).\n";
+  EXPECT_EQ(MapOf(copybook, HostToWin), "^ 1 \" Ank 3 \" ^ 2 ,");
+  EXPECT_EQ(MapOf(copybook, WinToHost), "_ 1 Ank :3 , _ 2");
+}
+
 TEST(Copybook, OccursDependingOnReadsTheCounterAgain) {
   const std::string copybook =
       "01 R.\n"
