@@ -145,6 +145,20 @@ else
   echo "cobc (GnuCOBOL) or python3 is not installed: COBOL comparison skipped"
 fi
 
+# The README's walk-through, word for word, on the bundled sample.
+src="$(cd "$cobol/../../.." && pwd)"
+run --map-from-copybook=get "$src/sample/data/ORDERS.cpy"
+expect_status 0 "walk-through: get map"
+run VirDrive A: "$src/sample/data" ";" GetData A:ORDERS.DAT orders.csv /Delimited ++@:ORDERS
+expect_status 0 "walk-through: GetData"
+want=$(sed -n '/^`orders.csv` (CP932) then reads:/,/^The way back/p' "$src/README.md" | sed -n 's/^    //p')
+[ "$(iconv -f CP932 -t UTF-8 orders.csv | tr -d '\r')" = "$want" ] ||
+  fail "walk-through: orders.csv is not what README.md shows: $(iconv -f CP932 -t UTF-8 orders.csv)"
+run --map-from-copybook=put "$src/sample/data/ORDERS.cpy" ORDERS-put.p
+run VirDrive B: . ";" PutData orders.csv B:ORDERS.DAT /Delimited ++@:ORDERS-put
+expect_status 0 "walk-through: PutData"
+cmp -s ORDERS.DAT "$src/sample/data/ORDERS.DAT" || fail "walk-through: PutData did not give the sample back"
+
 # Refusals: the message names the field and its line; nothing is written.
 printf '       01  R.\r\n           05  A  PIC X.\r\n           05  F  COMP-1.\r\n' >float.cpy
 run --map-from-copybook=get float.cpy
