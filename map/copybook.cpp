@@ -340,6 +340,7 @@ int Generator::ParseEntry(const std::vector<Token>& t, size_t begin, size_t end)
   if (!(e.level >= 1 && e.level <= 49) && e.level != 77) return Fail(Msg::CopybookSyntax, e.line, first.text);
 
   auto word = [&](size_t k) { return k < end && !t[k].literal ? Upper(t[k].text) : std::string(); };
+  bool occursGiven = false;
   while (i < end) {
     const std::string w = word(i);
     const int line = t[i].line;
@@ -380,6 +381,7 @@ int Generator::ParseEntry(const std::vector<Token>& t, size_t begin, size_t end)
         if (word(i) == "CHARACTER") ++i;
       }
     } else if (w == "OCCURS") {
+      occursGiven = true;
       if (i >= end || !IsNumber(t[i].text)) return Fail(Msg::CopybookSyntax, line, w);
       e.occurs = std::stoi(t[i++].text);
       if (word(i) == "TO") {
@@ -417,6 +419,7 @@ int Generator::ParseEntry(const std::vector<Token>& t, size_t begin, size_t end)
     }
   }
   if (e.occurs > kMapLoopCountMax) return Refuse(e, "OCCURS " + std::to_string(e.occurs));
+  if (occursGiven && e.occurs == 0) return Fail(Msg::CopybookSyntax, e.line, "OCCURS 0");
   entries_.push_back(std::move(e));
   return 0;
 }
@@ -464,6 +467,7 @@ int Generator::Classify(Entry& e) {
     }
   }
   const int displayLength = static_cast<int>(pic.size()) - sign - scaling - (afterPoint ? 1 : 0);
+  if (displayLength > static_cast<int>(kMapRecordSize)) return Fail(Msg::CopybookTooLong, e.line, e.picture);
   if (dbcs > 0) {
     if (alnum + nines + sign + scaling > 0 || afterPoint) return Fail(Msg::CopybookSyntax, e.line, e.picture);
     if (e.usage != Usage::kDisplay && e.usage != Usage::kDisplay1) return Refuse(e, e.usageWord);

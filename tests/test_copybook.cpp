@@ -277,6 +277,9 @@ TEST(Copybook, RefusalsNameTheFieldAndItsLine) {
       {"01 R.\n  05 A PIC Q(3) FROM.\n", HostToWin, "コピー句の記述に誤りがあります． →  2行目 FROM"},
       {"01 R.\n  05 A.\n", HostToWin, "コピー句の記述に誤りがあります． →  2行目 A"},
       {"01 R.\n  05 A PIC X(0).\n", HostToWin, "コピー句の記述に誤りがあります． →  2行目 X(0)"},
+      {"01 R.\n  05 A PIC X OCCURS 0.\n", HostToWin, "コピー句の記述に誤りがあります． →  2行目 OCCURS 0"},
+      {"01 R.\n  05 A PIC X(30000)X(30000).\n", HostToWin,
+       "レコード長が32768バイトを超えます． →  2行目 X(30000)X(30000)"},
       {"PROCEDURE DIVISION.\n", HostToWin, "コピー句の記述に誤りがあります． →  1行目 PROCEDURE"},
       {"*> nothing\n", HostToWin, "コピー句にレコードの記述がありません． →  1行目"},
   };
