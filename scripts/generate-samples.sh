@@ -22,17 +22,21 @@ records() {
   done
 }
 
+place() {  # made file, its path: compared with --check, else put in place
+  if [ $check -eq 1 ]; then
+    cmp -s "$1" "$2" || { echo "differs: $2" >&2; rm -f "$1"; exit 1; }
+    rm -f "$1"
+  else
+    mv "$1" "$2"
+    chmod 644 "$2"
+  fi
+}
+
 make_file() {  # name, then the lines on stdin
-  local name=$1 tmp
+  local tmp
   tmp=$(mktemp)
   records >"$tmp"
-  if [ $check -eq 1 ]; then
-    cmp -s "$tmp" "$out/$name" || { echo "differs: $out/$name" >&2; rm -f "$tmp"; exit 1; }
-    rm -f "$tmp"
-  else
-    mv "$tmp" "$out/$name"
-    chmod 644 "$out/$name"
-  fi
+  place "$tmp" "$out/$1"
 }
 
 mkdir -p "$out"
@@ -84,11 +88,5 @@ tmp=$(mktemp)
   order 1002 20260402 "NOTE-A4" 25 6250 0 75 "鈴木花子"
   order 1003 20260415 "CALCULATOR" -1 -198000 2500 -59 "佐藤一郎"
 } >"$tmp"
-if [ $check -eq 1 ]; then
-  cmp -s "$tmp" "$data/ORDERS.DAT" || { echo "differs: $data/ORDERS.DAT" >&2; rm -f "$tmp"; exit 1; }
-  rm -f "$tmp"
-else
-  mv "$tmp" "$data/ORDERS.DAT"
-  chmod 644 "$data/ORDERS.DAT"
-fi
+place "$tmp" "$data/ORDERS.DAT"
 echo "sample host files in $out and $data" >&2
