@@ -68,19 +68,19 @@ int RunDump(std::string_view value, const std::vector<const char*>& words) {
   if (!ReadMapFile(words[2], source)) return kFailureStatus;
   std::string mapText = FoldMapText(source, true);
 
-  // Check the map first so that a mistake is reported with its message and
-  // excerpt; a dump of half a map would only mislead.
+  // A mistake is reported with its message and excerpt and fails the run;
+  // the dump still shows the part compiled before it, as the menu's does.
   size_t savedCursor = ParseCursor;
   ParseCursor = 0;
   int compiled = CompileMapOption(mapText.c_str(), direction);
   ParseCursor = savedCursor;
-  if (compiled != 0) return kFailureStatus;
 
   int side = direction == HostToWin ? 0 : 1;
   const char* output = words.size() == 4 ? words[3]
                        : binary          ? kMapBinaryDumpName[side]
                                          : kMapTextDumpName[side];
-  return DumpMap(mapText.c_str(), direction, binary, ToOsPath(output)) == 0 ? 0 : kFailureStatus;
+  if (DumpMap(mapText.c_str(), direction, binary, ToOsPath(output)) != 0) return kFailureStatus;
+  return compiled == 0 ? 0 : kFailureStatus;
 }
 
 // "CUST.cpy", "A:\\COPY\\CUST.CPY" or "lib/cust.cpy" -> "CUST.p", "CUST.p", "cust.p".

@@ -140,7 +140,7 @@ int ReportMapError(int index, const char* text) {
 }
 
 bool AppendLogLine(const char* logName, std::string_view line) {
-  std::string path = Cp932ToUtf8(Process.installDirectory) + logName;
+  std::string path = Cp932ToOs(Process.installDirectory) + logName;
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (f == nullptr) return false;
   std::string entry = LogTimeStamp();

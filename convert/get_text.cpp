@@ -127,7 +127,9 @@ int ConvertHostLines(ConversionJob& job) {
 // Fixed-length records, taken straight from the reader's buffer as many at a
 // time as it holds, so that a record costs no call into the reader.
 int ConvertRecords(ConversionJob& job, const RecordTable* table) {
-  // A short last record is converted with its missing bytes as 0.
+  // A short last record is converted with its missing bytes as 0; a mixed
+  // field converts only the bytes read, so that the fill never becomes kanji
+  // (nor an unconverted code 0 in the log) when the record ends in a run.
   static uint8_t padded[kRecordLengthMax];
   const size_t recordLength = static_cast<size_t>(job.recordLength);
   if (ConversionCancelled()) return -1;
@@ -138,7 +140,9 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
     if (chunk.empty()) break;
     size_t count = chunk.size() / recordLength;
     const uint8_t* in = chunk.data();
+    size_t inLength = recordLength;
     if (count == 0) {
+      if (table == nullptr) inLength = chunk.size();
       std::memcpy(padded, chunk.data(), chunk.size());
       std::memset(padded + chunk.size(), 0, recordLength - chunk.size());
       in = padded;
@@ -166,7 +170,7 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
       uint8_t* at = out;
       for (size_t j = 0; j < batch; ++j, in += recordLength) {
         LogSite.record = static_cast<int64_t>(job.recordsDone + j);
-        at += RecordToLine(in, recordLength, table, at);
+        at += RecordToLine(in, inLength, table, at);
       }
       job.output.Commit(static_cast<size_t>(at - out));
       job.bytesConsumed += std::min(batch * recordLength, chunk.size() - r * recordLength);

@@ -87,7 +87,7 @@ std::string KanjiLogText(int direction, char kind, const std::string& from, cons
 int WriteKanjiLogFile(int direction, char kind, const std::string& from, const std::string& to) {
   const char* name = direction == kLogWinToHost ? kWinToHostLogName : kHostToWinLogName;
   std::string shownPath = Process.installDirectory + name;
-  std::string osPath = Cp932ToUtf8(Process.installDirectory) + name;
+  std::string osPath = Cp932ToOs(Process.installDirectory) + name;
   std::string bytes = WithCrLf(KanjiLogText(direction, kind, from, to));
 
   std::FILE* file = std::fopen(osPath.c_str(), "wb");

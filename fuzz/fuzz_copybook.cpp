@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "app/document.h"
-#include "command/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "map/copybook.h"
+#include "map/map_program.h"
 
 using namespace zq;
 
@@ -46,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folded = FoldMapText(made.text, false);
     const size_t map = folded.find("/MAP\t");
     Check(map != std::string::npos, "no /MAP in the parameter file");
-    ClearHxError();
-    ParseCursor = map + 5;
-    Check(CompileMapOption(folded.c_str(), direction) == 0 || Errors.lastHxErrorCode == kHxBufferFull,
-          "the generated map does not compile");
+    const MapProgram program = CompileMap(folded.c_str(), map + 5, direction);
+    Check(program.error == 0 || program.error == kMapErrorCodeFull, "the generated map does not compile");
   }
   fuzz::EndInput();
   return 0;

@@ -135,12 +135,6 @@ bool IsRegularFile(int dirFd, const char* name) {
   return fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 size_t LastSeparator(std::string_view name) {
@@ -159,9 +153,12 @@ std::string ToOsPath(std::string_view name) {
   std::string applied = ApplyDrive(name);
   if (applied.size() >= 2 && applied[0] == '\\' && applied[1] == '\\') return {};
   if (applied.empty()) return ".";
-  std::string path = Cp932ToUtf8(applied);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return ResolveCase(path);
+  // '\' becomes '/' while the name is still CP932, stepping over double-byte
+  // characters (a second byte 0x5C and a stand-in for a '\' of an OS name are
+  // never separators); then the name becomes the OS's bytes.
+  for (size_t i = 0; i < applied.size(); i += UnitWidth(applied, i))
+    if (applied[i] == '\\') applied[i] = '/';
+  return ResolveCase(Cp932ToOs(applied));
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
@@ -196,13 +193,7 @@ std::vector<std::string> ListWildcard(std::string_view pattern) {
     std::string_view osName(e->d_name);
     if (osName == "." || osName == "..") continue;
     std::string cp;
-    if (IsAscii(osName)) {
-      cp = osName;
-    } else {
-      if (!IsValidUtf8(osName)) continue;
-      cp = Utf8ToCp932(osName);
-      if (Cp932ToUtf8(cp) != osName) continue;  // no CP932 spelling
-    }
+    if (!OsNameToCp932(osName, &cp)) continue;  // no stand-in left for it
     if (!MatchWildcard(filePattern, cp)) continue;
     if (!IsRegularFile(dirFd, e->d_name)) continue;
     names.push_back(std::move(cp));
@@ -233,7 +224,8 @@ std::string FindInstallDirectory() {
     dir.resize(slash + 1);
   }
   if (dir.back() != '/') dir += '/';
-  return Utf8ToCp932(dir);
+  std::string cp932;
+  return OsNameToCp932(dir, &cp932) ? cp932 : std::string();
 }
 
 std::string CurrentDirectory() {
@@ -241,7 +233,8 @@ std::string CurrentDirectory() {
   if (cwd == nullptr) return {};
   std::string dir(cwd);
   std::free(cwd);
-  return Utf8ToCp932(dir);
+  std::string cp932;
+  return OsNameToCp932(dir, &cp932) ? cp932 : std::string();
 }
 
 }  // namespace zq

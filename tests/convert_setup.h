@@ -172,10 +172,10 @@ class ConvertTest : public ::testing::Test {
   RecordingFrontend frontend;
 };
 
-// A structured map whose third record (SysRecNum 2 while it runs) meets
+// A structured map whose third record (SysRecNum 3 while it runs) meets
 // `quit`; every record runs `item` after the selection.
 inline std::string QuitOnThird(const std::string& quit, const std::string& item = "Ank") {
-  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}" + quit + "{EndSelect}" + item + "{EndProc}";
+  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t3}" + quit + "{EndSelect}" + item + "{EndProc}";
 }
 
 // An EBCDIC record of `length` bytes: the text through iconv (IBM930), then

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drives/virtual_drives.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "tests/support.h"
 
@@ -103,12 +104,17 @@ TEST_F(PathsTest, ListWildcardSortsByBytesIgnoresCaseAndSkipsNonFiles) {
   File("Sub/x.TXT");
   VirtualDriveTable[1] = root + "\\";
   const std::string so = Sj("ソ.dat");
+  // A name CP932 cannot spell is listed with a stand-in (sorted after the
+  // CP932 names: its lead byte is 0x85) and names exactly its file again.
+  std::string emoji;
+  ASSERT_TRUE(OsNameToCp932("😀.dat", &emoji));
+  EXPECT_EQ(ToOsPath("A:" + emoji), root + "/😀.dat");
 
   struct Case { std::string pattern; std::vector<std::string> want; } cases[] = {
-      {"A:*.DAT", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:link.dat", "A:" + so}},
-      {"a:?.dat", {"a:A.DAT", "a:b.dat", "a:" + so}},  // a double-byte character is one
-      {"A:*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so}},
-      {"A:*.*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so}},
+      {"A:*.DAT", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:link.dat", "A:" + so, "A:" + emoji}},
+      {"a:?.dat", {"a:A.DAT", "a:b.dat", "a:" + so, "a:" + emoji}},  // a double-byte character is one
+      {"A:*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so, "A:" + emoji}},
+      {"A:*.*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so, "A:" + emoji}},
       {"A:NOEXT.*", {"A:noext"}},
       {"A:sub\\*.txt", {"A:sub\\x.TXT"}},
       {"A:SUB\\X.txt", {"A:SUB\\x.TXT"}},                // no wildcard: the one name
@@ -129,6 +135,25 @@ TEST_F(PathsTest, ListWildcardSortsByBytesIgnoresCaseAndSkipsNonFiles) {
   ASSERT_EQ(chdir(root.c_str()), 0);
   EXPECT_EQ(ListWildcard("c*"), std::vector<std::string>{"c.txt"});
   EXPECT_EQ(ListWildcard("Sub\\*"), std::vector<std::string>{"Sub\\x.TXT"});
+}
+
+// Folders whose Linux names CP932 cannot hold, or hold a '\\' or a byte
+// that is not UTF-8: as a drive's folder (the way VirDrive and the current
+// folder keep them), each name reaches exactly its file.
+TEST_F(PathsTest, FoldersCp932CannotHoldKeepTheirBytes) {
+  for (const std::string folder : {"josé", "a\\b", "caf\xE9", "表ソ能", "😀"}) {
+    Folder(folder);
+    File(folder + "/é.DAT");
+    std::string drive, name;
+    ASSERT_TRUE(OsNameToCp932(root + "/" + folder + "/", &drive));
+    ASSERT_TRUE(OsNameToCp932("é.DAT", &name));
+    VirtualDriveTable[1] = drive;
+    EXPECT_EQ(ToOsPath("A:" + name), root + "/" + folder + "/é.DAT") << folder;
+    EXPECT_EQ(ToOsPath("A:sub\\x"), root + "/" + folder + "/sub/x") << folder;
+    EXPECT_EQ(ListWildcard("A:*.dat"), std::vector<std::string>{"A:" + name}) << folder;
+    ASSERT_EQ(chdir((root + "/" + folder).c_str()), 0);
+    EXPECT_EQ(CurrentDirectory(), drive.substr(0, drive.size() - 1)) << folder;
+  }
 }
 
 TEST_F(PathsTest, WildcardMatching) {

@@ -84,7 +84,7 @@ bool IsInterfaceName(const QString& name) {
 int RunWords(const QString& line) {
   std::vector<std::string> words;
   try {
-    words = SplitCommandWordsUtf8(line.toStdString());
+    if (!SplitCommandWordsUtf8(line.toStdString(), &words)) return kFailureStatus;
   } catch (const std::bad_alloc&) {
     SetHxError(kHxNoMemory, ENOMEM);
     return kFailureStatus;
@@ -266,7 +266,9 @@ QString HxCmdObject::SelectWFile(const QString& title, const QString& folder,
 int HxCmdObject::SetCurrentDirectory(const QString& path) {
   NoteClient();
   if (Automation.busy.load()) return EBUSY;
-  std::string os = ToOsPath(Utf8ToCp932(path.toStdString()));
+  std::string name;
+  if (!WordToCp932(path.toStdString(), &name)) return EINVAL;
+  std::string os = ToOsPath(name);
   if (os.empty()) return ENOENT;
   return chdir(os.c_str()) == 0 ? 0 : errno;
 }
