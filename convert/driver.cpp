@@ -237,7 +237,8 @@ int ConvertPair(ConversionJob& job) {
   job.nextProgressAt = 0;
   LogSite = KanjiLogSite{};
 
-  if (get && !PcStyleHost() && job.recordLength > 0 &&
+  // Variable-length records have no length for the file size to be a multiple of.
+  if (get && !PcStyleHost() && !job.variable.on && job.recordLength > 0 &&
       job.inputSize % static_cast<uint64_t>(job.recordLength) != 0) {
     SetHxError(kHxWarning, 0);
     ReportError(Format(MsgText(Msg::RecordLengthWarning).c_str(), job.inputName.c_str(), job.outputName.c_str()),

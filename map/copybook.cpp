@@ -213,7 +213,7 @@ int Total(const Entry& e) { return e.size * (e.occurs > 0 ? e.occurs : 1); }
 
 class Generator {
  public:
-  Generator(MapDirection direction) : direction_(direction) {}
+  explicit Generator(MapDirection direction) : direction_(direction) {}
 
   int Run(std::string_view source, std::string_view title, CopybookMap* out);
 

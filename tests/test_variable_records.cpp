@@ -57,6 +57,10 @@ TEST_F(VariableTest, ReadingRecordsWithAndWithoutBlocks) {
   EXPECT_EQ(Get(CmdGetRand, Block(records), "/Size\t4\t/HostVariable\tBlocked\t/MAP\tAnk\t4"),
             std::string("ABC\0\0\0\0\0A LOZ\0\0\0", 16));
   EXPECT_EQ(Get(CmdGetText, "", "/HostVariable\tBlocked"), "");
+  // A file size that is no multiple of /HostSize says nothing of such records.
+  zq::Errors = ErrorState{};
+  Get(CmdGetText, V("ABC"), "/HostSize\t80\t/HostVariable");
+  EXPECT_EQ(zq::Errors.lastHxErrorCode, 0) << LastError();
 }
 
 TEST_F(VariableTest, WritingRecordsAndBlocks) {
