@@ -111,7 +111,6 @@ class Compiler : public MapLexer {
 
   // ---- emission ------------------------------------------------------------------------
 
-
   bool EmitBytes(const uint8_t* p, size_t n) {
     if (!Fits(n)) return false;
     std::memcpy(code_ + prog_.size, p, n);
@@ -173,7 +172,7 @@ class Compiler : public MapLexer {
 
   void Predefine(const char* upperName, uint8_t kind, uint16_t value) {
     char name[kMapNameBytes] = {};
-    std::strncpy(name, upperName, kMapNameBytes);
+    std::memcpy(name, upperName, strnlen(upperName, kMapNameBytes));  // a fixed field, not a C string
     int freeSlot;
     FindSlot(name, &freeSlot);
     MapSymbol& sym = symbols_[freeSlot];
@@ -1127,7 +1126,7 @@ std::string_view MapProgram::NameSpelling(int number) const {
 
 MapProgram& ConversionMap(MapDirection direction) {
   static MapProgram programs[2];
-  return programs[direction == WinToHost ? 1 : 0];
+  return programs[static_cast<int>(direction)];
 }
 
 int CompileMapOption(const char* buffer, MapDirection direction) {

@@ -14,6 +14,7 @@
 #include "command/frontend.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "tests/support.h"
 
@@ -59,7 +60,7 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Process.currentCodeTableName = "host.cct";
     Errors = ErrorState{};
     CurrentRun.runTitle = kProductTitle;
@@ -369,8 +370,12 @@ TEST(ClassifyArgumentsTest, DocumentsAndTheirFileNames) {
     EXPECT_EQ(r.path, c.path);
     EXPECT_EQ(r.hasHostName, c.host != nullptr) << c.args[1];
     EXPECT_EQ(r.hasWinName, c.win != nullptr) << c.args[1];
-    if (c.host) EXPECT_EQ(r.hostName, c.host);
-    if (c.win) EXPECT_EQ(r.winName, c.win);
+    if (c.host) {
+      EXPECT_EQ(r.hostName, c.host);
+    }
+    if (c.win) {
+      EXPECT_EQ(r.winName, c.win);
+    }
   }
 }
 
