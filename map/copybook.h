@@ -22,7 +22,11 @@
 // Levels 01-49 and 77; 88 entries are left out. The first 01 (or 77) is the
 // record; further 01 and 77 entries, and every entry that REDEFINES another,
 // are other layouts of the same bytes: they are written as comment lines only.
-// FILLER (and an entry without a name) is skipped by position ("^" or "_").
+// FILLER (and an entry without a name) is skipped by position ("^" or "_");
+// in a HostToWin map the skip goes in front of the "," of the field before
+// it, since GetData drops a separator at the end of a line only after a ","
+// item (the elements of a DEPENDING ON table carry their "," in front for
+// the same reason).
 // OCCURS n is a Loop. OCCURS m TO n DEPENDING ON c is taken when the map can
 // follow it: the table is the last thing of the record, c is a whole-number
 // field ahead of it outside any table, and there is no other such table. The
