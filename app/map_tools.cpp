@@ -10,6 +10,7 @@
 #include "app/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
+#include "map/copybook.h"
 #include "map/map_dump.h"
 #include "map/map_program.h"
 #include "map/map_trace.h"
@@ -21,13 +22,14 @@ namespace {
 constexpr int kFailureStatus = 255;
 constexpr std::string_view kDumpSwitch = "--map-dump=";
 constexpr std::string_view kTraceSwitch = "--map-trace";
+constexpr std::string_view kCopybookSwitch = "--map-from-copybook=";
 
 int Usage() {
   AppMessageBox(1, MsgText(Msg::MapToolUsage), CurrentRun.runTitle, kMbOk | kMbIconWarning);
   return kFailureStatus;
 }
 
-// Reads a whole map file; false after the failure was reported.
+// Reads a whole map or copybook file; false after the failure was reported.
 bool ReadMapFile(const char* nameCp932, std::string& text) {
   std::ifstream in(ToOsPath(nameCp932), std::ios::binary);
   if (!in) {
@@ -79,6 +81,60 @@ int RunDump(std::string_view value, const std::vector<const char*>& words) {
   return compiled == 0 ? 0 : kFailureStatus;
 }
 
+// "CUST.cpy", "A:\\COPY\\CUST.CPY" or "lib/cust.cpy" -> "CUST.p", "CUST.p", "cust.p".
+std::string DefaultParameterFileName(std::string_view copybook) {
+  const size_t slash = copybook.find_last_of("/\\:");
+  if (slash != std::string_view::npos) copybook.remove_prefix(slash + 1);
+  const size_t dot = copybook.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) copybook = copybook.substr(0, dot);
+  return std::string(copybook) + ".p";
+}
+
+int RunFromCopybook(std::string_view value, const std::vector<const char*>& words) {
+  MapDirection direction;
+  if (value == "get") {
+    direction = HostToWin;
+  } else if (value == "put") {
+    direction = WinToHost;
+  } else {
+    return Usage();
+  }
+  if (words.size() < 3 || words.size() > 4) return Usage();
+  std::string source;
+  if (!ReadMapFile(words[2], source)) return kFailureStatus;
+  CopybookMap made;
+  std::string_view title = words[2];
+  const size_t slash = title.find_last_of("/\\");
+  if (slash != std::string_view::npos) title.remove_prefix(slash + 1);
+  if (MapFromCopybook(source, direction, title, &made) != 0) return kFailureStatus;
+
+  // A map that does not compile (too large for the code area, say) is
+  // reported as the data command would report it, and not written.
+  const std::string folded = FoldMapText(made.text, false);
+  const size_t map = folded.find("/MAP\t");
+  size_t savedCursor = ParseCursor;
+  ParseCursor = map + 5;
+  int compiled = map == std::string::npos ? -1 : CompileMapOption(folded.c_str(), direction);
+  ParseCursor = savedCursor;
+  if (compiled != 0) return kFailureStatus;
+
+  const std::string output = words.size() == 4 ? std::string(words[3]) : DefaultParameterFileName(words[2]);
+  std::ofstream out(ToOsPath(output), std::ios::binary | std::ios::trunc);
+  if (!out) {
+    SetHxError(kHxOtherCreate, errno);
+    ReportPathError(Msg::CannotCreate, output);
+    return kFailureStatus;
+  }
+  out.write(made.text.data(), static_cast<std::streamsize>(made.text.size()));
+  out.close();
+  if (!out) {
+    SetHxError(kHxOtherWrite, errno);
+    ReportPathError(Msg::WriteFailed, output);
+    return kFailureStatus;
+  }
+  return 0;
+}
+
 int RunTrace(std::string_view rest, const std::vector<const char*>& words) {
   std::string output = kMapTraceFileName;
   if (!rest.empty()) {
@@ -112,6 +168,8 @@ int RunMapTool(const std::vector<const char*>& words) {
   std::string_view option = words[1];
   if (option.substr(0, kDumpSwitch.size()) == kDumpSwitch)
     return RunDump(option.substr(kDumpSwitch.size()), words);
+  if (option.substr(0, kCopybookSwitch.size()) == kCopybookSwitch)
+    return RunFromCopybook(option.substr(kCopybookSwitch.size()), words);
   if (option.substr(0, kTraceSwitch.size()) == kTraceSwitch)
     return RunTrace(option.substr(kTraceSwitch.size()), words);
   return Usage();

@@ -230,7 +230,8 @@ int ConvertPair(ConversionJob& job) {
   job.nextProgressAt = 0;
   LogSite = KanjiLogSite{};
 
-  if (get && !PcStyleHost() && job.recordLength > 0 &&
+  // Variable-length records have no length for the file size to be a multiple of.
+  if (get && !PcStyleHost() && !job.variable.on && job.recordLength > 0 &&
       job.inputSize % static_cast<uint64_t>(job.recordLength) != 0) {
     SetHxError(kHxWarning, 0);
     ReportError(Format(MsgText(Msg::RecordLengthWarning).c_str(), job.inputName.c_str(), job.outputName.c_str()),
@@ -326,6 +327,7 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.outputOperand.clear();
   job.outputEmptyAtEnd = false;
   job.operandsRead = false;
+  job.variable = VariableFormat{};
   job.inputFolder.clear();
   job.outputFolder.clear();
   job.outputPattern.clear();
@@ -466,6 +468,8 @@ int CommonOption(ConversionJob& job, const char* text, const char* code) {
     job.hostTab = 0;
   } else if (a == 'O' && (b == '+' || b == '-')) {
     job.hostEof = b == '+';
+  } else if (a == 'V' && b == 'R') {
+    if (ReadVariableOption(job, text) != 0) return -1;
   } else if ((a == 'M' && b == 'V') || (a == 'S' && b == 'V')) {
     // Accepted for old command lines; volumes mean nothing to a file.
   } else {

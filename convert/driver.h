@@ -38,6 +38,7 @@
 #include "command/direction.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "convert/variable_records.h"
 #include "platform/file_io.h"
 
 namespace zq {
@@ -98,6 +99,7 @@ struct ConversionJob {
   bool eof = false;           // Get: 0x1A after the output; Put: 0x1A ends the input
   int hostTab = 0;            // Get: HostTabExpand width; Put: HostTabCompress width; 0 = off
   bool hostEof = false;       // Get: 0x1A ends a Shift-JIS host file; Put: 0x1A after it
+  VariableFormat variable;    // HostVariable: records behind descriptor words
 
   // The current file pair.
   FileReader input;
@@ -111,6 +113,13 @@ struct ConversionJob {
 
   TraceStarter startTrace = nullptr;
 };
+
+// The option tables of the conversion commands (defined beside each
+// command), for the checks that keep their keywords and abbreviations apart.
+const OptionEntry* GetTextOptionTable();
+const OptionEntry* PutTextOptionTable();
+const OptionEntry* GetDataOptionTable(bool random);  // GetRand when random
+const OptionEntry* PutDataOptionTable(bool random);  // PutRand when random
 
 // One job per direction, so that option callbacks (which get no context) can
 // reach the job of their command.
@@ -126,7 +135,7 @@ bool BeginConversion(Direction direction);
 void EndConversion(Direction direction);
 
 // The common options of a direction, by their two-character codes: "Q+",
-// "Q-", "L+", "L-", "E+", "E-", "IS", "X+", "X-", "O+", "O-", "MV", "SV".
+// "Q-", "L+", "L-", "E+", "E-", "IS", "X+", "X-", "O+", "O-", "MV", "SV", "VR" (HostVariable).
 // Returns 0, -1 after reporting "オプションに誤りがあります．", or 1 when the
 // code is not a common one. The cursor stands on the parameter.
 int CommonOption(ConversionJob& job, const char* text, const char* code);

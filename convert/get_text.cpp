@@ -28,7 +28,7 @@ const OptionEntry kGetTextOptions[] = {
     {"NoQuery", "Q-"},       {"MultiVolume", "MV"},     {"SingleVolume", "SV"},  {"LIMit", "L+"},
     {"NoLIMit", "L-"},       {"EOF", "E+"},             {"NoEOF", "E-"},         {"ISize", "IS"},
     {"HostSize", "IS"},      {"HostTabExpand", "X+"},   {"HostNoTabExpand", "X-"},
-    {"HostEOF", "O+"},       {"HostNoEOF", "O-"},       {"", ""},
+    {"HostEOF", "O+"},       {"HostNoEOF", "O-"},       {"HostVariable", "VR"}, {"", ""},
 };
 
 const char* const kDefaults[] = {
@@ -180,6 +180,29 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
   return 0;
 }
 
+// Records behind descriptor words, one at a time.
+int ConvertVariableRecords(ConversionJob& job, const RecordTable* table) {
+  VariableReader state;
+  if (ConversionCancelled()) return -1;
+  for (;;) {
+    if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
+    std::span<const uint8_t> record;
+    const long got = ReadVariableRecord(job, state, record);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    uint8_t* out = job.output.Reserve(kRecordOutRoom);
+    if (out == nullptr) return WriteFailureReport(job, job.output.Error());
+    LogSite.record = static_cast<int64_t>(job.recordsDone);
+    job.output.Commit(RecordToLine(record.data(), record.size(), table, out));
+    job.bytesConsumed += static_cast<uint64_t>(got);
+    ++job.recordsDone;
+    ReportConversionProgress(job);
+    if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
+    if (ConversionCancelled()) return -1;
+  }
+  return 0;
+}
+
 int GetTextFile(ConversionJob& job) {
   static RecordTable table;
   const bool pc = PcStyleHost();
@@ -189,13 +212,17 @@ int GetTextFile(ConversionJob& job) {
     PrepareRecordTable(table, map != nullptr ? map : kIdentityAnk);
   }
   LogSite = KanjiLogSite{};
-  int rc = pc ? ConvertHostLines(job) : ConvertRecords(job, mixed ? nullptr : &table);
+  int rc = job.variable.on ? ConvertVariableRecords(job, mixed ? nullptr : &table)
+           : pc             ? ConvertHostLines(job)
+                            : ConvertRecords(job, mixed ? nullptr : &table);
   if (rc != 0) return rc;
   ReportConversionDone(job);
   return 0;
 }
 
 }  // namespace
+
+const OptionEntry* GetTextOptionTable() { return kGetTextOptions; }
 
 int CmdGetText(const char* buffer) {
   if (!BeginConversion(Direction::HostToWin)) return -1;

@@ -34,7 +34,7 @@ const OptionEntry kPutTextOptions[] = {
     {"SingleVolume", "SV"},   {"LIMit", "L+"},           {"NoLIMit", "L-"},      {"Query", "Q+"},
     {"NoQuery", "Q-"},        {"EOF", "E+"},             {"NoEOF", "E-"},        {"ISize", "IS"},
     {"HostSize", "IS"},       {"HostTabCompress", "X+"}, {"HostNoTabCompress", "X-"},
-    {"HostEOF", "O+"},        {"HostNoEOF", "O-"},       {"", ""},
+    {"HostEOF", "O+"},        {"HostNoEOF", "O-"},       {"HostVariable", "VR"}, {"", ""},
 };
 
 const char* const kDefaults[] = {
@@ -98,6 +98,7 @@ int PutTextFile(ConversionJob& job) {
   const size_t recordLength = static_cast<size_t>(job.recordLength);
   WinLineReader.tabWidth = gOptions.tabExpand;
   LogSite = KanjiLogSite{};
+  ResetVariableWriter();
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
@@ -111,8 +112,10 @@ int PutTextFile(ConversionJob& job) {
     size_t size = euc ? std::min(2 * length + 1, kEucLineMax)
                   : sjis ? std::min(length + 2, kShiftJisLineMax)
                          : recordLength;
-    // Room for the converted line and its line end.
-    uint8_t* out = job.output.Reserve(size + 2);
+    // Room for the converted line and its line end; a variable-length record
+    // is built aside, since it goes out behind its descriptor (or in a block).
+    static uint8_t record[kRecordLengthMax + 2];
+    uint8_t* out = job.variable.on ? record : job.output.Reserve(size + 2);
     if (out == nullptr) return WriteFailureReport(job, job.output.Error());
     LogSite.record = static_cast<int64_t>(job.recordsDone);
 
@@ -153,7 +156,12 @@ int PutTextFile(ConversionJob& job) {
     }
     if (pc) n = TrimTrailingBlanks(out, n, euc ? kTrimEuc : kTrimShiftJis);
     if (nul) n -= RemoveNulBytes(out, n);
-    if (pc) {
+    if (job.variable.on) {
+      // A record of the line's own length: no trailing blanks, no line end.
+      if (pc && job.hostTab > 0) n = CompressTabs(out, n, job.hostTab);
+      while (n > 0 && out[n - 1] == pad) --n;
+      if (WriteVariableRecord(job, out, static_cast<uint32_t>(n)) != 0) return -1;
+    } else if (pc) {
       if (job.hostTab > 0) n = CompressTabs(out, n, job.hostTab);
       if (sjis) out[n++] = '\r';
       out[n++] = '\n';
@@ -161,7 +169,7 @@ int PutTextFile(ConversionJob& job) {
       if (n < recordLength) std::memset(out + n, pad, recordLength - n);
       n = recordLength;
     }
-    job.output.Commit(n);
+    if (!job.variable.on) job.output.Commit(n);
     // A record that cannot be written ends the file, reported (9027,
     // "ホストファイルの書き込みでエラーになりました．") so that a short host
     // file never passes for a converted one.
@@ -170,11 +178,14 @@ int PutTextFile(ConversionJob& job) {
     if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
     if (ConversionCancelled()) return -1;
   }
+  if (FinishVariableFile(job) != 0) return -1;
   ReportConversionDone(job);
   return 0;
 }
 
 }  // namespace
+
+const OptionEntry* PutTextOptionTable() { return kPutTextOptions; }
 
 int CmdPutText(const char* buffer) {
   if (!BeginConversion(Direction::WinToHost)) return -1;

@@ -110,6 +110,7 @@ struct DataRecordFormat {
   bool compress = false;
   bool euc = false;          // blanks and line end of an EUC host
   uint8_t lineEnd = 0;       // bytes of line end: 0 none, 1 LF, 2 CR LF
+  bool variable = false;     // each record behind its descriptor word (HostVariable)
 };
 
 // Starts a file: the map's settings, SysRecNum, an empty output record and

@@ -332,7 +332,9 @@ int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_
   // A line always has its line end, so that an empty record stays an empty
   // line; a fixed record of /Size 0 is nothing.
   const uint32_t total = length + format.lineEnd;
-  if (!dropped && !skip && total > 0) {
+  if (format.variable) {
+    if (!dropped && !skip && length > 0 && WriteVariableRecord(job, MapOutput.bytes, length) != 0) return -1;
+  } else if (!dropped && !skip && total > 0) {
     uint8_t* dst = job.output.Reserve(total);
     if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
     const OutputRecord& out = MapOutput;
@@ -386,7 +388,7 @@ const OptionEntry kGetDataOptions[] = {
     {"HostSQueeze", "S+"},      {"HostNoSQueeze", "S-"},  {"ISize", "IS"},
     {"HostSize", "IS"},         {"HostFile", "IF"},       {"HostDelimited", "I+"},
     {"HostNonDelimited", "I-"}, {"HostTabExpand", "X+"},  {"HostNoTabExpand", "X-"},
-    {"HostEOF", "O+"},          {"HostNoEOF", "O-"},      {"", ""},
+    {"HostEOF", "O+"},          {"HostNoEOF", "O-"},      {"HostVariable", "VR"}, {"", ""},
 };
 const OptionEntry kGetRandOptions[] = {
     {"MAP", "M "},              {"Query", "Q+"},          {"NoQuery", "Q-"},
@@ -396,7 +398,7 @@ const OptionEntry kGetRandOptions[] = {
     {"ISize", "IS"},            {"HostSize", "IS"},       {"HostFile", "IF"},
     {"HostDelimited", "I+"},    {"HostNonDelimited", "I-"}, {"HostTabExpand", "X+"},
     {"HostNoTabExpand", "X-"},  {"HostEOF", "O+"},        {"HostNoEOF", "O-"},
-    {"", ""},
+    {"HostVariable", "VR"}, {"", ""},
 };
 
 const char* const kGetDataDefaults[] = {
@@ -441,13 +443,14 @@ int GetOption(const char* text, const char* code) {
   return EndOfOption(job, text);
 }
 
-enum class HostInput { kFixed, kLines, kDelimitedLines };
+enum class HostInput { kFixed, kVariable, kLines, kDelimitedLines };
 
 int GetDataFile(ConversionJob& job) {
   DataTraceScope traceScope;
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
-  const HostInput how = !(PcStyleHost() && gGet.hostFileData) ? HostInput::kFixed
+  const HostInput how = job.variable.on                         ? HostInput::kVariable
+                        : !(PcStyleHost() && gGet.hostFileData) ? HostInput::kFixed
                         : gGet.hostDelimited                   ? HostInput::kDelimitedLines
                                                                : HostInput::kLines;
   const uint32_t recordLength = static_cast<uint32_t>(job.recordLength);
@@ -465,9 +468,10 @@ int GetDataFile(ConversionJob& job) {
   settings.randomFile = random;
   settings.delimitedOutput = format.delimited;
   settings.compress = format.compress;
-  settings.hostFileData = gGet.hostFileData;
+  settings.hostFileData = gGet.hostFileData && how != HostInput::kVariable;
   settings.hostDelimited = how == HostInput::kDelimitedLines;
   BeginDataFile(settings, format);
+  VariableReader variable;
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
@@ -476,6 +480,12 @@ int GetDataFile(ConversionJob& job) {
       case HostInput::kFixed: {
         bool atEnd = false;
         got = ReadFixedRecord(job, recordLength, false, &atEnd);
+        break;
+      }
+      case HostInput::kVariable: {
+        std::span<const uint8_t> record;
+        got = ReadVariableRecord(job, variable, record);
+        if (got > 0) LoadInputRecord(record.data(), static_cast<uint32_t>(record.size()));
         break;
       }
       case HostInput::kLines: {
@@ -496,7 +506,8 @@ int GetDataFile(ConversionJob& job) {
     }
     if (got < 0) return -1;
     if (got == 0) break;
-    job.bytesConsumed += how == HostInput::kFixed ? static_cast<uint64_t>(got) : HostLineReader.lastConsumed;
+    job.bytesConsumed += how == HostInput::kFixed || how == HostInput::kVariable ? static_cast<uint64_t>(got)
+                                                                                 : HostLineReader.lastConsumed;
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
@@ -528,6 +539,8 @@ int RunGetCommand(const char* buffer, char kind) {
 }
 
 }  // namespace
+
+const OptionEntry* GetDataOptionTable(bool random) { return random ? kGetRandOptions : kGetDataOptions; }
 
 int CmdGetData(const char* buffer) { return RunGetCommand(buffer, 'D'); }
 int CmdGetRand(const char* buffer) { return RunGetCommand(buffer, 'R'); }

@@ -35,7 +35,7 @@ const OptionEntry kPutDataOptions[] = {
     {"NoQuery", "Q-"},       {"EOF", "E+"},           {"NoEOF", "E-"},         {"TabExpand", "T+"},
     {"NoTabExpand", "T-"},   {"ISize", "IS"},         {"HostFile", "IF"},      {"HostDelimited", "I+"},
     {"HostNonDelimited", "I-"}, {"SQueeze", "S+"},    {"NoSQueeze", "S-"},     {"HostEOF", "O+"},
-    {"HostNoEOF", "O-"},     {"HostSize", "IS"},      {"", ""},
+    {"HostNoEOF", "O-"},     {"HostSize", "IS"},      {"HostVariable", "VR"}, {"", ""},
 };
 const OptionEntry kPutRandOptions[] = {
     {"MultiVolume", "MV"},   {"SingleVolume", "SV"},  {"Size", "S "},          {"MAP", "M "},
@@ -44,7 +44,7 @@ const OptionEntry kPutRandOptions[] = {
     {"LIMit", "L+"},         {"NoLIMit", "L-"},       {"Query", "Q+"},         {"NoQuery", "Q-"},
     {"EOF", "E+"},           {"NoEOF", "E-"},         {"TabExpand", "T+"},     {"NoTabExpand", "T-"},
     {"ISize", "IS"},         {"HostFile", "IF"},      {"HostDelimited", "I+"}, {"HostNonDelimited", "I-"},
-    {"HostEOF", "O+"},       {"HostNoEOF", "O-"},     {"HostSize", "IS"},      {"", ""},
+    {"HostEOF", "O+"},       {"HostNoEOF", "O-"},     {"HostSize", "IS"},      {"HostVariable", "VR"}, {"", ""},
 };
 
 const char* const kPutDataDefaults[] = {
@@ -109,11 +109,13 @@ bool MapTextHasComma(const char* map) {
 int PutDataFile(ConversionJob& job) {
   DataTraceScope traceScope;
   const bool random = job.kind == 'R';
-  const bool hostLines = PcStyleHost() && gPut.hostFileData;
+  const bool hostLines = PcStyleHost() && gPut.hostFileData && !job.variable.on;
   const bool delimitedIn = !random && gPut.delimited;
   DataRecordFormat format;
   format.direction = WinToHost;
-  format.fixed = !hostLines;
+  format.variable = job.variable.on;
+  // A variable-length record ends where the map stopped writing.
+  format.fixed = !hostLines && !format.variable;
   format.capacity = hostLines ? kDataLineRoom : static_cast<uint32_t>(job.recordLength);
   format.fill = random ? 0x00 : CodeValues.hostAnkBlank;
   format.delimited = hostLines && gPut.hostDelimited;
@@ -131,9 +133,10 @@ int PutDataFile(ConversionJob& job) {
   settings.randomFile = random;
   settings.delimitedOutput = format.delimited;
   settings.compress = format.compress;
-  settings.hostFileData = gPut.hostFileData;
+  settings.hostFileData = gPut.hostFileData && !job.variable.on;
   settings.hostDelimited = format.delimited;
   BeginDataFile(settings, format);
+  ResetVariableWriter();
 
   bool lastRecord = false;
   while (!lastRecord) {
@@ -165,6 +168,7 @@ int PutDataFile(ConversionJob& job) {
     if (end < 0) return -1;
     if (end > 0) break;
   }
+  if (FinishVariableFile(job) != 0) return -1;
   return EndDataFile(job);
 }
 
@@ -192,6 +196,8 @@ int RunPutCommand(const char* buffer, char kind) {
 }
 
 }  // namespace
+
+const OptionEntry* PutDataOptionTable(bool random) { return random ? kPutRandOptions : kPutDataOptions; }
 
 int CmdPutData(const char* buffer) { return RunPutCommand(buffer, 'D'); }
 int CmdPutRand(const char* buffer) { return RunPutCommand(buffer, 'R'); }

@@ -22,17 +22,21 @@ records() {
   done
 }
 
+place() {  # made file, its path: compared with --check, else put in place
+  if [ $check -eq 1 ]; then
+    cmp -s "$1" "$2" || { echo "differs: $2" >&2; rm -f "$1"; exit 1; }
+    rm -f "$1"
+  else
+    mv "$1" "$2"
+    chmod 644 "$2"
+  fi
+}
+
 make_file() {  # name, then the lines on stdin
-  local name=$1 tmp
+  local tmp
   tmp=$(mktemp)
   records >"$tmp"
-  if [ $check -eq 1 ]; then
-    cmp -s "$tmp" "$out/$name" || { echo "differs: $out/$name" >&2; rm -f "$tmp"; exit 1; }
-    rm -f "$tmp"
-  else
-    mv "$tmp" "$out/$name"
-    chmod 644 "$out/$name"
-  fi
+  place "$tmp" "$out/$1"
 }
 
 mkdir -p "$out"
@@ -56,4 +60,33 @@ make_file NOTICE.DAT <<'TEXT'
 HALVEX+ SAMPLE HOST FILE
 ホストの漢字データを変換する例です。
 TEXT
-echo "sample host files in $out" >&2
+# ORDERS.DAT in sample/data/: 51-byte records as the COBOL layout in
+# sample/data/ORDERS.cpy describes them (zoned, packed, binary, EBCDIC text,
+# IBM kanji without shift codes), for the copybook walk-through of README.md.
+data="$here/sample/data"
+mkdir -p "$data"
+ebcdic() { printf '%-*s' "$2" "$1" | iconv -f UTF-8 -t IBM930 | od -An -v -tx1 | tr -d ' \n'; }
+zoned() {  # value digits signed
+  local v=${1#-} s
+  s=$(printf '%0*d' "$2" "$v" | sed 's/./f&/g')
+  if [ "$3" = 1 ]; then s="${s:0:-2}$([ "${1:0:1}" = - ] && echo d || echo c)${s: -1}"; fi
+  echo "$s"
+}
+packed() {  # value digits (signed)
+  local v=${1#-}
+  printf '%0*d%s' $(( $2 / 2 * 2 + 1 )) "$v" "$([ "${1:0:1}" = - ] && echo d || echo c)"
+}
+binary() { printf '%08x' $(( $1 & 0xFFFFFFFF )); }  # value, 4 bytes big-endian
+kanji() { printf '%s' "$1" | iconv -f UTF-8 -t IBM930 | od -An -v -tx1 | tr -d ' \n' | sed 's/^0e//; s/0f$//'; }
+order() {  # no date item qty price(cents) discount(cents) points clerk
+  printf '%s' "$(zoned "$1" 6 0)$(zoned "$2" 8 0)$(ebcdic "$3" 10)$(packed "$4" 5)$(packed "$5" 9)" \
+    "$(zoned "$6" 5 1)$(binary "$7")$(kanji "$8")4040" | xxd -r -p
+}
+tmp=$(mktemp)
+{
+  order 1001 20260401 "PEN-BLACK" 120 12000 -150 360 "山田太郎"
+  order 1002 20260402 "NOTE-A4" 25 6250 0 75 "鈴木花子"
+  order 1003 20260415 "CALCULATOR" -1 -198000 2500 -59 "佐藤一郎"
+} >"$tmp"
+place "$tmp" "$data/ORDERS.DAT"
+echo "sample host files in $out and $data" >&2

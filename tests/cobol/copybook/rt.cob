@@ -1,0 +1,69 @@
+      * Writes RT-REC records (rt.cpy) from known values into rt.dat and
+      * prints every field, NAME=VALUE, in the order of the record.
+       IDENTIFICATION DIVISION.
+       PROGRAM-ID. RT.
+       ENVIRONMENT DIVISION.
+       INPUT-OUTPUT SECTION.
+       FILE-CONTROL.
+           SELECT OUT-FILE ASSIGN TO "rt.dat"
+               ORGANIZATION IS SEQUENTIAL.
+       DATA DIVISION.
+       FILE SECTION.
+       FD OUT-FILE.
+       COPY "rt.cpy".
+       WORKING-STORAGE SECTION.
+       01 I PIC 9.
+       PROCEDURE DIVISION.
+           OPEN OUTPUT OUT-FILE
+           MOVE SPACES TO RT-REC
+           MOVE 42 TO RT-ID MOVE "ABC, INC." TO RT-NAME
+           MOVE "XYZ" TO RT-CODE MOVE -12345.67 TO RT-ZONED
+           MOVE 1234567.89 TO RT-PACKED MOVE 9999 TO RT-UPACKED
+           MOVE 12345 TO RT-BCD MOVE -1234 TO RT-BIN2
+           MOVE 123456789 TO RT-BIN4 MOVE -1234567890123.45 TO RT-BIN8
+           MOVE 65 TO RT-UBIN MOVE 20261213 TO RT-DATE
+           MOVE X"B4C1BBFAA4C7A4B9" TO RT-KANJI
+           MOVE -1234.5 TO RT-EDITED
+           MOVE -1 TO RT-QTY(1) MOVE "A1" TO RT-TAG(1)
+           MOVE 0 TO RT-QTY(2) MOVE "B2" TO RT-TAG(2)
+           MOVE 999 TO RT-QTY(3) MOVE "C3" TO RT-TAG(3)
+           MOVE "Y" TO RT-FLAG
+           PERFORM ONE-RECORD
+           MOVE SPACES TO RT-REC
+           MOVE 0 TO RT-ID MOVE SPACES TO RT-NAME
+           MOVE "Q" TO RT-CODE MOVE 0.01 TO RT-ZONED
+           MOVE -0.5 TO RT-PACKED MOVE 0 TO RT-UPACKED
+           MOVE 0 TO RT-BCD MOVE 9999 TO RT-BIN2
+           MOVE -999999999 TO RT-BIN4 MOVE 0 TO RT-BIN8
+           MOVE 9999 TO RT-UBIN MOVE 19991231 TO RT-DATE
+           MOVE X"A4A2A1A1A1A1A4A4" TO RT-KANJI
+           MOVE 0 TO RT-EDITED
+           MOVE 5 TO RT-QTY(1) MOVE "  " TO RT-TAG(1)
+           MOVE -999 TO RT-QTY(2) MOVE "ZZ" TO RT-TAG(2)
+           MOVE 12 TO RT-QTY(3) MOVE "x" TO RT-TAG(3)
+           MOVE "N" TO RT-FLAG
+           PERFORM ONE-RECORD
+           CLOSE OUT-FILE
+           STOP RUN.
+       ONE-RECORD.
+           WRITE RT-REC
+           DISPLAY "RT-ID=" RT-ID
+           DISPLAY "RT-NAME=" RT-NAME
+           DISPLAY "RT-CODE=" RT-CODE
+           DISPLAY "RT-ZONED=" RT-ZONED
+           DISPLAY "RT-PACKED=" RT-PACKED
+           DISPLAY "RT-UPACKED=" RT-UPACKED
+           DISPLAY "RT-BCD=" RT-BCD
+           DISPLAY "RT-BIN2=" RT-BIN2
+           DISPLAY "RT-BIN4=" RT-BIN4
+           DISPLAY "RT-BIN8=" RT-BIN8
+           DISPLAY "RT-UBIN=" RT-UBIN
+           DISPLAY "RT-DATE=" RT-DATE
+           DISPLAY "RT-KANJI=" RT-KANJI
+           DISPLAY "RT-EDITED=" RT-EDITED
+           PERFORM VARYING I FROM 1 BY 1 UNTIL I > 3
+               DISPLAY "RT-QTY=" RT-QTY(I)
+               DISPLAY "RT-TAG=" RT-TAG(I)
+           END-PERFORM
+           DISPLAY "RT-FLAG=" RT-FLAG
+           DISPLAY "END".
