@@ -272,6 +272,11 @@ bool ReadDelimiter(const OptionGroup& g, bool withCompress, const char* prefix, 
   return true;
 }
 
+// "/HostFile Rand" as the page writes it, or with the kind's full name.
+bool IsHostFileRand(const OptionGroup& g) {
+  return Is(g, "HostFile", 1) && (SameWord(g.params[0], "Rand") || SameWord(g.params[0], "Random"));
+}
+
 bool IsSizeText(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -314,7 +319,7 @@ bool ReadSlot(Slot slot, const OptionGroup& g, ConversionPage* page) {
       return ReadTab(g, "HostTabCompress", "HostNoTabCompress", &page->hostTab, &page->hostTabInterval);
     case Slot::HostSqueeze: return ReadSwitch(g, "HostSQueeze", "HostNoSQueeze", &page->hostSqueeze);
     case Slot::HostFileData: return Is(g, "HostFile", 1) && SameWord(g.params[0], "Data");
-    case Slot::HostFileRand: return Is(g, "HostFile", 1) && SameWord(g.params[0], "Rand");
+    case Slot::HostFileRand: return IsHostFileRand(g);
     case Slot::HostInputFormat: return ReadDelimiter(g, false, "Host", &page->hostFormat);
     case Slot::HostOutputFormat: return ReadDelimiter(g, true, "Host", &page->hostFormat);
   }
@@ -376,9 +381,13 @@ bool CheckConversionPage(const ConversionPage& page, PageForm form, PageFault* f
                                  dir == 0 ? &page.winFile : &page.hostFile};
   if (form == PageForm::Run && names[0]->empty())
     return Fail(fault, dir == 0 ? Msg::HostFileRequired : Msg::WinFileRequired, caption, fields[0]);
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 2; ++i) {
     if (CheckTypedName(*names[i]) != NameRefusal::None)
       return Fail(fault, Msg::BadNameCharacters, caption, fields[i]);
+    if (names[i]->size() > kPageFileNameMax)
+      return Fail(fault, fields[i] == PageField::HostFile ? Msg::HostNameTooLong : Msg::WinNameTooLong, caption,
+                  fields[i]);
+  }
 
   for (Slot slot : SlotsOf(page)) {
     switch (slot) {
@@ -477,9 +486,10 @@ bool ParsePageCommand(std::string_view command, char hostType, ConversionPage* p
   int fileCount = 0;
   while (at < fields.size() && (fields[at].empty() || fields[at][0] != '/')) {
     if (fileCount == 2) {
-      // A trailing empty field (a line ended by TAB) is no third name.
-      if (fields[at].empty() && at + 1 == fields.size()) break;
-      return false;
+      // An empty field after the names is no third name.
+      if (!fields[at].empty()) return false;
+      ++at;
+      continue;
     }
     files[fileCount++] = fields[at++];
   }
@@ -508,11 +518,13 @@ bool ParsePageCommand(std::string_view command, char hostType, ConversionPage* p
   // The host kind decides the slots of hosts '2'/'3'.
   if (IsPcStyleHost(hostType) && type != kPageText) {
     result.hostKind = kPageData;
+    // The last "/HostFile" decides, as the command reads them in order.
     for (const OptionGroup& g : groups)
-      if (Is(g, "HostFile", 1) && SameWord(g.params[0], "Rand")) result.hostKind = kPageRand;
+      if (Is(g, "HostFile", 1)) result.hostKind = IsHostFileRand(g) ? kPageRand : kPageData;
   }
 
   const std::vector<Slot> slots = SlotsOf(result);
+  std::vector<const OptionGroup*> kept;
   for (const OptionGroup& g : groups) {
     bool taken = false;
     for (Slot slot : slots)
@@ -520,9 +532,20 @@ bool ParsePageCommand(std::string_view command, char hostType, ConversionPage* p
         taken = true;
         break;
       }
-    if (taken) continue;
+    if (!taken) {
+      kept.push_back(&g);
+      continue;
+    }
+    // An earlier spelling of the same option the page could not show is
+    // overridden by this one; kept, it would be written after the page's
+    // value and win.
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const OptionGroup* k) { return SameWord(k->keyword, g.keyword); }),
+               kept.end());
+  }
+  for (const OptionGroup* g : kept) {
     if (!result.otherOptions.empty()) result.otherOptions += '\t';
-    result.otherOptions += g.text;
+    result.otherOptions += g->text;
   }
   *page = std::move(result);
   return true;

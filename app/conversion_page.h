@@ -26,10 +26,14 @@
 //    An option the page knows but whose parameter it cannot show (an
 //    expression as host record length, "Code Ebcdic") is kept there too;
 //    the command reads options left to right, so the kept one still wins.
+//    A kept option followed by the same keyword in a form the page shows
+//    is dropped (the later one was in force). An abbreviated or aliased
+//    spelling ("/HOSTS", "/ISize") is only kept, not understood.
 //  - A map text holding only comments and blanks gives no "/Map" at all.
-//  - File name fields refuse TAB, ';' and control characters (they would
-//    end the field or start another command): "ファイル名に使用できない文字が
-//    含まれています．" with the page's caption.
+//  - File name fields hold at most kPageFileNameMax bytes, and refuse TAB,
+//    ';', control characters and '/' (they would end the field, start an
+//    option or another command), with the page's caption and
+//    "ファイル名に使用できない文字が含まれています．".
 //  - Everything here is pure: no box, no run, no process state read or
 //    changed, except where a function says otherwise.
 #pragma once
@@ -57,6 +61,9 @@ inline constexpr int kHostSizeMax = 32767;
 inline constexpr int kTabIntervalMin = 2;
 inline constexpr int kTabIntervalMax = 255;
 inline constexpr int kTabIntervalDefault = 8;
+// Longest file name field in CP932 bytes: a document's field holds no more
+// (longer: "ホストファイル名が長すぎます．" / "Ｗｉｎｄｏｗｓファイル名が長すぎます．").
+inline constexpr size_t kPageFileNameMax = 254;
 // Output formats of the Windows side of page 0 (and the host delimiters of
 // page 1 on hosts '2'/'3'): 0 not delimited, 1-3 comma/TAB/space
 // compressed, 4-6 comma/TAB/space not compressed.

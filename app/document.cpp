@@ -7,10 +7,11 @@
 
 #include "app/system_file.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -391,6 +392,12 @@ int SaveDocument(const std::string& pathCp932, const ZurezDocument& doc) {
     if (ConversionTypeOf(doc.command[kind]) > 0) text += doc.mapText[kind];
   } else {
     text += commandLine;
+  }
+  // A name CP932 cannot hold travels as a stand-in of this process only; in a
+  // file it would name nothing, or another file, the next time.
+  if (HasStandIn(text)) {
+    AppMessageBox(1, MsgText(Msg::DocSaveForeignChar), MsgText(Msg::DocSaveCaption), kMbOk | kMbIconWarning);
+    return -1;
   }
   std::FILE* f = std::fopen(ToOsPath(pathCp932).c_str(), "wb");
   bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();

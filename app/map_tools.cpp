@@ -7,7 +7,7 @@
 
 #include "app/document.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "map/map_dump.h"
@@ -31,14 +31,12 @@ int Usage() {
 bool ReadMapFile(const char* nameCp932, std::string& text) {
   std::ifstream in(ToOsPath(nameCp932), std::ios::binary);
   if (!in) {
-    SetHxError(kHxOtherOpen, errno);
-    ReportPathError(Msg::CannotOpen, nameCp932);
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, nameCp932);
     return false;
   }
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    SetHxError(kHxOtherRead, errno);
-    ReportPathError(Msg::ReadError, nameCp932);
+    ReportPathFailure(kHxOtherRead, errno, Msg::ReadError, nameCp932);
     return false;
   }
   return true;
@@ -66,19 +64,19 @@ int RunDump(std::string_view value, const std::vector<const char*>& words) {
   if (!ReadMapFile(words[2], source)) return kFailureStatus;
   std::string mapText = FoldMapText(source, true);
 
-  // Check the map first so that a mistake is reported with its message and
-  // excerpt; a dump of half a map would only mislead.
+  // A mistake is reported with its message and excerpt and fails the run;
+  // the dump still shows the part compiled before it, as the menu's does.
   size_t savedCursor = ParseCursor;
   ParseCursor = 0;
   int compiled = CompileMapOption(mapText.c_str(), direction);
   ParseCursor = savedCursor;
-  if (compiled != 0) return kFailureStatus;
 
   int side = direction == HostToWin ? 0 : 1;
   const char* output = words.size() == 4 ? words[3]
                        : binary          ? kMapBinaryDumpName[side]
                                          : kMapTextDumpName[side];
-  return DumpMap(mapText.c_str(), direction, binary, ToOsPath(output)) == 0 ? 0 : kFailureStatus;
+  if (DumpMap(mapText.c_str(), direction, binary, ToOsPath(output)) != 0) return kFailureStatus;
+  return compiled == 0 ? 0 : kFailureStatus;
 }
 
 int RunTrace(std::string_view rest, const std::vector<const char*>& words) {

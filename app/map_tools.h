@@ -9,7 +9,9 @@
 //       GetData/GetRand (get) or PutData/PutRand (put) and writes its text
 //       dump, or with ",binary" its byte-code, to OUTPUT (default
 //       "Zqgmap.txt", "Zqpmap.txt", "Zqgmap.bin" or "Zqpmap.bin" in the
-//       current folder).
+//       current folder). A map with an error is reported with its message
+//       and excerpt and ends the run with 255; its dump, of the instructions
+//       compiled before the error, is written all the same.
 //   zq --map-trace[=OUTPUT] WORD...
 //       Runs the command list WORD... with the map trace switched on and
 //       writes the trace as text to OUTPUT (default "Zqtrace.txt").

@@ -1,18 +1,22 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/document.h"
 #include "app/map_tools.h"
 #include "app/system_file.h"
 #include "codes/code_tables.h"
+#include "command/arguments.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -65,22 +69,43 @@ bool IsAutomationSwitch(const char* arg) {
   return EqualsIgnoringCase(arg + 1, "Automation") || EqualsIgnoringCase(arg + 1, "Embedding");
 }
 
+int ShowProgramInfo(int argc, char** argv, const char* version, int outFd) {
+  if (argc < 2 || argv[1] == nullptr) return -1;
+  const std::string_view word = argv[1];
+  std::string text;
+  if (word == "--help" || word == "-h") {
+    text = Cp932ToUtf8(MsgText(Msg::ProgramUsage)) + "\n" + Cp932ToUtf8(MsgText(Msg::MapToolUsage));
+  } else if (word == "--version") {
+    text = std::string(kProductTitle) + " " + version;
+  } else {
+    return -1;
+  }
+  text += '\n';
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(outFd, text.data() + done, text.size() - done);
+    if (n <= 0) break;  // a closed output: nothing more to say
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 void SetAutomationEntry(AutomationEntry entry) { gAutomationEntry = entry; }
 void SetInteractiveEntry(InteractiveEntry entry) { gInteractiveEntry = entry; }
 
 int InitializeProcess() {
+  InstallSystemCommandTable();
   CurrentRun.runTitle = kProductTitle;
   if (!InitVirtualDrives(CurrentDirectory())) {
     Warn(MsgText(Msg::CurrentDirectoryFailed));
     return kFailureStatus;
   }
-  Process.installDirectory = FindInstallDirectory();
+  InstallDirectory = FindInstallDirectory();
 
   SystemFile system;
-  if (ReadSystemFile(Process.installDirectory + kSystemFileName, &system) != 0) return kFailureStatus;
+  if (ReadSystemFile(InstallPath(kSystemFileName), &system) != 0) return kFailureStatus;
   std::string name = DefaultCodeTableFile(system);
   int loaded = name.empty() ? 1 : LoadDefaultCodeTables(name);
-  if (loaded > 0) Warn(FormatMsg(Msg::SysFileNoCodeTable, Process.installDirectory + kSystemFileName));
+  if (loaded > 0) Warn(FormatMsg(Msg::SysFileNoCodeTable, InstallPath(kSystemFileName)));
   if (loaded != 0) return kFailureStatus;
   return 0;
 }
@@ -103,7 +128,8 @@ int RunProgram(int argc, char** argv) {
   // in the locale's code.
   std::vector<std::string> words;
   words.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) words.push_back(LocaleToCp932(argv[i] != nullptr ? argv[i] : ""));
+  for (int i = 0; i < argc; ++i) words.push_back(argv[i] != nullptr ? argv[i] : "");
+  if (!EdgeWordsToCp932(&words)) return kFailureStatus;
   std::vector<const char*> wordPointers;
   for (const std::string& w : words) wordPointers.push_back(w.c_str());
   wordPointers.push_back(nullptr);

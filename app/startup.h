@@ -27,6 +27,13 @@ using InteractiveEntry = int (*)(int argc, char** argv, const std::string& docum
 void SetAutomationEntry(AutomationEntry entry);
 void SetInteractiveEntry(InteractiveEntry entry);
 
+// "--help" or "-h", and "--version", as the first program argument: writes
+// the usage (the map tool and automation switches included), or the product
+// name and `version`, to `outFd` in UTF-8 and returns the exit status 0,
+// before any start-up (no system file is read, no "ZQ.ERR" written). Returns
+// -1 when the arguments ask for neither.
+int ShowProgramInfo(int argc, char** argv, const char* version, int outFd);
+
 // The whole program: start-up, then the way of working the arguments ask
 // for. Program arguments are in the locale's code and are converted to CP932
 // here. Returns the process exit status.

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
@@ -230,7 +230,11 @@ void TerminalView::Progress(int message, std::string_view text, std::string_view
     case kPmLogLines: {
       std::vector<std::string_view> lines = SplitLines(text);
       if (!lines.empty() && lines.back().empty()) lines.pop_back();
-      for (std::string_view line : lines) WriteLine(std::string(" ") + std::string(line));
+      for (std::string_view line : lines) {
+        std::string indented(1, ' ');  // built by append: GCC 12 -O2 warns falsely (-Wrestrict) on " " + line
+        indented.append(line);
+        WriteLine(indented);
+      }
       break;
     }
     case kPmStatus:

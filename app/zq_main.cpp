@@ -32,7 +32,12 @@ int ExecGuiProgram(int, char** argv, const std::string&) {
 
 }  // namespace
 
+#ifndef ZQ_VERSION
+#error "ZQ_VERSION (the project version) is set by the build"
+#endif
+
 int main(int argc, char** argv) {
+  if (int status = zq::ShowProgramInfo(argc, argv, ZQ_VERSION, 1); status >= 0) return status;
   // A write past the file size limit, or into a pipe nobody reads any more,
   // fails with EFBIG or EPIPE, which the conversion reports as a write error,
   // instead of killing the process without a word.

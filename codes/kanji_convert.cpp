@@ -386,6 +386,8 @@ int32_t HostKanjiToJis(uint32_t code) {
   return jis;
 }
 
+int32_t LookUpHostKanji(uint32_t code) { return ConvertHostCode(code); }
+
 uint32_t JisToHostKanji(uint16_t sjis) {
   const uint32_t code = ConvertWinCode(sjis);
   if (code != 0) return code;

@@ -41,6 +41,10 @@ uint32_t IndexToCode(int32_t index, bool areaOneOnly);
 // Host double-byte code (kSs3Mark for EUC 0x8F codes) -> JIS code, or
 // kUnconverted after recording the code in the host -> Windows log.
 int32_t HostKanjiToJis(uint32_t code);
+// The same lookup without the recording: a JIS code, or kUnconverted with
+// nothing written to the log. For displays of host bytes (the map trace, the
+// file content view), which must not report what no conversion converted.
+int32_t LookUpHostKanji(uint32_t code);
 
 // Windows Shift-JIS character -> host code (kSs3Mark: write 0x8F first).
 // Never fails: an unconvertible character is recorded in the Windows -> host

@@ -10,7 +10,7 @@
 
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -50,8 +50,7 @@ void RequestTab() {
 
 bool WriteByte(char c) {
   if (ParseCursor >= kBufferLimit) {
-    SetHxError(kHxBufferFull, 0);
-    ReportError(Msg::ParameterBufferFull, nullptr);
+    ReportFailure(kHxBufferFull, 0, Msg::ParameterBufferFull);
     return false;
   }
   CommandBuffer[ParseCursor++] = c;
@@ -115,6 +114,15 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
         result = Step::kNeedMore;
         break;
       }
+      // A character CP932 cannot hold travels as a stand-in, which only a
+      // file name can carry to the OS; in a map text it would become data.
+      if (st.quote != Quote::kPlain && i + 1 < n && IsStandIn(text + i)) {
+        size_t end = i;
+        while (end < n && !IsSeparator(static_cast<unsigned char>(text[end]), mode)) ++end;
+        std::string fragment(text + i, end - i);
+        ReportFailure(kHxGeneral, 0, Msg::ForeignCharInText, fragment.c_str());
+        return Step::kFailed;
+      }
       // The second byte of a double-byte character is never a syntax character.
       if (i + 1 < n && IsCp932Trail(static_cast<unsigned char>(text[i + 1]))) {
         if (!Put(static_cast<char>(c)) || !Put(text[i + 1])) return Step::kFailed;
@@ -147,11 +155,6 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
   return result;
 }
 
-void ReportPath(int code, int osError, Msg message, const std::string& path) {
-  SetHxError(code, osError);
-  ReportPathError(message, path);
-}
-
 bool ContainsBackslashAfterFirst(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
@@ -164,22 +167,28 @@ bool ContainsBackslashAfterFirst(const std::string& name) {
   return false;
 }
 
-// The Windows-form path of a parameter file name; false when the name
-// cannot name a file (bad drive, nothing after the drive, too long).
+// The Windows-form path of a parameter file name. A name that cannot name a
+// file is reported (code 9001) with what is wrong with it: a bad drive or
+// nothing after the drive, or a name or path too long. Such a name is never
+// reported as a file that cannot be opened.
 bool ResolveParameterPath(const std::string& name, std::string* path) {
-  if (name.size() > kMaxPath) return false;
-  if (name.size() >= 2 && name[1] == ':') {
-    int drive = DriveIndex(name[0]);
-    if (drive < 0 || name.size() < 3) return false;
-    const std::string& folder = VirtualDriveTable[drive];
-    *path = folder.empty() ? name : folder + name.substr(2);
+  auto refuse = [](Msg message, const std::string& fragment) {
+    ReportPathFailure(kHxGeneral, 0, message, fragment);
+    return false;
+  };
+  if (name.size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, name);
+  DriveName drive = SplitDriveName(name);
+  if (drive.kind != DriveName::kNoDrive) {
+    if (drive.kind == DriveName::kBadDrive || drive.rest.empty()) return refuse(Msg::ParameterFileBadDrive, name);
+    *path = ResolveDriveName(name);
   } else if (ContainsBackslashAfterFirst(name)) {
     *path = name;
   } else {
-    *path = Process.installDirectory + name;
+    *path = InstallPath(name);
   }
   if (name.find('.') == std::string::npos) *path += ".p";
-  return path->size() <= kMaxPath;
+  if (path->size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, *path);
+  return true;
 }
 
 // Copies one open parameter file in pieces; 0, or -1 after reporting.
@@ -190,7 +199,7 @@ int CopyFile(std::FILE* file, const std::string& path) {
   for (;;) {
     size_t got = std::fread(piece + carry, 1, kFilePiece, file);
     if (got < kFilePiece && std::ferror(file)) {
-      ReportPath(kHxOtherRead, errno, Msg::ReadError, path);
+      ReportPathFailure(kHxOtherRead, errno, Msg::ReadError, path);
       return -1;
     }
     bool atEnd = got < kFilePiece && std::feof(file);
@@ -206,13 +215,13 @@ int CopyFile(std::FILE* file, const std::string& path) {
         carry = 0;
         break;
       case Step::kParameterFile: {
-        // Parameter files do not nest; the reference names a file that is
-        // not read, so it is reported as one that cannot be opened.
+        // Parameter files do not nest: the reference is refused with the
+        // reference itself as the fragment.
         size_t end = i;
         while (end < n && piece[end] != ';' && piece[end] != '/' && piece[end] != '+' &&
                static_cast<unsigned char>(piece[end]) > 0x20)
           ++end;
-        ReportPath(kHxOtherOpen, 0, Msg::CannotOpen, "++" + std::string(piece + i, end - i));
+        ReportPathFailure(kHxGeneral, 0, Msg::ParameterFileNested, "++" + std::string(piece + i, end - i));
         return -1;
       }
       case Step::kComment:  // not produced for files
@@ -234,30 +243,35 @@ int ReadParameterFile(const char** name) {
     ++end;
   *name = end;
   if (end == begin) {
-    SetHxError(kHxGeneral, 0);
-    ReportError(Msg::ParameterFileMissing, nullptr);
-    return -1;
+    return ReportFailure(kHxGeneral, 0, Msg::ParameterFileMissing);
   }
   std::string fileName(begin, end);
   std::string path;
-  if (!ResolveParameterPath(fileName, &path)) {
-    // A name that cannot be resolved is reported like a file that cannot be
-    // opened, so that the failure never goes unexplained.
-    ReportPath(kHxOtherOpen, 0, Msg::CannotOpen, fileName);
-    return -1;
-  }
+  if (!ResolveParameterPath(fileName, &path)) return -1;
   std::FILE* file = std::fopen(ToOsPath(path).c_str(), "rb");
   if (file == nullptr) {
-    ReportPath(kHxOtherOpen, errno, Msg::CannotOpen, path);
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, path);
     return -1;
   }
   RequestTab();
   int rc = CopyFile(file, path);
   if (std::fclose(file) != 0 && rc == 0) {
-    ReportPath(kHxOtherClose, errno, Msg::CannotClose, path);
+    ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, path);
     rc = -1;
   }
   return rc;
+}
+
+bool EdgeWordsToCp932(std::vector<std::string>* words) {
+  for (std::string& word : *words) {
+    std::string cp932;
+    if (!LocaleToCp932(word, &cp932)) {
+      ReportFailure(kHxGeneral, 0, Msg::TooManyForeignChars, Utf8ToCp932(word).c_str());
+      return false;
+    }
+    word = std::move(cp932);
+  }
+  return true;
 }
 
 int BuildFromArguments(int argc, const char* const* argv) {

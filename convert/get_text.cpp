@@ -97,11 +97,6 @@ size_t RecordToLine(const uint8_t* in, size_t length, const RecordTable* table, 
   return n;
 }
 
-int ReadFailure(int err) {
-  SetHxError(kHxWinRead, err);
-  ReportError(Msg::WinReadError, nullptr);
-  return -1;
-}
 
 // Host lines of a Shift-JIS or EUC host, one at a time.
 int ConvertHostLines(ConversionJob& job) {
@@ -127,18 +122,22 @@ int ConvertHostLines(ConversionJob& job) {
 // Fixed-length records, taken straight from the reader's buffer as many at a
 // time as it holds, so that a record costs no call into the reader.
 int ConvertRecords(ConversionJob& job, const RecordTable* table) {
-  // A short last record is converted with its missing bytes as 0.
+  // A short last record is converted with its missing bytes as 0; a mixed
+  // field converts only the bytes read, so that the fill never becomes kanji
+  // (nor an unconverted code 0 in the log) when the record ends in a run.
   static uint8_t padded[kRecordLengthMax];
   const size_t recordLength = static_cast<size_t>(job.recordLength);
   if (ConversionCancelled()) return -1;
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
     std::span<const uint8_t> chunk;
-    if (int err = job.input.Peek(recordLength, chunk); err != 0) return ReadFailure(err);
+    if (int err = job.input.Peek(recordLength, chunk); err != 0) return ReportFailure(kHxWinRead, err, Msg::WinReadError);
     if (chunk.empty()) break;
     size_t count = chunk.size() / recordLength;
     const uint8_t* in = chunk.data();
+    size_t inLength = recordLength;
     if (count == 0) {
+      if (table == nullptr) inLength = chunk.size();
       std::memcpy(padded, chunk.data(), chunk.size());
       std::memset(padded + chunk.size(), 0, recordLength - chunk.size());
       in = padded;
@@ -166,7 +165,7 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
       uint8_t* at = out;
       for (size_t j = 0; j < batch; ++j, in += recordLength) {
         LogSite.record = static_cast<int64_t>(job.recordsDone + j);
-        at += RecordToLine(in, recordLength, table, at);
+        at += RecordToLine(in, inLength, table, at);
       }
       job.output.Commit(static_cast<size_t>(at - out));
       job.bytesConsumed += std::min(batch * recordLength, chunk.size() - r * recordLength);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "command/run_state.h"
 #include "map/map_dump.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
@@ -43,18 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t recordLength = static_cast<size_t>(data + size - record);
 
   MapDirection direction = (flags & 1) ? WinToHost : HostToWin;
-  ParseCursor = 0;
-  ResetMapCompiler();
-  int r = CompileMap(gText, direction);
-  CloseMapProgram();
-  Check(ParseCursor <= mapLength, "cursor past the map text");
+  const MapProgram program = CompileMap(gText, 0, direction);
+  const int r = program.error;
+  Check(program.errorPosition <= mapLength, "cursor past the map text");
   Check(r == 0 || r == kMapErrorCodeFull || (r >= 1 && r <= 77), "result out of range");
   // A label stays live until its own structure ends, so closing it cannot fail.
-  Check(r != 23, "a label was lost inside its structure");
-  Check(CompiledMap.size < kMapProgramSize, "code area overrun");
-  Check(MapCompiler.nameCount <= kMapNameMax, "name list overrun");
+  Check(r != static_cast<int>(MapMsg::LabelNotClosed), "a label was lost inside its structure");
+  Check(program.size < kMapProgramSize, "code area overrun");
+  Check(program.code.size() == program.size + 1u && program.code[program.size] == kOpEnd, "program not closed");
+  Check(program.NameCount() <= kMapNameMax, "name list overrun");
   // A dump walks any program, also one left by a failed compilation.
-  std::string dump = MapTextDump(direction);
+  std::string dump = MapTextDump(program);
   if (r != 0) return 0;
 
   LoadInputRecord(record, static_cast<uint32_t>(recordLength));
@@ -64,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool trace = (flags & 2) != 0;
   if (trace) {
     if (!MapTraceIsOn()) ToggleMapTrace();
-    BeginMapTraceFile("fuzz");
+    BeginMapTraceFile("fuzz", program);
   }
-  RunMapRecord(direction);
+  RunMapRecord(program);
   if (trace) {
     EndMapTraceFile();
     std::string text = MapTraceText(TraceCharset{});

@@ -17,10 +17,11 @@
 
 #include "app/system_file.h"
 #include "codes/code_tables.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
@@ -416,7 +417,7 @@ bool MainWindow::SaveAction(bool askName) {
 bool MainWindow::SaveModifiedTables() {
   if (!TablesModified) return true;
   const std::string text = MsgText(Msg::TablesModifiedSave) + MsgText(Msg::TablesFileNameLabel) +
-                           Process.installDirectory + Process.currentCodeTableName;
+                           InstallDirectory + Process.currentCodeTableName;
   const int answer = ShowMessageBox(this, FromCp932(text), UiText(Msg::CaptionSaveTables),
                                     kMbYesNoCancel | kMbIconWarning);
   if (answer == kIdNo) return true;

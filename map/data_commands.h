@@ -22,24 +22,6 @@ inline constexpr uint8_t kFormFeed = 0x0C;
 // Room of an output text line before its line end.
 inline constexpr uint32_t kDataLineRoom = 32766;
 
-// The opcode of the "," item of each direction, read from the one item table.
-constexpr uint8_t CommaOpcode(MapDirection direction) {
-  struct Row {
-    const char* h2w;
-    uint8_t h2wOp;
-    const char* w2h;
-    uint8_t w2hOp;
-  };
-#define ZQ_DATA_COMMA_ROW(hk, ho, hc, wk, wo, wc, meaning) Row{hk, ho, wk, wo},
-  constexpr Row kRows[] = {ZQ_MAP_ITEMS(ZQ_DATA_COMMA_ROW)};
-#undef ZQ_DATA_COMMA_ROW
-  for (const Row& r : kRows) {
-    const char* k = direction == HostToWin ? r.h2w : r.w2h;
-    if (k != nullptr && std::string_view(k) == ",") return direction == HostToWin ? r.h2wOp : r.w2hOp;
-  }
-  return 0xFF;
-}
-
 // ---- option words ----------------------------------------------------------------
 
 // What "/Delimited" and "/HostDelimited" may carry.
@@ -145,7 +127,18 @@ uint32_t OutputRecordLength(const DataRecordFormat& format);
 int FinishDataRecord(ConversionJob& job, const DataRecordFormat& format, uint32_t length, bool skip);
 // The end of a file after its last record. 0, or -1 when the user cancelled.
 int EndDataFile(ConversionJob& job);
-// Starts the map trace with the title line (ConversionJob::startTrace).
-void StartDataTrace(const std::string& titleLine);
+// Start the map trace with the title line and the direction's conversion
+// program (ConversionJob::startTrace).
+void StartGetTrace(const std::string& titleLine);
+void StartPutTrace(const std::string& titleLine);
+// Held by the conversion of one file pair: the trace of the pair ends with
+// it on every path, so that the later pairs of a Get command (whose trace
+// starts with the first pair only) add nothing to it.
+struct DataTraceScope {
+  DataTraceScope() = default;
+  DataTraceScope(const DataTraceScope&) = delete;
+  DataTraceScope& operator=(const DataTraceScope&) = delete;
+  ~DataTraceScope();
+};
 
 }  // namespace zq

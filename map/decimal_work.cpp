@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "map/cobol_sign.h"
+#include "map/map_bytecode.h"
 
 namespace zq {
 namespace {
@@ -123,11 +124,12 @@ int WriteBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan o
   uint64_t magnitude = 0;
   uint64_t pattern = signBit;  // the mark of a value that does not fit
   if (ScaledValue(work, picture.decDigits, &magnitude)) {
-    if (picture.isSigned) {
-      // A signed field holds magnitudes below its sign bit; a larger positive
-      // value would read back as a negative number, so it does not fit.
-      if (magnitude < signBit) pattern = negative ? ~magnitude + 1 : magnitude;
+    if (negative && picture.isSigned) {
+      // Two's complement of a magnitude below the sign bit.
+      if (magnitude < signBit) pattern = ~magnitude + 1;
     } else if (magnitude <= unsignedMax) {
+      // Up to the unsigned maximum a value is written as its bit pattern,
+      // in a signed field too (200 in one signed byte is 0xC8).
       pattern = magnitude;
     }
   }
@@ -226,28 +228,30 @@ void ClearDecimalWork(DecimalWork& work) {
 }
 
 bool DecodeNumericPicture(ByteSpan data, NumericPicture* picture) {
-  if (data.size() != 6 || data[0] != 'p') return false;
+  MapPictureData d;
+  if (!DecodeMapPicture(data, kPictureMark, &d)) return false;
   NumericPicture p;
-  p.isSigned = (data[1] & 0x80) != 0 || data[2] != 0;
-  p.keepZeros = (data[1] & 0x40) != 0;
-  p.noSignNibble = (data[1] & 0x20) != 0;
-  p.intDigits = data[3];
-  p.decDigits = data[4] ? data[5] : 0;
+  p.isSigned = (d.flags & kPicSigned) != 0 || d.isSigned;
+  p.keepZeros = (d.flags & kPicKeepZeros) != 0;
+  p.noSignNibble = (d.flags & kPicNoSignNibble) != 0;
+  p.intDigits = d.digits;
+  p.decDigits = d.hasDecimals ? d.decimals : 0;
   if (p.intDigits < 1 || !PictureOk(p)) return false;
   *picture = p;
   return true;
 }
 
 bool DecodeBinaryPicture(ByteSpan data, BinaryPicture* picture) {
-  if (data.size() != 6 || data[0] != 'i') return false;
+  MapPictureData d;
+  if (!DecodeMapPicture(data, kBinaryPictureMark, &d)) return false;
   BinaryPicture p;
-  p.size = static_cast<uint8_t>((data[1] & 0x07) + 1);
-  p.littleEndian = (data[1] & 0x10) != 0;
-  p.bigEndian = (data[1] & 0x20) != 0;
-  p.keepZeros = (data[1] & 0x40) != 0;
-  p.isSigned = (data[1] & 0x80) != 0 || data[2] != 0;
-  p.intDigits = data[3];
-  p.decDigits = data[4] ? data[5] : 0;
+  p.size = static_cast<uint8_t>((d.flags & kBinSizeMask) + 1);
+  p.littleEndian = (d.flags & kBinLittleEndian) != 0;
+  p.bigEndian = (d.flags & kBinBigEndian) != 0;
+  p.keepZeros = (d.flags & kBinKeepZeros) != 0;
+  p.isSigned = (d.flags & kBinSigned) != 0 || d.isSigned;
+  p.intDigits = d.digits;
+  p.decDigits = d.hasDecimals ? d.decimals : 0;
   if (p.intDigits > kMaxDigits || p.decDigits > kMaxDigits ||
       p.intDigits + p.decDigits > kMaxDigits) {
     return false;

@@ -192,11 +192,13 @@ int WriteHostPacked(const DecimalWork& work, const NumericPicture& picture, OutS
 
 // Binary field. The value is the 18 digits ending with the d-th fraction
 // digit; it must have no integer digits in front of them, must be made of
-// digits, and must fit the size (unsigned maximum 2^(8 size) - 1, 18 nines
-// for 8 bytes; a signed picture: magnitude below 2^(8 size - 1) for either
-// sign). A value that does not fit is written as the sign-bit pattern
-// (0x80, 0x8000, ...). Negative values go to a signed picture in two's
-// complement and to an unsigned one as their magnitude. Byte order as the
+// digits, and must fit the size: up to the unsigned maximum 2^(8 size) - 1
+// (18 nines for 8 bytes), a signed picture included, where such a value is
+// written as its bit pattern (200 in i1s is 0xC8); a negative value for a
+// signed picture has a magnitude below 2^(8 size - 1). A value that does not
+// fit is written as the sign-bit pattern (0x80, 0x8000, ...). Negative values
+// go to a signed picture in two's complement and to an unsigned one as their
+// magnitude. Byte order as the
 // readers above.
 int WriteHostBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan out,
                     const NumericHost& host);

@@ -191,6 +191,7 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
   if (!dropping) in.fieldLength[field] = stored - in.fieldBegin[field];
   in.fieldCount = dropping ? kMapFieldMax : field + 1;
   in.size = stored;
+  in.fill = 0;
   SelectInputField(in, 0);
   return static_cast<long>(used);
 }
@@ -310,16 +311,16 @@ void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat
 
 void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
-  RunMapRecord(direction);
+  ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
+  RunMapRecord(ConversionMap(direction));
   ++job.recordsDone;
-  ++MapRun.sysRecNum;
 }
 
 uint32_t OutputRecordLength(const DataRecordFormat& format) {
   const OutputRecord& out = MapOutput;
   if (format.fixed) return format.capacity;
   uint32_t length = std::min(out.used, format.capacity);
-  if (format.delimited && MapRun.lastItemOpcode == CommaOpcode(format.direction) && length > 0 &&
+  if (format.delimited && MapRun.lastItemOpcode == MapSeparatorOpcode(format.direction) && length > 0 &&
       out.bytes[length - 1] == kSeparatorMark)
     --length;
   if (format.compress) length = static_cast<uint32_t>(TrimDataBlanks(out.bytes, length, format.euc));
@@ -355,7 +356,10 @@ int EndDataFile(ConversionJob& job) {
   return 0;
 }
 
-void StartDataTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine); }
+void StartGetTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine, ConversionMap(HostToWin)); }
+void StartPutTrace(const std::string& titleLine) { BeginMapTraceFile(titleLine, ConversionMap(WinToHost)); }
+
+DataTraceScope::~DataTraceScope() { EndMapTraceFile(); }
 
 // ---- GetData and GetRand ------------------------------------------------------------
 
@@ -440,6 +444,7 @@ int GetOption(const char* text, const char* code) {
 enum class HostInput { kFixed, kLines, kDelimitedLines };
 
 int GetDataFile(ConversionJob& job) {
+  DataTraceScope traceScope;
   const bool random = job.kind == 'R';
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
   const HostInput how = !(PcStyleHost() && gGet.hostFileData) ? HostInput::kFixed
@@ -510,7 +515,7 @@ int RunGetCommand(const char* buffer, char kind) {
   if (!BeginConversion(Direction::HostToWin)) return -1;
   ConversionJob& job = JobOf(Direction::HostToWin);
   ResetConversionJob(job, Direction::HostToWin, kind, GetDataFile);
-  job.startTrace = StartDataTrace;
+  job.startTrace = StartGetTrace;
   gGet = GetOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,

@@ -1,6 +1,7 @@
 // The shared parts of the field item handlers (see map/items_common.h).
 #include "map/items_common.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes/code_tables.h"
@@ -42,13 +43,20 @@ uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint3
   return count < out.Room() ? count : out.Room();
 }
 
+uint32_t InputDataCount(const InputRecord& in, uint32_t count) {
+  const uint32_t dataEnd = in.size - std::min(in.fill, in.size);
+  const uint32_t at = in.begin + in.position;
+  if (at >= dataEnd) return 0;
+  return std::min(count, dataEnd - at);
+}
+
 void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount, KanjiFieldConverter convert,
                      const uint8_t blank[2], uint8_t halfBlank) {
   InputRecord& in = *run.input;
   OutputRecord& out = *run.output;
   const uint32_t outCount = CharacterOutputCount(run, item, inputCount);
   uint8_t* dst = out.bytes + out.position;
-  uint32_t n = convert(in.Data() + in.position, inputCount, dst, outCount);
+  uint32_t n = convert(in.Data() + in.position, InputDataCount(in, inputCount), dst, outCount);
   for (; n + 2 <= outCount; n += 2) {
     dst[n] = blank[0];
     dst[n + 1] = blank[1];
@@ -59,13 +67,13 @@ void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount,
   NoteOutputEnd(out);
 }
 
-int MapItemNumber(uint32_t address) {
-  const uint32_t readable = CompiledMap.size + 1;
+int MapItemNumber(const MapProgram& program, uint32_t address) {
+  const uint32_t readable = program.size + 1;
   int number = 0;
   for (uint32_t pos = 0; pos < readable;) {
-    const uint32_t n = MapInstructionLength(CompiledMap.code, readable, pos);
+    const uint32_t n = MapInstructionLength(program.Code(), readable, pos);
     if (n == 0) break;
-    if (CompiledMap.code[pos] < 0x80) ++number;
+    if (IsMapItemOpcode(program.Code()[pos])) ++number;
     if (pos == address) return number;
     pos += n;
   }
@@ -73,7 +81,7 @@ int MapItemNumber(uint32_t address) {
 }
 
 void SetKanjiLogField(const MapRunState& run, const MapItem& item) {
-  LogSite.item = MapItemNumber(item.address);
+  LogSite.item = MapItemNumber(*run.program, item.address);
   LogSite.inputBase = static_cast<int64_t>(run.input->begin) + run.input->position;
   LogSite.outputBase = run.output->position;
 }

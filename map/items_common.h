@@ -27,6 +27,10 @@ unsigned OutputDollar(const MapRunState& run);
 // `inputCount`; at most the room left.
 uint32_t CharacterOutputCount(const MapRunState& run, const MapItem& item, uint32_t inputCount);
 
+// Of the `count` input bytes at the input position, those that are data:
+// the 0x00 fill of a short last record is not converted by the kanji items.
+uint32_t InputDataCount(const InputRecord& in, uint32_t count);
+
 // Kanji (pure double-byte) field outside a Select: converts the `inputCount`
 // bytes at the input position with `convert` into the item's output count,
 // fills what is left with the kanji blank `blank` and a last odd byte with
@@ -38,8 +42,8 @@ void WriteKanjiField(MapRunState& run, const MapItem& item, uint32_t inputCount,
 // Sets the kanji log's site for a field that starts at the input and output
 // positions now: the item number and the field's offsets in the records.
 void SetKanjiLogField(const MapRunState& run, const MapItem& item);
-// The 1-based number of the item at `address` among the items of CompiledMap.
-int MapItemNumber(uint32_t address);
+// The 1-based number of the item at `address` among the items of `program`.
+int MapItemNumber(const MapProgram& program, uint32_t address);
 
 // ---- numeric items as rows ----------------------------------------------------
 enum NumericReader : uint8_t { kReadZoned, kReadPacked, kReadBinary, kReadDisplay };

@@ -102,21 +102,21 @@ struct NumericOpRow {
   NumericItemRow row;
 };
 constexpr NumericOpRow kHostToWinNumeric[] = {
-    {0x0b, {kReadZoned, kWritePictureText, false, false}},  // Zone, ZoneDisp
-    {0x0c, {kReadPacked, kWritePictureText, false, true}},  // Pack, PackDisp
-    {0x13, {kReadZoned, kWriteZoned, false, false}},        // ZoneZone
-    {0x14, {kReadPacked, kWritePacked, true, true}},        // PackPack
-    {0x15, {kReadZoned, kWritePacked, true, false}},        // ZonePack
-    {0x16, {kReadPacked, kWriteZoned, false, true}},        // PackZone
-    {0x1b, {kReadDisplay, kWriteZoned, false, false}},      // DispZone
-    {0x1c, {kReadDisplay, kWritePacked, true, false}},      // DispPack
-    {0x20, {kReadDisplay, kWriteBinary, true, false}},      // DispBin
-    {0x21, {kReadBinary, kWriteDisplay, false, true}},      // BinDisp
-    {0x22, {kReadZoned, kWriteBinary, true, false}},        // ZoneBin
-    {0x23, {kReadPacked, kWriteBinary, true, true}},        // PackBin
-    {0x24, {kReadBinary, kWriteZoned, false, true}},        // BinZone
-    {0x25, {kReadBinary, kWritePacked, true, true}},        // BinPack
-    {0x26, {kReadBinary, kWriteBinary, true, true}},        // BinBin
+    {kH2wZoneDisp, {kReadZoned, kWritePictureText, false, false}},
+    {kH2wPackDisp, {kReadPacked, kWritePictureText, false, true}},
+    {kH2wZoneZone, {kReadZoned, kWriteZoned, false, false}},
+    {kH2wPackPack, {kReadPacked, kWritePacked, true, true}},
+    {kH2wZonePack, {kReadZoned, kWritePacked, true, false}},
+    {kH2wPackZone, {kReadPacked, kWriteZoned, false, true}},
+    {kH2wDispZone, {kReadDisplay, kWriteZoned, false, false}},
+    {kH2wDispPack, {kReadDisplay, kWritePacked, true, false}},
+    {kH2wDispBin, {kReadDisplay, kWriteBinary, true, false}},
+    {kH2wBinDisp, {kReadBinary, kWriteDisplay, false, true}},
+    {kH2wZoneBin, {kReadZoned, kWriteBinary, true, false}},
+    {kH2wPackBin, {kReadPacked, kWriteBinary, true, true}},
+    {kH2wBinZone, {kReadBinary, kWriteZoned, false, true}},
+    {kH2wBinPack, {kReadBinary, kWritePacked, true, true}},
+    {kH2wBinBin, {kReadBinary, kWriteBinary, true, true}},
 };
 
 }  // namespace
@@ -154,7 +154,7 @@ void H2wKanji(MapRunState& run, const MapItem& item) {
     uint32_t size = width >= 0 ? static_cast<uint32_t>(width) : inCount;
     if (size > kSelectTextMax) size = kSelectTextMax;
     uint8_t text[kSelectTextMax];
-    const uint32_t n = ConvertHostKanjiField(src, inCount, text, size);
+    const uint32_t n = ConvertHostKanjiField(src, InputDataCount(in, inCount), text, size);
     std::memset(text + n, 0x20, size - n);
     SetSelectText(run, std::span<const uint8_t>(text, size));
     in.position += inCount;
@@ -168,7 +168,7 @@ void H2wKanjiMix(MapRunState& run, const MapItem& item) {
   const uint32_t inCount = CharacterInputCount(run, item);
   MixedFieldJob job;
   job.input = in.Data() + in.position;
-  job.inputLength = inCount;
+  job.inputLength = InputDataCount(in, inCount);
   SetKanjiLogField(run, item);
   if (run.selectMode == kSelectStr) {
     uint8_t capture[kCaptureHeader + kCaptureMax];
@@ -219,7 +219,7 @@ void H2wNumeric(MapRunState& run, const MapItem& item) {
 
 // ---- numeric items ------------------------------------------------------------------
 
-void H2wNumericItem(MapRunState& run, const MapItem& item) {
+void H2wNumberConversion(MapRunState& run, const MapItem& item) {
   for (const NumericOpRow& r : kHostToWinNumeric) {
     if (r.opcode == item.opcode) {
       NumericItem(run, item, r.row);

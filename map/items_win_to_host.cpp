@@ -106,21 +106,21 @@ struct NumericOpRow {
   NumericItemRow row;
 };
 constexpr NumericOpRow kWinToHostNumeric[] = {
-    {0x0b, {kReadDisplay, kWriteZoned, false, false}},  // Zone, DispZone
-    {0x0c, {kReadDisplay, kWritePacked, false, true}},  // Pack, DispPack
-    {0x14, {kReadZoned, kWriteZoned, false, false}},    // ZoneZone
-    {0x15, {kReadPacked, kWritePacked, true, true}},    // PackPack
-    {0x16, {kReadZoned, kWritePacked, false, true}},    // ZonePack
-    {0x17, {kReadPacked, kWriteZoned, true, false}},    // PackZone
-    {0x1c, {kReadZoned, kWriteDisplay, false, false}},  // ZoneDisp
-    {0x1d, {kReadPacked, kWriteDisplay, true, false}},  // PackDisp
-    {0x22, {kReadDisplay, kWriteBinary, false, true}},  // DispBin
-    {0x23, {kReadBinary, kWriteDisplay, true, false}},  // BinDisp
-    {0x24, {kReadZoned, kWriteBinary, false, true}},    // ZoneBin
-    {0x25, {kReadPacked, kWriteBinary, true, true}},    // PackBin
-    {0x26, {kReadBinary, kWriteZoned, true, false}},    // BinZone
-    {0x27, {kReadBinary, kWritePacked, true, true}},    // BinPack
-    {0x28, {kReadBinary, kWriteBinary, true, true}},    // BinBin
+    {kW2hDispZone, {kReadDisplay, kWriteZoned, false, false}},
+    {kW2hDispPack, {kReadDisplay, kWritePacked, false, true}},
+    {kW2hZoneZone, {kReadZoned, kWriteZoned, false, false}},
+    {kW2hPackPack, {kReadPacked, kWritePacked, true, true}},
+    {kW2hZonePack, {kReadZoned, kWritePacked, false, true}},
+    {kW2hPackZone, {kReadPacked, kWriteZoned, true, false}},
+    {kW2hZoneDisp, {kReadZoned, kWriteDisplay, false, false}},
+    {kW2hPackDisp, {kReadPacked, kWriteDisplay, true, false}},
+    {kW2hDispBin, {kReadDisplay, kWriteBinary, false, true}},
+    {kW2hBinDisp, {kReadBinary, kWriteDisplay, true, false}},
+    {kW2hZoneBin, {kReadZoned, kWriteBinary, false, true}},
+    {kW2hPackBin, {kReadPacked, kWriteBinary, true, true}},
+    {kW2hBinZone, {kReadBinary, kWriteZoned, true, false}},
+    {kW2hBinPack, {kReadBinary, kWritePacked, true, true}},
+    {kW2hBinBin, {kReadBinary, kWriteBinary, true, true}},
 };
 
 }  // namespace
@@ -212,7 +212,7 @@ void W2hNumeric(MapRunState& run, const MapItem& item) {
 
 // ---- numeric items ------------------------------------------------------------------
 
-void W2hNumericItem(MapRunState& run, const MapItem& item) {
+void W2hNumberConversion(MapRunState& run, const MapItem& item) {
   for (const NumericOpRow& r : kWinToHostNumeric) {
     if (r.opcode == item.opcode) {
       NumericItem(run, item, r.row);

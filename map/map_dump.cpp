@@ -23,8 +23,8 @@ void AppendNumber(std::string& out, long long v) {
 
 void AppendName(std::string& out, const MapNames& names, int number) {
   if (number < 1 || number > names.count) return;
-  const char* n = names.names[number - 1];
-  out.append(n, strnlen(n, kMapNameBytes));
+  const MapName& n = names.names[number - 1];
+  out.append(n.data(), strnlen(n.data(), kMapNameBytes));
 }
 
 const char* SystemVariableName(int code) {
@@ -33,9 +33,9 @@ const char* SystemVariableName(int code) {
 }
 
 void AppendWidth(std::string& out, const uint8_t* p, uint32_t n) {
-  for (uint32_t i = 1; i < n; ++i) {  // p[0] is 'E'
+  for (uint32_t i = 1; i < n; ++i) {  // p[0] is kWidthMark
     uint8_t c = p[i];
-    if (c == 0xFF) break;
+    if (c == kWidthEnd) break;
     if (c == 'b' && i + 1 < n) {
       AppendNumber(out, p[++i]);
     } else if (c == 'w' && i + 2 < n) {
@@ -67,19 +67,19 @@ void AppendParam(std::string& out, MapParamKind kind, const uint8_t* p, uint32_t
       AppendWidth(out, p, n);
       break;
     case kParamPicture:
-      if (n < 6) break;
-      out += (p[1] & 0x80) ? 's' : (p[1] & 0x20) ? 'b' : 'u';
-      if (p[1] & 0x40) out += '0';
+      if (n < kPictureDataSize) break;
+      out += (p[1] & kPicSigned) ? 's' : (p[1] & kPicNoSignNibble) ? 'b' : 'u';
+      if (p[1] & kPicKeepZeros) out += '0';
       AppendDigits(out, p + 2);
       break;
     case kParamBinary:
-      if (n < 6) break;
+      if (n < kPictureDataSize) break;
       out += 'i';
-      AppendNumber(out, (p[1] & 7) + 1);
-      if (p[1] & 0x20) out += 'n';
-      if (p[1] & 0x10) out += 'x';
-      out += (p[1] & 0x80) ? 's' : 'u';
-      if (p[1] & 0x40) out += '0';
+      AppendNumber(out, (p[1] & kBinSizeMask) + 1);
+      if (p[1] & kBinBigEndian) out += 'n';
+      if (p[1] & kBinLittleEndian) out += 'x';
+      out += (p[1] & kBinSigned) ? 's' : 'u';
+      if (p[1] & kBinKeepZeros) out += '0';
       if (p[3] > 0) AppendNumber(out, p[3]);
       if (p[4]) {
         out += '.';
@@ -104,20 +104,14 @@ void AppendParam(std::string& out, MapParamKind kind, const uint8_t* p, uint32_t
   }
 }
 
-int64_t Int64At(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
-  return static_cast<int64_t>(u);
-}
-
 void AppendCaseValue(std::string& out, int type, const uint8_t* e) {
-  uint8_t kind = e[0] & 0x7F;
-  if (type == 2) {
+  uint8_t kind = e[0] & static_cast<uint8_t>(~kCaseRangeLow);
+  if (type == kSelectTypeStr) {
     if (kind == kCaseSpace) out += "Space";
     else if (kind == kCaseLowValue) out += "LowValue";
     else if (kind == kCaseHighValue) out += "HighValue";
     else {
-      size_t n = static_cast<size_t>(e[1]) << 8 | e[2];
+      size_t n = CaseTextLength(e);
       out += '\'';
       // Written back as the compiler reads it: marks that end a string are escaped.
       for (size_t i = 0; i < n; ++i) {
@@ -137,12 +131,12 @@ void AppendCaseValue(std::string& out, int type, const uint8_t* e) {
     out += "Max";
     return;
   }
-  int64_t whole = Int64At(e + 1);
-  if (type == 0) {
+  int64_t whole = MapInt64(e + 1);
+  if (type == kSelectTypeInt) {
     AppendNumber(out, whole);
     return;
   }
-  int64_t fraction = Int64At(e + 9);
+  int64_t fraction = MapInt64(e + 9);
   bool negative = whole < 0 || fraction < 0;
   uint64_t w = whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
   uint64_t f = fraction < 0 ? 0 - static_cast<uint64_t>(fraction) : static_cast<uint64_t>(fraction);
@@ -159,11 +153,6 @@ void AppendCaseValue(std::string& out, int type, const uint8_t* e) {
   out += buf;
 }
 
-uint32_t CaseEntrySize(int type, const uint8_t* e) {
-  if (type == 2) return 3 + (static_cast<uint32_t>(e[1]) << 8 | e[2]);
-  return type == 1 ? 17 : 9;
-}
-
 void AppendLabelPrefix(std::string& out, const MapNames& names, int label) {
   if (label > 0) {
     AppendName(out, names, label);
@@ -173,20 +162,20 @@ void AppendLabelPrefix(std::string& out, const MapNames& names, int label) {
 
 }  // namespace
 
-MapNames CompiledMapNames() { return {MapCompiler.names, MapCompiler.nameCount}; }
+MapNames NamesOf(const MapProgram& program) { return {program.names.data(), program.NameCount()}; }
 
 void FormatMapInstruction(const uint8_t* in, uint32_t length, MapDirection direction,
                           const MapNames& names, std::string& out) {
   if (length == 0) return;
   uint8_t op = in[0];
-  if (op < 0x80) {
+  if (IsMapItemOpcode(op)) {
     const MapItemKeyword* row = MapItemByOpcode(direction, op);
     size_t start = out.size();
     out += row != nullptr ? row->keyword : "?";
     while (out.size() - start < 12) out += ' ';
-    const MapParamKind* kinds = MapClassKinds(row != nullptr ? row->itemClass : 2, direction);
-    uint32_t p = 2;
-    int count = length >= 2 ? in[1] : 0;
+    const MapParamKind* kinds = MapClassKinds(row != nullptr ? row->itemClass : static_cast<int>(kClassMark), direction);
+    uint32_t p = kMapItemHeadSize;
+    int count = length >= kMapItemHeadSize ? in[1] : 0;
     for (int i = 0; i < count && p < length; ++i) {
       if (i > 0) out += ':';
       uint32_t n = in[p];
@@ -218,7 +207,7 @@ void FormatMapInstruction(const uint8_t* in, uint32_t length, MapDirection direc
     case kOpSelect:
       AppendLabelPrefix(out, names, a2);
       out += "Select ";
-      out += a1 == 0 ? "Int" : a1 == 1 ? "Dec" : "Str";
+      out += a1 == kSelectTypeInt ? "Int" : a1 == kSelectTypeDec ? "Dec" : "Str";
       break;
     case kOpCase: {
       out += "Case ";
@@ -251,7 +240,7 @@ void FormatMapInstruction(const uint8_t* in, uint32_t length, MapDirection direc
       out += "Break ";
       AppendName(out, names, a2);
       out += ',';
-      if (static_cast<uint32_t>(a0) & 0x80000000u) out += SystemVariableName(a1);
+      if (static_cast<uint32_t>(a0) & kBreakSysVarFlag) out += SystemVariableName(a1);
       else AppendNumber(out, a1);
       break;
     case kOpQuit:
@@ -267,38 +256,44 @@ void FormatMapInstruction(const uint8_t* in, uint32_t length, MapDirection direc
   out += '}';
 }
 
-uint32_t MapProgramEnd() {
-  uint32_t readable = CompiledMap.size + 1;
+uint32_t MapProgramEnd(const MapProgram& program) {
+  const uint8_t* code = program.Code();
+  uint32_t readable = program.size + 1;
   uint32_t p = 0;
   for (;;) {
-    uint32_t n = MapInstructionLength(CompiledMap.code, readable, p);
+    uint32_t n = MapInstructionLength(code, readable, p);
     if (n == 0) break;
     p += n;
   }
-  return (p < readable && CompiledMap.code[p] == kOpEnd) ? p : CompiledMap.size;
+  return (p < readable && code[p] == kOpEnd) ? p : program.size;
 }
 
-std::string MapTextDump(MapDirection direction) {
+std::string MapTextDump(const MapProgram& program) {
   std::string out;
-  MapNames names = CompiledMapNames();
-  uint32_t end = MapProgramEnd();
+  const uint8_t* code = program.Code();
+  MapNames names = NamesOf(program);
+  uint32_t end = MapProgramEnd(program);
   int level = 0;
   uint32_t p = 0;
   while (p < end) {
-    uint32_t n = MapInstructionLength(CompiledMap.code, end, p);
+    uint32_t n = MapInstructionLength(code, end, p);
     if (n == 0) break;
-    uint8_t op = CompiledMap.code[p];
+    uint8_t op = code[p];
     if (op == kOpEndProc) level = 0;
     if ((op == kOpEndLoop || op == kOpEndSelect) && level > 0) --level;
     int shown = (op == kOpCase || op == kOpElseCase) && level > 0 ? level - 1 : level;
     out.append(static_cast<size_t>(shown) * 4, ' ');
-    FormatMapInstruction(CompiledMap.code + p, n, direction, names, out);
+    FormatMapInstruction(code + p, n, program.direction, names, out);
     out += "\r\n";
     if (op == kOpProc) level = 1;
     if (op == kOpLoop || op == kOpSelect) ++level;
     p += n;
   }
   return out;
+}
+
+std::string MapBinaryDump(const MapProgram& program) {
+  return std::string(reinterpret_cast<const char*>(program.Code()), MapProgramEnd(program) + 1);
 }
 
 int WriteMapToolFile(const std::string& osPath, const std::string& bytes) {
@@ -324,19 +319,8 @@ int WriteMapToolFile(const std::string& osPath, const std::string& bytes) {
 }
 
 int DumpMap(const char* mapText, MapDirection direction, bool binary, const std::string& osPath) {
-  size_t savedCursor = ParseCursor;
-  ParseCursor = 0;
-  ResetMapCompiler();
-  CompileMap(mapText, direction);
-  CloseMapProgram();
-  ParseCursor = savedCursor;
-  std::string bytes;
-  if (binary) {
-    bytes.assign(reinterpret_cast<const char*>(CompiledMap.code), MapProgramEnd() + 1);
-  } else {
-    bytes = MapTextDump(direction);
-  }
-  return WriteMapToolFile(osPath, bytes);
+  const MapProgram program = CompileMap(mapText, 0, direction);
+  return WriteMapToolFile(osPath, binary ? MapBinaryDump(program) : MapTextDump(program));
 }
 
 }  // namespace zq

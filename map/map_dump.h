@@ -19,28 +19,31 @@ namespace zq {
 inline constexpr const char* kMapBinaryDumpName[2] = {"Zqgmap.bin", "Zqpmap.bin"};
 inline constexpr const char* kMapTextDumpName[2] = {"Zqgmap.txt", "Zqpmap.txt"};
 
-// Where the spellings of name numbers come from: the MapNameList, or the
-// trace's copy of it.
+// Where the spellings of name numbers come from: a program's MapNameList, or
+// the trace's copy of it.
 struct MapNames {
-  const char (*names)[kMapNameBytes];
+  const MapName* names;
   int count;
 };
-MapNames CompiledMapNames();
+MapNames NamesOf(const MapProgram& program);
 
 // Appends the text of one instruction (no indentation, no line end): a
 // statement in braces, or an item keyword padded to 12 with its parameters.
 void FormatMapInstruction(const uint8_t* instruction, uint32_t length, MapDirection direction,
                           const MapNames& names, std::string& out);
 
-// The end of the compiled program as the dumps walk it: the index of the
+// The end of a compiled program as the dumps walk it: the index of the
 // closing 0xFF (the program's bytes are 0 to this index, inclusive).
-uint32_t MapProgramEnd();
+uint32_t MapProgramEnd(const MapProgram& program);
 
-// The text dump of CompiledMap, CP932 with CR LF line ends.
-std::string MapTextDump(MapDirection direction);
+// The text dump of a program, CP932 with CR LF line ends.
+std::string MapTextDump(const MapProgram& program);
+// The binary dump: the program's bytes up to and including the closing 0xFF.
+std::string MapBinaryDump(const MapProgram& program);
 
 // Compiles `mapText` (CP932; the result is not checked, so a map with an
-// error dumps what was compiled before it) and writes the dump to `osPath`.
+// error dumps the whole instructions compiled before it) and writes the dump
+// to `osPath`.
 // File errors are shown in warning boxes. 0, or -1 after a failure was shown.
 int DumpMap(const char* mapText, MapDirection direction, bool binary, const std::string& osPath);
 

@@ -15,94 +15,94 @@ struct HandlerRow {
 template <size_t N>
 constexpr MapHandlerTable BuildTable(const HandlerRow (&rows)[N]) {
   MapHandlerTable table{};
-  for (const HandlerRow& row : rows) table[row.opcode & 0x7F] = row.handler;
+  for (const HandlerRow& row : rows) table[row.opcode] = row.handler;
   return table;
 }
 
 constexpr HandlerRow kHostToWinRows[] = {
-    {0x00, H2wBinary},  // Binary
-    {0x01, H2wAnk},     // Ank
-    {0x02, H2wJis},     // Jis
-    {0x03, H2wEbcdic},  // Ebcdic
-    {0x04, H2wEbcdicKana}, // EbcdicKana
-    {0x05, H2wEbcdicSmall}, // EbcdicSmall
-    {0x06, H2wUserA},   // UserA
-    {0x07, H2wUserB},   // UserB
-    {0x08, H2wKanji},   // Kanji
-    {0x09, H2wKanjiMix}, // KanjiMix
-    {0x0a, H2wNumeric}, // Numeric
-    {0x0b, H2wNumericItem}, // ZoneDisp (Zone)
-    {0x0c, H2wNumericItem}, // PackDisp (Pack)
-    {0x0d, H2wComma},   // ","
-    {0x0e, H2wQuote},   // the double quote
-    {0x0f, H2wLineEnd}, // "!R"
-    {0x10, ItemSetPositions}, // "@"
-    {0x11, ItemSkipInput}, // "^"
-    {0x12, ItemSkipOutput}, // "_"
-    {0x13, H2wNumericItem}, // ZoneZone
-    {0x14, H2wNumericItem}, // PackPack
-    {0x15, H2wNumericItem}, // ZonePack
-    {0x16, H2wNumericItem}, // PackZone
-    {0x17, ItemYear},   // Year
-    {0x18, ItemDateDelim}, // DateDelim
-    {0x19, H2wDate},    // Date
-    {0x1a, ItemBy},     // BY
-    {0x1b, H2wNumericItem}, // DispZone
-    {0x1c, H2wNumericItem}, // DispPack
-    {0x1d, H2wNewLine}, // "!N"
-    {0x1e, ItemSelectField}, // "@@"
-    {0x1f, ByteSwapItem}, // BinaryX
-    {0x20, H2wNumericItem}, // DispBin
-    {0x21, H2wNumericItem}, // BinDisp
-    {0x22, H2wNumericItem}, // ZoneBin
-    {0x23, H2wNumericItem}, // PackBin
-    {0x24, H2wNumericItem}, // BinZone
-    {0x25, H2wNumericItem}, // BinPack
-    {0x26, H2wNumericItem}, // BinBin
+    {kH2wBinary, H2wBinary},
+    {kH2wAnk, H2wAnk},
+    {kH2wJis, H2wJis},
+    {kH2wEbcdic, H2wEbcdic},
+    {kH2wEbcdicKana, H2wEbcdicKana},
+    {kH2wEbcdicSmall, H2wEbcdicSmall},
+    {kH2wUserA, H2wUserA},
+    {kH2wUserB, H2wUserB},
+    {kH2wKanji, H2wKanji},
+    {kH2wKanjiMix, H2wKanjiMix},
+    {kH2wNumeric, H2wNumeric},
+    {kH2wZoneDisp, H2wNumberConversion},
+    {kH2wPackDisp, H2wNumberConversion},
+    {kH2wComma, H2wComma},
+    {kH2wQuote, H2wQuote},
+    {kH2wDelimitedLineEnd, H2wLineEnd},
+    {kH2wSetPositions, ItemSetPositions},
+    {kH2wSkipInput, ItemSkipInput},
+    {kH2wSkipOutput, ItemSkipOutput},
+    {kH2wZoneZone, H2wNumberConversion},
+    {kH2wPackPack, H2wNumberConversion},
+    {kH2wZonePack, H2wNumberConversion},
+    {kH2wPackZone, H2wNumberConversion},
+    {kH2wYear, ItemYear},
+    {kH2wDateDelim, ItemDateDelim},
+    {kH2wDate, H2wDate},
+    {kH2wBy, ItemBy},
+    {kH2wDispZone, H2wNumberConversion},
+    {kH2wDispPack, H2wNumberConversion},
+    {kH2wNewLine, H2wNewLine},
+    {kH2wSelectField, ItemSelectField},
+    {kH2wBinaryX, ByteSwapItem},
+    {kH2wDispBin, H2wNumberConversion},
+    {kH2wBinDisp, H2wNumberConversion},
+    {kH2wZoneBin, H2wNumberConversion},
+    {kH2wPackBin, H2wNumberConversion},
+    {kH2wBinZone, H2wNumberConversion},
+    {kH2wBinPack, H2wNumberConversion},
+    {kH2wBinBin, H2wNumberConversion},
 };
 
 constexpr HandlerRow kWinToHostRows[] = {
-    {0x00, W2hBinary},  // Binary
-    {0x01, W2hAnk},     // Ank
-    {0x02, W2hJis},     // Jis
-    {0x03, W2hEbcdic},  // Ebcdic
-    {0x04, W2hEbcdicKana}, // EbcdicKana
-    {0x05, W2hEbcdicSmall}, // EbcdicSmall
-    {0x06, W2hUserA},   // UserA
-    {0x07, W2hUserB},   // UserB
-    {0x08, W2hKanji},   // Kanji
-    {0x09, W2hKanjiMix}, // KanjiMix
-    {0x0a, W2hNumeric}, // Numeric
-    {0x0b, W2hNumericItem}, // DispZone (Zone)
-    {0x0c, W2hNumericItem}, // DispPack (Pack)
-    {0x0d, W2hShiftIn}, // "!I"
-    {0x0e, W2hShiftOut}, // "!O"
-    {0x0f, W2hComma},   // ","
-    {0x10, W2hQuote},   // the double quote
-    {0x11, ItemSetPositions}, // "@"
-    {0x12, ItemSkipInput}, // "^"
-    {0x13, ItemSkipOutput}, // "_"
-    {0x14, W2hNumericItem}, // ZoneZone
-    {0x15, W2hNumericItem}, // PackPack
-    {0x16, W2hNumericItem}, // ZonePack
-    {0x17, W2hNumericItem}, // PackZone
-    {0x18, ItemYear},   // Year
-    {0x19, ItemDateDelim}, // DateDelim
-    {0x1a, W2hDate},    // Date
-    {0x1b, ItemBy},     // BY
-    {0x1c, W2hNumericItem}, // ZoneDisp
-    {0x1d, W2hNumericItem}, // PackDisp
-    {0x1e, W2hLineEnd}, // "!R"
-    {0x1f, W2hNewLine}, // "!N"
-    {0x20, ItemSelectField}, // "@@"
-    {0x21, ByteSwapItem}, // BinaryX
-    {0x22, W2hNumericItem}, // DispBin
-    {0x23, W2hNumericItem}, // BinDisp
-    {0x24, W2hNumericItem}, // ZoneBin
-    {0x25, W2hNumericItem}, // PackBin
-    {0x26, W2hNumericItem}, // BinZone
-    {0x27, W2hNumericItem}, // BinPack
-    {0x28, W2hNumericItem}, // BinBin
+    {kW2hBinary, W2hBinary},
+    {kW2hAnk, W2hAnk},
+    {kW2hJis, W2hJis},
+    {kW2hEbcdic, W2hEbcdic},
+    {kW2hEbcdicKana, W2hEbcdicKana},
+    {kW2hEbcdicSmall, W2hEbcdicSmall},
+    {kW2hUserA, W2hUserA},
+    {kW2hUserB, W2hUserB},
+    {kW2hKanji, W2hKanji},
+    {kW2hKanjiMix, W2hKanjiMix},
+    {kW2hNumeric, W2hNumeric},
+    {kW2hDispZone, W2hNumberConversion},
+    {kW2hDispPack, W2hNumberConversion},
+    {kW2hShiftIn, W2hShiftIn},
+    {kW2hShiftOut, W2hShiftOut},
+    {kW2hComma, W2hComma},
+    {kW2hQuote, W2hQuote},
+    {kW2hSetPositions, ItemSetPositions},
+    {kW2hSkipInput, ItemSkipInput},
+    {kW2hSkipOutput, ItemSkipOutput},
+    {kW2hZoneZone, W2hNumberConversion},
+    {kW2hPackPack, W2hNumberConversion},
+    {kW2hZonePack, W2hNumberConversion},
+    {kW2hPackZone, W2hNumberConversion},
+    {kW2hYear, ItemYear},
+    {kW2hDateDelim, ItemDateDelim},
+    {kW2hDate, W2hDate},
+    {kW2hBy, ItemBy},
+    {kW2hZoneDisp, W2hNumberConversion},
+    {kW2hPackDisp, W2hNumberConversion},
+    {kW2hDelimitedLineEnd, W2hLineEnd},
+    {kW2hNewLine, W2hNewLine},
+    {kW2hSelectField, ItemSelectField},
+    {kW2hBinaryX, ByteSwapItem},
+    {kW2hDispBin, W2hNumberConversion},
+    {kW2hBinDisp, W2hNumberConversion},
+    {kW2hZoneBin, W2hNumberConversion},
+    {kW2hPackBin, W2hNumberConversion},
+    {kW2hBinZone, W2hNumberConversion},
+    {kW2hBinPack, W2hNumberConversion},
+    {kW2hBinBin, W2hNumberConversion},
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ void H2wKanji(MapRunState& run, const MapItem& item);
 void H2wKanjiMix(MapRunState& run, const MapItem& item);
 void H2wNumeric(MapRunState& run, const MapItem& item);
 // Zone, Pack and every zoned/packed/binary/display item, by its opcode.
-void H2wNumericItem(MapRunState& run, const MapItem& item);
+void H2wNumberConversion(MapRunState& run, const MapItem& item);
 void H2wComma(MapRunState& run, const MapItem& item);
 void H2wQuote(MapRunState& run, const MapItem& item);
 void H2wLineEnd(MapRunState& run, const MapItem& item);  // "!R"
@@ -50,7 +50,7 @@ void W2hUserB(MapRunState& run, const MapItem& item);
 void W2hKanji(MapRunState& run, const MapItem& item);
 void W2hKanjiMix(MapRunState& run, const MapItem& item);
 void W2hNumeric(MapRunState& run, const MapItem& item);
-void W2hNumericItem(MapRunState& run, const MapItem& item);
+void W2hNumberConversion(MapRunState& run, const MapItem& item);
 void W2hShiftIn(MapRunState& run, const MapItem& item);   // "!I"
 void W2hShiftOut(MapRunState& run, const MapItem& item);  // "!O"
 void W2hComma(MapRunState& run, const MapItem& item);

@@ -1,24 +1,32 @@
-// The compiled map (one per process) and the compiler that makes it.
+// A compiled map as a value, and the compiler that makes it.
 //
-//   ResetMapCompiler();                       // empty program, predefined names
-//   int r = CompileMap(buffer, HostToWin);    // at ParseCursor of buffer
-//   CloseMapProgram();                        // the closing 0xFF
+//   MapProgram p = CompileMap(text, start, HostToWin);
+//   if (p.error != 0) ...   // message p.error (MapMsg), excerpt at p.errorPosition
+//   RunMapRecord(p);  MapTextDump(p);  BeginMapTraceFile(title, p);
 //
-// r: 0 success (ParseCursor on the '/', ';' or NUL that ended the map), -2 the
-// code area is full, 1-77 a message of MapErrorText (ParseCursor where the
-// excerpt starts). CompileMapOption does all three and reports.
-//
-// Every area is a fixed array reused by each compilation: compiling allocates
-// nothing.
+// CompileMap reads the text from `start` and touches no state outside the
+// program it returns: the map editors may compile and preview maps while a
+// conversion runs its own. The /MAP option callbacks go through
+// CompileMapOption, which keeps the program of the direction's conversion
+// (ConversionMap) and moves ParseCursor as the command parser expects.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
+#include "command/direction.h"
+#include "map/map_bytecode.h"
 #include "map/map_opcodes.h"
 
 namespace zq {
 
-enum MapDirection : int { HostToWin = 1, WinToHost = 2 };
+// The conversion direction (command/direction.h) under the short names the
+// map code and its tests use.
+using MapDirection = Direction;
+inline constexpr Direction HostToWin = Direction::HostToWin;
+inline constexpr Direction WinToHost = Direction::WinToHost;
 
 // ---- limits ----------------------------------------------------------------
 inline constexpr size_t kMapProgramSize = 65536;
@@ -36,49 +44,56 @@ inline constexpr int kMapCaseValuesMax = 32;
 inline constexpr int kMapLoopCountMax = 32767;
 inline constexpr int kMapErrorCodeFull = -2;
 
-// ---- the program -------------------------------------------------------------
-struct MapProgram {
-  uint8_t code[kMapProgramSize];
-  uint32_t size = 0;            // write position; the closing 0xFF stands here
-  MapDirection direction = HostToWin;
+// ---- messages ------------------------------------------------------------------
+// The compiler's messages by name (map/map_messages.def); the value is the
+// message number that ReportMapError and MapErrorText take.
+enum class MapMsg : int {
+#define ZQ_MAP_MSG(name, text) name,
+#include "map/map_messages.def"
+#undef ZQ_MAP_MSG
 };
-extern MapProgram CompiledMap;
+inline constexpr int kMapMessageCount = 78;
+
+// ---- the program ---------------------------------------------------------------
+// A spelling of the MapNameList: as written, zero-padded.
+using MapName = std::array<char, kMapNameBytes>;
+
+struct MapProgram {
+  // The instructions and the closing 0xFF, which stands at code[size].
+  std::vector<uint8_t> code = std::vector<uint8_t>(1, kOpEnd);
+  uint32_t size = 0;
+  MapDirection direction = HostToWin;
+  std::vector<MapName> names;          // MapNameList: name number n is names[n - 1]
+  std::vector<uint32_t> procAddress = std::vector<uint32_t>(1, 0);  // by procedure number, [0] unused
+  int symbolCount = 0;                 // slots of the name table in use
+  // 0, kMapErrorCodeFull, or the MapMsg number (1-77) of the first error.
+  int error = 0;
+  // Where the compiler stopped: on success the '/', ';' or NUL that ended the
+  // map, else where the excerpt of the message starts. A failed program
+  // holds the whole instructions compiled before the error.
+  size_t errorPosition = 0;
+
+  const uint8_t* Code() const { return code.data(); }
+  int ProcCount() const { return static_cast<int>(procAddress.size()) - 1; }
+  int NameCount() const { return static_cast<int>(names.size()); }
+  // The spelling of name number n (1-based), empty when out of range.
+  std::string_view NameSpelling(int number) const;
+};
+
+// Compiles the map text at text[start] (CP932, NUL-terminated) for a direction.
+MapProgram CompileMap(const char* text, size_t start, MapDirection direction);
+
+// The program of the direction's data conversion: what its /MAP option compiled.
+MapProgram& ConversionMap(MapDirection direction);
+
+// Compiles at ParseCursor of `buffer` into ConversionMap(direction) and
+// leaves ParseCursor where the compiler stopped; on failure reports (code
+// 9006 and "ＭＡＰバッファがいっぱいです．" for a full code area, else error
+// code 9001 and the map message with the excerpt at ParseCursor, logged in
+// "HX.ERR") and returns -1. The /MAP option callbacks call this.
+int CompileMapOption(const char* buffer, MapDirection direction);
 
 // ---- names ---------------------------------------------------------------------
-enum MapSymbolKind : uint8_t {
-  kSymFree = 0,
-  kSymCalledProc = 18,  // called, not yet defined
-  kSymReserved = 32,    // value: number 1-25 in kMapReservedWords order
-  kSymSysVar = 33,      // value: 128-130
-  kSymProc = 34,        // value: procedure number
-  kSymLabel = 35,       // value: nesting level of its Loop or Select
-};
-
-struct MapSymbol {
-  char name[kMapNameBytes];  // upper-cased, zero-padded
-  uint8_t kind;
-  uint8_t deleted;           // auxiliary byte: 1 = a label whose structure has ended
-  uint16_t value;
-};
-
-struct MapCompilerState {
-  MapSymbol symbols[kMapSymbolSlots];
-  int symbolsUsed = 0;
-  uint32_t procAddress[kMapProcMax + 1];      // MapProcTable, by procedure number (1-based)
-  uint32_t procFirstCall[kMapProcMax + 1];    // source position of its first Call
-  int procCount = 0;
-  char names[kMapNameMax][kMapNameBytes];     // MapNameList, spellings as written
-  int nameCount = 0;
-  struct Call {
-    uint16_t procedure;
-    uint32_t position;
-  } calls[kMapCallMax];                       // MapCallList
-  int callCount = 0;
-  int level = 0;                              // nesting level
-  int procsDefined = 0;
-};
-extern MapCompilerState MapCompiler;
-
 // The reserved words in their order (their symbol value is index + 1).
 inline constexpr const char* kMapReservedWords[25] = {
     "DIDOZ", "PROC",   "ENDPROC", "LOOP",     "ENDLOOP",   "SELECT",  "CASE",
@@ -106,7 +121,7 @@ enum MapParamKind : uint8_t {
 struct MapItemKeyword {
   const char* keyword;  // nullptr ends a table
   uint8_t opcode;
-  uint8_t itemClass;
+  uint8_t itemClass;    // MapItemClass
   const char* meaning;
 };
 // The keyword table of a direction, in matching order, ended by a nullptr row.
@@ -118,28 +133,29 @@ const MapParamKind* MapClassKinds(int itemClass, MapDirection direction);
 
 inline constexpr const char* kMapDelimiters[3] = {"SLASH", "HYPHEN", "PERIOD"};
 
-// ---- the compiler --------------------------------------------------------------
-void ResetMapCompiler();
-int CompileMap(const char* buffer, MapDirection direction);
-void CloseMapProgram();
+// ---- pieces for the map editors ---------------------------------------------------
+// Each is pure and reads no more than its text; each accepts and refuses
+// exactly what CompileMap does in the same place.
 
-// Reset, compile at ParseCursor of `buffer`, close; on failure reports (code
-// 9006 and "ＭＡＰバッファがいっぱいです．" for a full code area, else error
-// code 9001 and the map message with the excerpt at ParseCursor, logged in
-// "HX.ERR") and returns -1. The /MAP option callbacks call this.
-int CompileMapOption(const char* buffer, MapDirection direction);
+// One field item at text[start] for a direction, as CompileMap reads it
+// (after an optional TAB).
+struct MapItemText {
+  int error = 0;                          // 0, or the MapMsg number
+  size_t errorPosition = 0;
+  const MapItemKeyword* row = nullptr;    // its keyword row (nullptr: no keyword matched)
+  int count = 0;                          // parameter slots written (0-2)
+  std::string_view param[2];              // their raw texts, as typed
+  size_t end = 0;                         // just after the item
+};
+MapItemText ReadMapItemAt(const char* text, size_t start, MapDirection direction);
 
-// The spelling of name number n (1-based) of the MapNameList, "" when out of range.
-const char* MapNameSpelling(int number);
-
-// Reads a little-endian 32-bit argument of a statement.
-inline int32_t MapArg(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-// The length of the instruction at `pos` of `code` (`size` bytes readable),
-// or 0 when it is the end byte or runs past `size`.
-uint32_t MapInstructionLength(const uint8_t* code, uint32_t size, uint32_t pos);
+// The parameter checks: 0 when `text` is wholly one such parameter, else the
+// MapMsg number CompileMap gives for it. The picture and the binary picture
+// are required (as by Zone and BinDisp); an empty width (the item's default)
+// and an empty year rule (the side keeps its rule) are accepted.
+int CheckMapPicture(std::string_view text);
+int CheckMapBinaryPicture(std::string_view text);
+int CheckMapWidth(std::string_view text);
+int CheckMapYearRule(std::string_view text);
 
 }  // namespace zq

@@ -19,10 +19,12 @@ MapRunState MapRun;
 
 namespace {
 
-const uint8_t* Code() { return CompiledMap.code; }
+const uint8_t* Code(const MapRunState& run) { return run.program->Code(); }
 // Bytes of the program the runtime may read: up to and including the closing 0xFF.
-uint32_t Readable() { return CompiledMap.size + 1; }
-uint8_t OpAt(uint32_t pos) { return pos < Readable() ? Code()[pos] : uint8_t{kOpEnd}; }
+uint32_t Readable(const MapRunState& run) { return run.program->size + 1; }
+uint8_t OpAt(const MapRunState& run, uint32_t pos) {
+  return pos < Readable(run) ? Code(run)[pos] : uint8_t{kOpEnd};
+}
 
 int Step(MapRunState& run);
 
@@ -47,20 +49,15 @@ void NestGuardStop(MapRunState& run) {
 
 // ---- statements ----------------------------------------------------------------------
 
-struct Statement {
-  uint32_t address;
-  uint8_t op;
-  int32_t a0, a1, a2;
-};
+using Statement = MapStatement;
 
-Statement StatementAt(uint32_t address) {
-  const uint8_t* p = Code() + address;
-  return {address, p[0], MapArg(p + 1), MapArg(p + 5), MapArg(p + 9)};
+Statement StatementAt(const MapRunState& run, uint32_t address) {
+  return ReadMapStatement(Code(run) + address, address);
 }
 
 // A jump target is trusted only when it lies ahead within the program.
-bool ValidTarget(const Statement& s, int32_t target) {
-  return target > static_cast<int32_t>(s.address) && static_cast<uint32_t>(target) <= CompiledMap.size;
+bool ValidTarget(const MapRunState& run, const Statement& s, int32_t target) {
+  return target > static_cast<int32_t>(s.address) && static_cast<uint32_t>(target) <= run.program->size;
 }
 
 // Moves past instructions without running them up to and including the next
@@ -68,10 +65,10 @@ bool ValidTarget(const Statement& s, int32_t target) {
 uint32_t SkipPast(MapRunState& run, uint8_t op) {
   for (;;) {
     uint32_t at = run.codePosition;
-    uint32_t n = MapInstructionLength(Code(), Readable(), at);
+    uint32_t n = MapInstructionLength(Code(run), Readable(run), at);
     if (n == 0) return 0;
     run.codePosition = at + n;
-    if (Code()[at] == op) return at;
+    if (Code(run)[at] == op) return at;
   }
 }
 
@@ -126,9 +123,9 @@ void RunProc(MapRunState& run, const Statement& s) {
 void RunCall(MapRunState& run, const Statement& s) {
   Trace(run, run.level, s.address);
   int procedure = s.a0;
-  if (procedure < 1 || procedure > MapCompiler.procCount) return;
-  uint32_t target = MapCompiler.procAddress[procedure];
-  if (target == 0 || OpAt(target) != kOpProc) return;
+  if (procedure < 1 || procedure > run.program->ProcCount()) return;
+  uint32_t target = run.program->procAddress[static_cast<size_t>(procedure)];
+  if (target == 0 || OpAt(run, target) != kOpProc) return;
   uint32_t savedReturn = run.returnAddress;
   run.returnAddress = run.codePosition;
   run.codePosition = target;
@@ -148,8 +145,8 @@ void EndFrame(MapRunState& run, int32_t end) {
 // outside the program ends the program, a tripped nesting guard jumps past
 // the structure.
 bool EnterFrame(MapRunState& run, const Statement& s) {
-  if (!ValidTarget(s, s.a0)) {
-    run.codePosition = CompiledMap.size;
+  if (!ValidTarget(run, s, s.a0)) {
+    run.codePosition = run.program->size;
     return false;
   }
   if (NestGuardTrips(run)) {
@@ -167,7 +164,6 @@ void RunLoop(MapRunState& run, const Statement& s) {
   uint32_t body = run.codePosition;
   uint32_t endLoop = static_cast<uint32_t>(s.a0) - kMapStatementSize;
   int count = s.a1 > 0 ? s.a1 : 0;
-  if (count == 0) Trace(run, run.level - 1, s.address, 0);
   for (int remaining = count; remaining > 0;) {
     run.codePosition = body;
     run.loopRemainder = remaining;
@@ -206,7 +202,7 @@ void RunLoop(MapRunState& run, const Statement& s) {
 // Runs a Case or ElseCase body until the next clause, the EndSelect or a pending state.
 void RunClause(MapRunState& run) {
   for (;;) {
-    uint8_t next = OpAt(run.codePosition);
+    uint8_t next = OpAt(run, run.codePosition);
     if (next == kOpCase || next == kOpElseCase || next == kOpEnd) return;
     int op = Step(run);
     if (run.pending != kPendingNone || op == kOpEndSelect || op == kOpEnd) return;
@@ -229,7 +225,7 @@ void RunSelect(MapRunState& run, const Statement& s) {
   int savedField = in.field;
   uint32_t savedOutPosition = run.output->position, savedUsed = run.output->used;
   Trace(run, run.level - 1, s.address);
-  while (OpAt(run.codePosition) < 0x80)
+  while (IsMapItemOpcode(OpAt(run, run.codePosition)))
     if (Step(run) == kOpEnd) break;
   in.begin = savedBegin;
   in.length = savedLength;
@@ -240,15 +236,15 @@ void RunSelect(MapRunState& run, const Statement& s) {
   run.selectMode = kSelectOff;
 
   bool matched = false;
-  while (!matched && OpAt(run.codePosition) == kOpCase) {
+  while (!matched && OpAt(run, run.codePosition) == kOpCase) {
     uint32_t at = run.codePosition;
-    uint32_t n = MapInstructionLength(Code(), Readable(), at);
+    uint32_t n = MapInstructionLength(Code(run), Readable(run), at);
     if (n == 0) break;
-    Statement c = StatementAt(at);
-    bool m = MatchValues(run.selectValue, type, Code() + at + kMapStatementSize, Code() + at + n - 1);
+    Statement c = StatementAt(run, at);
+    bool m = MatchValues(run.selectValue, type, Code(run) + at + kMapStatementSize, Code(run) + at + n - 1);
     Trace(run, run.level - 1, at, m ? 0 : 1);
     if (!m) {
-      if (!ValidTarget(c, c.a0)) break;
+      if (!ValidTarget(run, c, c.a0)) break;
       run.codePosition = static_cast<uint32_t>(c.a0);
       continue;
     }
@@ -256,7 +252,7 @@ void RunSelect(MapRunState& run, const Statement& s) {
     run.codePosition = at + n;
     RunClause(run);
   }
-  if (!matched && OpAt(run.codePosition) == kOpElseCase) {
+  if (!matched && OpAt(run, run.codePosition) == kOpElseCase) {
     Trace(run, run.level - 1, run.codePosition);
     run.codePosition += kMapStatementSize;
     RunClause(run);
@@ -268,12 +264,12 @@ void RunSelect(MapRunState& run, const Statement& s) {
 // ---- items -------------------------------------------------------------------------------
 
 void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
-  const uint8_t* p = Code() + address;
+  const uint8_t* p = Code(run) + address;
   MapItem item;
   item.opcode = p[0];
   item.count = p[1];
   item.address = address;
-  uint32_t q = 2;
+  uint32_t q = kMapItemHeadSize;
   for (int i = 0; i < item.count && i < 3 && q < length; ++i) {
     uint32_t n = p[q];
     item.param[i] = std::span<const uint8_t>(p + q + 1, n);
@@ -281,7 +277,7 @@ void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
   }
   run.lastItemOpcode = item.opcode;
   const MapHandlerTable& table = run.direction == WinToHost ? kWinToHostHandlers : kHostToWinHandlers;
-  MapItemHandler handler = item.opcode < 128 ? table[item.opcode] : nullptr;
+  MapItemHandler handler = IsMapItemOpcode(item.opcode) ? table[item.opcode] : nullptr;
   if (!MapTraceRecording) {
     if (handler != nullptr) handler(run, item);
     return;
@@ -309,16 +305,16 @@ int Step(MapRunState& run) {
     return kOpEnd;
   }
   uint32_t at = run.codePosition;
-  uint32_t n = MapInstructionLength(Code(), Readable(), at);
+  uint32_t n = MapInstructionLength(Code(run), Readable(run), at);
   if (n == 0) return kOpEnd;
-  uint8_t op = Code()[at];
+  uint8_t op = Code(run)[at];
   run.operandPosition = at + 1;
   run.codePosition = at + n;
-  if (op < 0x80) {
+  if (IsMapItemOpcode(op)) {
     RunItem(run, at, n);
     return op;
   }
-  Statement s = StatementAt(at);
+  Statement s = StatementAt(run, at);
   switch (op) {
     case kOpDidoz: Trace(run, 0, at); break;
     case kOpProc: RunProc(run, s); break;
@@ -333,8 +329,8 @@ int Step(MapRunState& run) {
     case kOpBreak: {
       uint32_t a0 = static_cast<uint32_t>(s.a0);
       run.pending = kPendingBreak;
-      run.breakTarget = static_cast<int>(a0 & 0x7FFFFFFFu);
-      run.sysBreak = (a0 & 0x80000000u) ? static_cast<int>(SystemVariableValue(run, s.a1)) : s.a1;
+      run.breakTarget = static_cast<int>(a0 & kBreakLevelMask);
+      run.sysBreak = (a0 & kBreakSysVarFlag) ? static_cast<int>(SystemVariableValue(run, s.a1)) : s.a1;
       Trace(run, run.level, at);
       break;
     }
@@ -393,31 +389,20 @@ int CompareText(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
   return 0;
 }
 
-int64_t Int64At(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
-  return static_cast<int64_t>(u);
-}
-
 template <typename T>
 int Sign(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-uint32_t EntrySize(int type, const uint8_t* e) {
-  if (type == 2) return 3 + (static_cast<uint32_t>(e[1]) << 8 | e[2]);
-  return type == 1 ? 17 : 9;
-}
-
 bool MatchValues(const SelectValue& v, int type, const uint8_t* p, const uint8_t* end) {
   if (type != 2 && (!v.present || v.isText)) return false;  // no number was captured
   while (p < end) {
-    uint32_t size = EntrySize(type, p);
+    uint32_t size = CaseEntrySize(type, p);
     if (p + size > end) return false;
     if (p[0] & kCaseRangeLow) {
       const uint8_t* hi = p + size;
       if (hi >= end) return false;
-      uint32_t hiSize = EntrySize(type, hi);
+      uint32_t hiSize = CaseEntrySize(type, hi);
       if (hi + hiSize > end) return false;
       if (CompareSelectEntry(v, type, p) >= 0 && CompareSelectEntry(v, type, hi) <= 0) return true;
       p = hi + hiSize;
@@ -433,10 +418,10 @@ bool MatchValues(const SelectValue& v, int type, const uint8_t* p, const uint8_t
 
 int CompareSelectEntry(const SelectValue& v, int type, const uint8_t* e) {
   uint8_t kind = e[0] & 0x7F;
-  if (type == 0) return Sign(v.integer, Int64At(e + 1));
-  if (type == 1) {
-    int c = Sign(v.integer, Int64At(e + 1));
-    return c != 0 ? c : Sign(v.fraction, Int64At(e + 9));
+  if (type == kSelectTypeInt) return Sign(v.integer, MapInt64(e + 1));
+  if (type == kSelectTypeDec) {
+    int c = Sign(v.integer, MapInt64(e + 1));
+    return c != 0 ? c : Sign(v.fraction, MapInt64(e + 9));
   }
   uint8_t value[kSelectTextMax];
   size_t n = v.present && v.isText ? Normalise(v.text, v.length, value) : 0;
@@ -449,7 +434,7 @@ int CompareSelectEntry(const SelectValue& v, int type, const uint8_t* e) {
     if (all) return 0;
     return kind == kCaseLowValue ? 1 : -1;
   }
-  size_t length = static_cast<size_t>(e[1]) << 8 | e[2];
+  size_t length = CaseTextLength(e);
   uint8_t literal[kMapStringBytes];
   size_t m = Normalise(e + 3, length < kMapStringBytes ? length : kMapStringBytes, literal);
   return CompareText(value, n, literal, m);
@@ -461,9 +446,10 @@ long MapSystemVariable(int index) {
   return SystemVariableValue(MapRun, kCodes[index]) & 0xFFFF;
 }
 
-void RunMapRecord(MapDirection direction) {
+void RunMapRecord(const MapProgram& program) {
   MapRunState& run = MapRun;
-  run.direction = direction;
+  run.program = &program;
+  run.direction = program.direction;
   run.codePosition = 0;
   run.operandPosition = 0;
   run.input->position = 0;
@@ -481,7 +467,7 @@ void RunMapRecord(MapDirection direction) {
   run.outputYear = YearRule{};
   run.dateDelimiter = 0;
   run.loopRemainder = 0;
-  run.lastItemOpcode = 0xFF;
+  run.lastItemOpcode = kOpEnd;
   run.nestTripped = false;
   run.steps = 0;
   // The NestGuard measures from here, rounded up to a page.
@@ -501,6 +487,7 @@ void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size) {
   if (n > 0) std::memcpy(MapInput.bytes, data, n);
   if (n < size) std::memset(MapInput.bytes + n, 0, size - n);
   MapInput.size = size;
+  MapInput.fill = size - n;
   MapInput.begin = 0;
   MapInput.length = size;
   MapInput.position = 0;
@@ -531,7 +518,7 @@ void ResetOutputRecord(uint32_t capacity, uint8_t fill) {
 }
 
 long EvalWidth(std::span<const uint8_t> param, unsigned dot, unsigned dollar) {
-  if (param.size() < 2 || param[0] != 'E' || param.back() != 0xFF) return -1;
+  if (param.size() < 2 || param[0] != kWidthMark || param.back() != kWidthEnd) return -1;
   return EvaluateExpression(param.data(), dot, dollar);
 }
 

@@ -1,4 +1,4 @@
-// The map runtime: runs CompiledMap once per record.
+// The map runtime: runs a compiled map (MapProgram) once per record.
 //
 // Record loop (GetData, GetRand, PutData, PutRand):
 //
@@ -7,8 +7,8 @@
 //   for each record:
 //     LoadInputRecord(bytes, n)  (or fill MapInput and its fields directly)
 //     ResetOutputRecord(capacity, fill);        // blanks or 0x00
-//     RunMapRecord(direction);
-//     ++MapRun.sysRecNum;
+//     ++MapRun.sysRecNum;                       // the first record sees 1
+//     RunMapRecord(program);                    // the conversion's MapProgram
 //     MapRun.pending == kPendingQuit && !(MapRun.quitMode & kQuitRecDone) -> drop the record
 //     MapOutput.used bytes were reached; MapRun.lastItemOpcode tells a trailing ","
 //     MapRun.quitMode & kQuitEof -> stop the file after this record
@@ -63,6 +63,9 @@ inline constexpr uintptr_t kNestGuardBytes = 0xE0000;  // stack a record may use
 struct InputRecord {
   uint8_t bytes[kMapRecordSize];  // the record, or the whole line of a delimited input
   uint32_t size = 0;              // bytes held in `bytes`
+  // The last `fill` bytes of bytes[0, size) complete a short last record
+  // (0x00): they are not data, and the kanji items convert none of them.
+  uint32_t fill = 0;
   uint32_t begin = 0;             // where the current record (or field) starts in `bytes`
   uint32_t length = 0;            // its length ("$" of input widths)
   uint32_t position = 0;          // the input position, relative to `begin`
@@ -121,6 +124,7 @@ struct SelectValue {
 };
 
 struct MapRunState {
+  const MapProgram* program = nullptr;  // set by RunMapRecord
   MapDirection direction = HostToWin;
   InputRecord* input = &MapInput;
   OutputRecord* output = &MapOutput;
@@ -137,12 +141,12 @@ struct MapRunState {
   SelectValue selectValue;
   int sysReturn = 0;
   int sysBreak = 0;
-  long sysRecNum = 0;            // set by the record loop; not reset per record
+  long sysRecNum = 0;            // the current record's number from 1; set by the record loop
   YearRule inputYear;
   YearRule outputYear;
   int dateDelimiter = 0;         // 0 SLASH, 1 HYPHEN, 2 PERIOD
   int loopRemainder = 0;
-  uint8_t lastItemOpcode = 0xFF; // opcode of the last item executed (0xFF none)
+  uint8_t lastItemOpcode = kOpEnd; // opcode of the last item executed (kOpEnd: none)
   uintptr_t stackMark = 0;       // NestGuard: stack position at the record's start
   bool nestTripped = false;
   // Instructions a record may execute, 0 = no limit (conversions). The map
@@ -168,8 +172,9 @@ using MapHandlerTable = std::array<MapItemHandler, 128>;
 extern const MapHandlerTable kHostToWinHandlers;
 extern const MapHandlerTable kWinToHostHandlers;
 
-// Runs CompiledMap over MapInput into MapOutput (see the top of this file).
-void RunMapRecord(MapDirection direction);
+// Runs `program` over MapInput into MapOutput (see the top of this file).
+// The program is only read; it must outlive the record.
+void RunMapRecord(const MapProgram& program);
 
 // ---- helpers for the record loops and the handlers ---------------------------
 // Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
@@ -201,8 +206,8 @@ int CompareSelectEntry(const SelectValue& value, int type, const uint8_t* entry)
 
 // The opcode of the "," item in a direction: the record loops compare
 // MapRun.lastItemOpcode with it to drop a trailing separator.
-inline uint8_t MapSeparatorOpcode(MapDirection direction) {
-  return direction == WinToHost ? 0x0f : 0x0d;
+constexpr uint8_t MapSeparatorOpcode(MapDirection direction) {
+  return direction == WinToHost ? uint8_t{kW2hComma} : uint8_t{kH2wComma};
 }
 
 // The current value of a system variable by index (0 SysRecNum, 1 SysReturn,

@@ -30,26 +30,37 @@ constexpr KeywordTable Squeeze(const MapItemKeyword (&all)[kRowCount]) {
 constexpr KeywordTable kHostToWinItems = Squeeze(kH2wAll);
 constexpr KeywordTable kWinToHostItems = Squeeze(kW2hAll);
 
-// Parameter kinds by class: [class][direction - 1][slot].
+// Parameter kinds by class: [class][direction][slot].
 constexpr MapParamKind W = kParamWidth, P = kParamPicture, B = kParamBinary, Y = kParamYear,
                        D = kParamDelim, M = kParamMask, N = kParamNone;
-constexpr MapParamKind kClassKinds[15][2][3] = {
-    {{W, W, N}, {W, W, N}},  // 0 character items
-    {{P, W, N}, {W, P, N}},  // 1 host zoned/packed <-> Windows display
-    {{N, N, N}, {N, N, N}},  // 2 marks without parameters
-    {{W, W, N}, {W, W, N}},  // 3 "@"
-    {{W, N, N}, {W, N, N}},  // 4 one width
-    {{P, P, N}, {P, P, N}},  // 5 numeric to numeric
-    {{Y, Y, N}, {Y, Y, N}},  // 6 Year
-    {{D, N, N}, {D, N, N}},  // 7 DateDelim
-    {{M, M, N}, {M, M, N}},  // 8 Date
-    {{W, P, N}, {P, W, N}},  // 9 host display <-> Windows zoned/packed
-    {{W, B, N}, {W, B, N}},  // 10 DispBin
-    {{B, W, N}, {B, W, N}},  // 11 BinDisp
-    {{P, B, N}, {P, B, N}},  // 12 ZoneBin, PackBin
-    {{B, P, N}, {B, P, N}},  // 13 BinZone, BinPack
-    {{B, B, N}, {B, B, N}},  // 14 BinBin
+struct ClassRow {
+  MapItemClass itemClass;
+  MapParamKind kinds[2][3];  // [direction][slot]
 };
+constexpr ClassRow kClassRows[] = {
+    {kClassCharacters, {{W, W, N}, {W, W, N}}},   // character items
+    {kClassHostPicture, {{P, W, N}, {W, P, N}}},  // host zoned/packed <-> Windows display
+    {kClassMark, {{N, N, N}, {N, N, N}}},         // marks without parameters
+    {kClassPositions, {{W, W, N}, {W, W, N}}},    // "@"
+    {kClassWidth, {{W, N, N}, {W, N, N}}},        // one width
+    {kClassPictures, {{P, P, N}, {P, P, N}}},     // numeric to numeric
+    {kClassYear, {{Y, Y, N}, {Y, Y, N}}},
+    {kClassDateDelim, {{D, N, N}, {D, N, N}}},
+    {kClassDate, {{M, M, N}, {M, M, N}}},
+    {kClassWinPicture, {{W, P, N}, {P, W, N}}},   // host display <-> Windows zoned/packed
+    {kClassDispBin, {{W, B, N}, {W, B, N}}},
+    {kClassBinDisp, {{B, W, N}, {B, W, N}}},
+    {kClassPictureBin, {{P, B, N}, {P, B, N}}},   // ZoneBin, PackBin
+    {kClassBinPicture, {{B, P, N}, {B, P, N}}},   // BinZone, BinPack
+    {kClassBinBin, {{B, B, N}, {B, B, N}}},
+};
+constexpr int kClassCount = sizeof kClassRows / sizeof kClassRows[0];
+constexpr bool RowsInClassOrder() {
+  for (int i = 0; i < kClassCount; ++i)
+    if (kClassRows[i].itemClass != i) return false;
+  return true;
+}
+static_assert(RowsInClassOrder());
 
 }  // namespace
 
@@ -65,8 +76,8 @@ const MapItemKeyword* MapItemByOpcode(MapDirection direction, uint8_t opcode) {
 
 const MapParamKind* MapClassKinds(int itemClass, MapDirection direction) {
   static constexpr MapParamKind kNone[3] = {N, N, N};
-  if (itemClass < 0 || itemClass > 14) return kNone;
-  return kClassKinds[itemClass][direction == WinToHost ? 1 : 0];
+  if (itemClass < 0 || itemClass >= kClassCount) return kNone;
+  return kClassRows[itemClass].kinds[static_cast<int>(direction)];
 }
 
 }  // namespace zq

@@ -8,11 +8,14 @@
 //              input count (16-bit) and bytes, written output count and bytes.
 #include "map/map_trace.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "codes/code_tables.h"
+#include "codes/kanji_convert.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
@@ -33,7 +36,7 @@ constexpr size_t kEntryMax = 65535;
 struct TraceBuffers {
   char header[kTraceHeaderBytes];
   size_t headerLength = 0;
-  char names[kMapNameMax][kMapNameBytes];
+  MapName names[kMapNameMax];
   int nameCount = 0;
   uint8_t ring[kTraceRingBytes];
   size_t head = 0;  // oldest entry
@@ -84,11 +87,30 @@ size_t EntryHead(uint8_t opcode, int level, uint32_t address) {
 
 // ---- text output --------------------------------------------------------------
 
-const std::string& Word(int index) {
-  static const std::string kWords[5] = {Utf8ToCp932("継続"), Utf8ToCp932("満了"),
-                                        Utf8ToCp932("脱出"), Utf8ToCp932("成立"),
-                                        Utf8ToCp932("不成立")};
-  return kWords[index];
+// The trace's own texts, by name (UTF-8 here, CP932 when written).
+enum class TraceText : int {
+  Continuing,  // an EndLoop that goes round again
+  Completed,   // an EndLoop of the last iteration
+  BrokenOut,   // an EndLoop left by Break, Return or Quit
+  Matched,     // a Case whose values hold the selector
+  NotMatched,  // a Case whose values do not
+  EndOfFile,   // the last line
+};
+constexpr const char* kTraceTexts[] = {"継続", "満了", "脱出", "成立", "不成立", "<End Of File>"};
+constexpr size_t kTraceTextCount = sizeof kTraceTexts / sizeof kTraceTexts[0];
+static_assert(kTraceTextCount == static_cast<size_t>(TraceText::EndOfFile) + 1);
+
+const std::string& Text(TraceText which) {
+  static const auto texts = [] {
+    std::array<std::string, kTraceTextCount> t;
+    for (size_t i = 0; i < kTraceTextCount; ++i) t[i] = Utf8ToCp932(kTraceTexts[i]);
+    return t;
+  }();
+  return texts[static_cast<size_t>(which)];
+}
+// An EndLoop's end state (0 continue, 1 completed, 2 broken out) as its text.
+const std::string& EndLoopText(int state) {
+  return Text(state == 1 ? TraceText::Completed : state == 2 ? TraceText::BrokenOut : TraceText::Continuing);
 }
 
 bool Printable(uint8_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
@@ -162,7 +184,7 @@ void AppendEntry(std::string& out, const uint8_t* e, size_t n, const MapNames& n
   out += head;
   size_t indent = static_cast<size_t>(level) * 4 + 10;
   Indent(out, static_cast<size_t>(level) * 4);
-  if (op >= 0x80) {
+  if (!IsMapItemOpcode(op)) {
     if (n < 17) return;
     unsigned recNum = Get16(e + 9);
     int sysReturn = static_cast<int16_t>(Get16(e + 11));
@@ -182,11 +204,11 @@ void AppendEntry(std::string& out, const uint8_t* e, size_t n, const MapNames& n
       text += it;
     } else if (op == kOpEndLoop) {
       text += " (";
-      text += Word(extra >= 0 && extra <= 2 ? extra : 0);
+      text += EndLoopText(extra);
       text += ')';
     } else if (op == kOpCase) {
       text += ' ';
-      text += Word(extra == 0 ? 3 : 4);
+      text += Text(extra == 0 ? TraceText::Matched : TraceText::NotMatched);
     }
     out += text;
     out += "\r\n";
@@ -198,7 +220,7 @@ void AppendEntry(std::string& out, const uint8_t* e, size_t n, const MapNames& n
     out += "\r\n";
   } else {
     if (n < 12) return;
-    MapDirection direction = e[9] == WinToHost ? WinToHost : HostToWin;
+    MapDirection direction = e[9] == static_cast<uint8_t>(WinToHost) ? WinToHost : HostToWin;
     size_t p = 10;
     size_t codeLength = Get16(e + p);
     p += 2;
@@ -243,13 +265,14 @@ bool ToggleMapTrace() {
 bool MapTraceIsOn() { return gOn; }
 bool MapTraceHasData() { return gTrace != nullptr; }
 
-void BeginMapTraceFile(std::string_view header) {
+void BeginMapTraceFile(std::string_view header, const MapProgram& program) {
   if (!gOn || gTrace == nullptr) return;
   size_t n = header.size() < kTraceHeaderBytes - 1 ? header.size() : kTraceHeaderBytes - 1;
   std::memcpy(gTrace->header, header.data(), n);
   gTrace->headerLength = n;
-  std::memcpy(gTrace->names, MapCompiler.names, sizeof gTrace->names);
-  gTrace->nameCount = MapCompiler.nameCount;
+  const size_t count = program.names.size() < kMapNameMax ? program.names.size() : kMapNameMax;
+  std::copy_n(program.names.begin(), count, gTrace->names);
+  gTrace->nameCount = static_cast<int>(count);
   gTrace->head = gTrace->used = 0;
   MapTraceRecording = true;
 }
@@ -258,29 +281,31 @@ void EndMapTraceFile() { MapTraceRecording = false; }
 
 void TraceStatement(const MapRunState& run, int level, uint32_t address, int extra) {
   if (!MapTraceRecording || gTrace == nullptr) return;
-  uint32_t length = MapInstructionLength(CompiledMap.code, CompiledMap.size + 1, address);
+  const MapProgram& program = *run.program;
+  uint32_t length = MapInstructionLength(program.Code(), program.size + 1, address);
   if (length == 0) return;
-  size_t p = EntryHead(CompiledMap.code[address], level, address);
+  size_t p = EntryHead(program.Code()[address], level, address);
   Put16(gEntry + p, static_cast<unsigned>(run.sysRecNum) & 0xFFFF);
   Put16(gEntry + p + 2, static_cast<unsigned>(run.sysReturn) & 0xFFFF);
   Put16(gEntry + p + 4, static_cast<unsigned>(run.sysBreak) & 0xFFFF);
   Put16(gEntry + p + 6, static_cast<unsigned>(extra) & 0xFFFF);
   p += 8;
   if (p + length > kEntryMax) length = static_cast<uint32_t>(kEntryMax - p);
-  std::memcpy(gEntry + p, CompiledMap.code + address, length);
+  std::memcpy(gEntry + p, program.Code() + address, length);
   Push(p + length);
 }
 
 void TraceItem(const MapRunState& run, int level, uint32_t address,
                std::span<const uint8_t> consumed, std::span<const uint8_t> written) {
   if (!MapTraceRecording || gTrace == nullptr) return;
-  uint32_t length = MapInstructionLength(CompiledMap.code, CompiledMap.size + 1, address);
+  const MapProgram& program = *run.program;
+  uint32_t length = MapInstructionLength(program.Code(), program.size + 1, address);
   if (length == 0) return;
-  size_t p = EntryHead(CompiledMap.code[address], level, address);
+  size_t p = EntryHead(program.Code()[address], level, address);
   gEntry[p++] = static_cast<uint8_t>(run.direction);
   Put16(gEntry + p, length);
   p += 2;
-  std::memcpy(gEntry + p, CompiledMap.code + address, length);
+  std::memcpy(gEntry + p, program.Code() + address, length);
   p += length;
   for (std::span<const uint8_t> bytes : {consumed, written}) {
     size_t n = bytes.size() < kTraceBytesShown ? bytes.size() : kTraceBytesShown;
@@ -292,10 +317,26 @@ void TraceItem(const MapRunState& run, int level, uint32_t address,
   Push(p);
 }
 
+namespace {
+
+// A pair of host bytes as the kanji method in force converts it, recording
+// nothing in the unconverted-kanji log.
+bool HostPairToShiftJisQuiet(uint8_t first, uint8_t second, uint8_t out[2]) {
+  const int32_t jis = LookUpHostKanji(static_cast<uint32_t>(first) << 8 | second);
+  if (jis == kUnconverted) return false;
+  const uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(jis));
+  out[0] = static_cast<uint8_t>(sjis >> 8);
+  out[1] = static_cast<uint8_t>(sjis & 0xFF);
+  return true;
+}
+
+}  // namespace
+
 TraceCharset CurrentTraceCharset() {
   TraceCharset cs;
   cs.hostToWinAnk = CodeValues.ankInHostToWin;
   cs.euc = CodeValues.hostKanjiCode == kKanjiEuc;
+  cs.hostPairToShiftJis = HostPairToShiftJisQuiet;
   return cs;
 }
 
@@ -318,7 +359,8 @@ std::string MapTraceText(const TraceCharset& charset) {
     offset += n;
   }
   Indent(out, 10);
-  out += "<End Of File>\r\n";
+  out += Text(TraceText::EndOfFile);
+  out += "\r\n";
   return out;
 }
 

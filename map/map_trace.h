@@ -6,9 +6,10 @@
 //   32791 "AmﾄﾚｰｽON"   ToggleMapTrace(); the check mark is MapTraceIsOn()
 //   32792 "Amﾄﾚｰｽ出力" MapTraceHasData() ? WriteMapTrace(path, charset)
 //                      : warning "トレースデータがありません！" (ShowNoTraceData)
-// Conversion driver: BeginMapTraceFile(start message) when a traced file pair
+// Conversion driver: BeginMapTraceFile(start message, program) when a traced file pair
 // starts (GetData/GetRand: the first pair of the command only; PutData/PutRand:
-// every pair), EndMapTraceFile() when it ends.
+// every pair), EndMapTraceFile() when it ends (every pair: a later pair of a
+// Get command adds nothing).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -35,9 +36,9 @@ bool MapTraceIsOn();
 // True once tracing has been switched on at least once (the buffers exist).
 bool MapTraceHasData();
 
-// A traced file pair starts: the header text (CP932) is set, the name list
-// copied and the ring emptied. Nothing happens while tracing is off.
-void BeginMapTraceFile(std::string_view headerCp932);
+// A traced file pair starts: the header text (CP932) is set, the program's
+// name list copied and the ring emptied. Nothing happens while tracing is off.
+void BeginMapTraceFile(std::string_view headerCp932, const MapProgram& program);
 void EndMapTraceFile();
 
 // How the text output shows host bytes: through the ANK table, and pairs of
@@ -48,9 +49,9 @@ struct TraceCharset {
   bool (*hostPairToShiftJis)(uint8_t first, uint8_t second, uint8_t out[2]) = nullptr;
 };
 
-// The charset of the code tables in force: their ANK table and the EUC
-// prefix. The double-byte lines stay ".." until a lookup that does not record
-// unconverted codes is plugged into hostPairToShiftJis.
+// The charset of the code tables in force: their ANK table, the EUC prefix
+// and the kanji method's lookup (LookUpHostKanji, which records nothing in
+// the unconverted-kanji log).
 TraceCharset CurrentTraceCharset();
 
 // The trace as text (CP932, CR LF), oldest entry first.

@@ -107,6 +107,7 @@ bool MapTextHasComma(const char* map) {
 }
 
 int PutDataFile(ConversionJob& job) {
+  DataTraceScope traceScope;
   const bool random = job.kind == 'R';
   const bool hostLines = PcStyleHost() && gPut.hostFileData;
   const bool delimitedIn = !random && gPut.delimited;
@@ -171,7 +172,7 @@ int RunPutCommand(const char* buffer, char kind) {
   if (!BeginConversion(Direction::WinToHost)) return -1;
   ConversionJob& job = JobOf(Direction::WinToHost);
   ResetConversionJob(job, Direction::WinToHost, kind, PutDataFile);
-  job.startTrace = StartDataTrace;
+  job.startTrace = StartPutTrace;
   gPut = PutOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kPutDataDefaults : kPutRandDefaults, 2, PutOption,

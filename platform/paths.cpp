@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -28,16 +28,17 @@ bool Exists(const std::string& osPath) {
   return lstat(osPath.c_str(), &st) == 0;
 }
 
-bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':' && DriveIndex(name[0]) >= 0; }
+bool HasDrive(std::string_view name) {
+  DriveName::Kind kind = SplitDriveName(name).kind;
+  return kind == DriveName::kBound || kind == DriveName::kUnbound;
+}
 
 // The name with its drive applied: a bound drive's folder in its place, an
 // unbound drive dropped.
 std::string ApplyDrive(std::string_view name) {
-  if (!HasDrive(name)) return std::string(name);
-  const std::string& folder = VirtualDriveTable[DriveIndex(name[0])];
-  std::string out = folder;
-  out.append(name.substr(2));
-  return out;
+  DriveName d = SplitDriveName(name);
+  if (d.kind == DriveName::kUnbound) return std::string(d.rest);
+  return ResolveDriveName(name);
 }
 
 std::string Join(const std::string& base, std::string_view component) {
@@ -135,12 +136,6 @@ bool IsRegularFile(int dirFd, const char* name) {
   return fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 size_t LastSeparator(std::string_view name) {
@@ -159,9 +154,12 @@ std::string ToOsPath(std::string_view name) {
   std::string applied = ApplyDrive(name);
   if (applied.size() >= 2 && applied[0] == '\\' && applied[1] == '\\') return {};
   if (applied.empty()) return ".";
-  std::string path = Cp932ToUtf8(applied);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return ResolveCase(path);
+  // '\' becomes '/' while the name is still CP932, stepping over double-byte
+  // characters (a second byte 0x5C and a stand-in for a '\' of an OS name are
+  // never separators); then the name becomes the OS's bytes.
+  for (size_t i = 0; i < applied.size(); i += UnitWidth(applied, i))
+    if (applied[i] == '\\') applied[i] = '/';
+  return ResolveCase(Cp932ToOs(applied));
 }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
@@ -196,13 +194,7 @@ std::vector<std::string> ListWildcard(std::string_view pattern) {
     std::string_view osName(e->d_name);
     if (osName == "." || osName == "..") continue;
     std::string cp;
-    if (IsAscii(osName)) {
-      cp = osName;
-    } else {
-      if (!IsValidUtf8(osName)) continue;
-      cp = Utf8ToCp932(osName);
-      if (Cp932ToUtf8(cp) != osName) continue;  // no CP932 spelling
-    }
+    if (!OsNameToCp932(osName, &cp)) continue;  // no stand-in left for it
     if (!MatchWildcard(filePattern, cp)) continue;
     if (!IsRegularFile(dirFd, e->d_name)) continue;
     names.push_back(std::move(cp));
@@ -233,7 +225,8 @@ std::string FindInstallDirectory() {
     dir.resize(slash + 1);
   }
   if (dir.back() != '/') dir += '/';
-  return Utf8ToCp932(dir);
+  std::string cp932;
+  return OsNameToCp932(dir, &cp932) ? cp932 : std::string();
 }
 
 std::string CurrentDirectory() {
@@ -241,7 +234,8 @@ std::string CurrentDirectory() {
   if (cwd == nullptr) return {};
   std::string dir(cwd);
   std::free(cwd);
-  return Utf8ToCp932(dir);
+  std::string cp932;
+  return OsNameToCp932(dir, &cp932) ? cp932 : std::string();
 }
 
 }  // namespace zq
@@ -295,6 +289,8 @@ NameRefusal CheckTypedName(std::string_view nameCp932) {
   for (char c : nameCp932) {
     NameRefusal r = CheckNameByte(static_cast<unsigned char>(c));
     if (r != NameRefusal::None) return r;
+    // '/' (0x2F) is never the second byte of a CP932 character.
+    if (c == '/') return NameRefusal::Slash;
   }
   return NameRefusal::None;
 }

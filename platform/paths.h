@@ -1,10 +1,12 @@
 // File names: Windows-form names of the command language to POSIX paths.
 //
 // Names inside the system are CP932 bytes in Windows form: an optional drive
-// "X:", folders separated by '\'. They turn into OS paths (UTF-8, '/') only at
-// the last step, in ToOsPath. Paths the OS hands us (install directory,
-// current directory) are kept as CP932 bytes of the OS path ('/' separators),
-// like every other text inside; ToOsPath turns them back unchanged.
+// "X:", folders separated by '\'. They turn into OS paths ('/') only at the
+// last step, in ToOsPath. Paths the OS hands us (install directory, current
+// directory, directory entries) are kept as CP932 bytes of the OS path ('/'
+// separators) through OsNameToCp932, like every other text inside: what
+// CP932 cannot hold travels as a stand-in (platform/encoding.h), so ToOsPath
+// turns them back into exactly the OS's bytes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -25,8 +27,9 @@ namespace zq {
 //    a drive bound to one) are refused: the result is empty, so opening or
 //    creating it fails with ENOENT.
 //  - An empty name ("X:" alone, unbound) is the current directory ".".
-//  - '\' becomes '/' after the conversion to UTF-8, so the second byte of a
-//    double-byte character (0x5C) is never taken for a separator.
+//  - '\' becomes '/' stepping over double-byte characters, so the second
+//    byte of one (0x5C) is never taken for a separator; stand-ins become the
+//    bytes they stand for (Cp932ToOs).
 //  - The exact path is tried first; when it does not exist, each component is
 //    matched without regard to ASCII case (the smallest matching name by
 //    bytes when several do); the first component that matches nothing keeps
@@ -41,8 +44,8 @@ bool IsUncName(std::string_view name);
 // double-byte character counts as one), a final ".*" also matching names
 // without an extension (as "*.*" does on Windows). Directories, "." and ".."
 // are skipped, and so is everything that is not a regular file (a FIFO or
-// device would hang or never end a conversion) and every name that has no
-// CP932 spelling. Sorted by bytes so a run is repeatable. The names come back
+// device would hang or never end a conversion). A name CP932 cannot spell
+// comes back with stand-ins (skipped only when they ran out). Sorted by bytes so a run is repeatable. The names come back
 // in the pattern's form: the folder part as given, then the CP932 file name.
 // Wildcards in folder components are taken literally.
 std::vector<std::string> ListWildcard(std::string_view pattern);
@@ -82,9 +85,12 @@ enum class NameRefusal {
   Backslash,      // '\' inside a component of an OS path
   Wildcard,       // '*' or '?' in the file name
   NoFreeDrive,    // every drive is bound: no "X:\" form reaches the root
+  Slash,          // '/' in a typed name: it would start an option
 };
 
-// A typed name field (CP932): refuses TAB, ';' and control characters.
+// A typed name field (CP932): refuses TAB, ';', control characters and '/'
+// (a command reads a file name only up to a '/'; chosen paths come through
+// the functions below, which write '\').
 NameRefusal CheckTypedName(std::string_view nameCp932);
 
 // A path chosen in a file dialog (absolute OS path, UTF-8) as the operand

@@ -22,7 +22,7 @@
 #include "command/handlers.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq::test {
@@ -88,14 +88,14 @@ class ConvertTest : public ::testing::Test {
     for (const std::string& d : {install, work, host}) ASSERT_EQ(RunShell("mkdir -p '" + d + "'"), 0);
     for (const char* name : {"host.cct", "unix.cct", "windows.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       WriteFile(install + "/" + name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = install + "/";
+    InstallDirectory = install + "/";
     CurrentRun.runFlags = 0;
     CurrentRun.cancelFlag = false;
     CurrentRun.showWindow = true;
     CurrentRun.windowOpen = true;
     CurrentRun.optionPhase = false;
     zq::Errors = ErrorState{};
-    RunFirstOutputFile.clear();
+    CurrentRun.firstOutputFile.clear();
     for (std::string& entry : VirtualDriveTable) entry.clear();
     VirtualDriveTable[DriveIndex('A')] = host + "\\";
     char cwd[4096];
@@ -172,10 +172,10 @@ class ConvertTest : public ::testing::Test {
   RecordingFrontend frontend;
 };
 
-// A structured map whose third record (SysRecNum 2 while it runs) meets
+// A structured map whose third record (SysRecNum 3 while it runs) meets
 // `quit`; every record runs `item` after the selection.
 inline std::string QuitOnThird(const std::string& quit, const std::string& item = "Ank") {
-  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}" + quit + "{EndSelect}" + item + "{EndProc}";
+  return "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t3}" + quit + "{EndSelect}" + item + "{EndProc}";
 }
 
 // An EBCDIC record of `length` bytes: the text through iconv (IBM930), then

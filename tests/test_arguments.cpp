@@ -16,7 +16,7 @@
 #include "command/arguments.h"
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -28,7 +28,7 @@ using test::U8;
 class ArgumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;
     for (auto& folder : VirtualDriveTable) folder.clear();
@@ -142,6 +142,7 @@ struct FailCase {
   std::vector<std::string> words;
   int code;
   std::string message;  // UTF-8; "" when only the code is checked
+  bool prefix = false;  // the message begins so (a long fragment is cut in the message)
 };
 
 TEST_F(ArgumentsTest, ParameterFileFailures) {
@@ -153,18 +154,22 @@ TEST_F(ArgumentsTest, ParameterFileFailures) {
       {{"++;x"}, 9001, " ++ の後にパラメータファイルを指定してください．"},
       {{"++missing"}, 9034, "オープンできません． →  " + inst + "missing.p"},
       {{"++missing.txt"}, 9034, "オープンできません． →  " + inst + "missing.txt"},
-      {{"++nest"}, 9034, "オープンできません． →  ++params"},  // files do not nest
-      {{"++1:params"}, 9034, "オープンできません． →  1:params"},
-      {{"++A:"}, 9034, "オープンできません． →  A:"},
-      {{"++" + std::string(255, 'n')}, 9034, ""},
-      {{"++" + std::string(250, 'n')}, 9034, ""},  // the install path makes it too long
+      // Files that exist or names that cannot be opened at all are never
+      // reported as files that cannot be opened.
+      {{"++nest"}, 9001, "パラメータファイルの中では ++ は使えません． →  ++params"},
+      {{"++1:params"}, 9001, "パラメータファイルのドライブ名に誤りがあります． →  1:params"},
+      {{"++A:"}, 9001, "パラメータファイルのドライブ名に誤りがあります． →  A:"},
+      {{"++" + std::string(255, 'n')}, 9001, "パラメータファイル名が長すぎます． →  nnnnnnnnnn", true},
+      // the install path makes it too long
+      {{"++" + std::string(250, 'n')}, 9001, "パラメータファイル名が長すぎます． →  " + inst + "nnnnnnnnnn", true},
   };
   for (const auto& c : cases) {
     Errors = ErrorState{};
     EXPECT_EQ(Build(c.words), -1) << c.words.back().substr(0, 20);
     EXPECT_EQ(Errors.lastHxErrorCode, c.code) << c.words.back().substr(0, 20);
     if (!c.message.empty()) {
-      EXPECT_EQ(U8(Errors.lastMessage), c.message);
+      const std::string shown = U8(Errors.lastMessage);
+      EXPECT_EQ(c.prefix ? shown.substr(0, c.message.size()) : shown, c.message);
     }
   }
   Errors = ErrorState{};
@@ -175,6 +180,26 @@ TEST_F(ArgumentsTest, ParameterFileFailures) {
   Errors = ErrorState{};
   EXPECT_EQ(Build({"++dir.p"}), -1);
   EXPECT_NE(Errors.lastHxErrorCode, 0);
+}
+
+// A character CP932 cannot hold reaches the buffer as its stand-in in a file
+// name; inside braces (map text, which becomes data) it is refused with its
+// message, naming it.
+TEST_F(ArgumentsTest, CharactersCp932CannotHoldOnlyInNames) {
+  std::vector<std::string> words = {"GetText", "é*.DAT", "out.txt"};
+  ASSERT_TRUE(EdgeWordsToCp932(&words));
+  ASSERT_EQ(Build(words), 0) << U8(Errors.lastMessage);
+  EXPECT_EQ(Buffer(), "GetText\t" + words[1] + "\tout.txt");
+  EXPECT_EQ(U8(Buffer()), "GetText\té*.DAT\tout.txt");
+  for (const char* word : {"{'é'}", "{é}", "x{a;'b\\'é'}"}) {
+    std::vector<std::string> map = {"GetData", "A:X", "b.csv", "/MAP", word};
+    ASSERT_TRUE(EdgeWordsToCp932(&map));
+    Errors = ErrorState{};
+    EXPECT_EQ(Build(map), -1) << word;
+    EXPECT_EQ(Errors.lastHxErrorCode, 9001) << word;
+    const std::string msg = U8(Errors.lastMessage);
+    EXPECT_EQ(msg.rfind("ＣＰ９３２で表せない文字はファイル名にだけ使えます． →  é", 0), 0u) << msg;
+  }
 }
 
 TEST_F(ArgumentsTest, LongNamesUpToTheLimit) {

@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "command/executor.h"
+#include "app/executor.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "tests/convert_setup.h"
 
@@ -305,8 +306,15 @@ TEST(ConversionPageTest, PanelChecks) {
        Msg::BadNameCharacters, Msg::CaptionHostToWin, PageField::HostFile},
       {"Windows name with ';'", 1, kPageText, [](ConversionPage* p) { p->winFile = "a;Bogus"; }, PageForm::Run,
        Msg::BadNameCharacters, Msg::CaptionWinToHost, PageField::WinFile},
+      {"Windows name with '/' (an option would start there)", 0, kPageText,
+       [](ConversionPage* p) { p->winFile = "/tmp/out.txt"; }, PageForm::Run, Msg::BadNameCharacters,
+       Msg::CaptionHostToWin, PageField::WinFile},
       {"host name with a control character", 1, kPageText, [](ConversionPage* p) { p->hostFile = "a\x01"; },
        PageForm::Run, Msg::BadNameCharacters, Msg::CaptionWinToHost, PageField::HostFile},
+      {"host name over 254 bytes", 0, kPageText, [](ConversionPage* p) { p->hostFile.assign(255, 'h'); },
+       PageForm::Save, Msg::HostNameTooLong, Msg::CaptionHostToWin, PageField::HostFile},
+      {"Windows name over 254 bytes", 1, kPageText, [](ConversionPage* p) { p->winFile.assign(255, 'w'); },
+       PageForm::Run, Msg::WinNameTooLong, Msg::CaptionWinToHost, PageField::WinFile},
       {"host record length 0", 0, kPageText, [](ConversionPage* p) { p->hostSize = 0; }, PageForm::Run,
        Msg::HostSizeRange, Msg::CaptionHostSize, PageField::HostSize},
       {"host record length 40,000", 1, kPageRand, [](ConversionPage* p) { p->hostSize = 40000; }, PageForm::Save,
@@ -344,6 +352,8 @@ TEST(ConversionPageTest, PanelChecks) {
 
   // Values of panels the line does not write are not checked.
   ConversionPage p = DefaultConversionPage(0, '1');
+  p.hostFile.assign(kPageFileNameMax, 'h');  // the longest name
+  EXPECT_TRUE(CheckConversionPage(p, PageForm::Run, nullptr));
   p.hostFile = "A:IN";
   p.winTab = false;
   p.winTabInterval = 1;  // compression off
@@ -396,6 +406,11 @@ TEST(ConversionPageTest, OptionsThePageCannotShowAreKeptInOrder) {
       {'2', "GetText\tA:IN\tout\t/HostEOF\t/Code\tAnk", "/HostEOF\t/Code\tAnk"},
       {'3', "PutData\tin\tA:OUT\t/HostFile\tRand\t/HostSize\t12\t/HostEOF\t/Form\tE\t80\tAuto\tFB",
        "/HostEOF\t/Form\tE\t80\tAuto\tFB"},
+      // An option the page cannot show, then the same option in its form:
+      // the later one was in force and the earlier one goes.
+      {'1', "GetText\tA:IN\tout\t/HostSize\t0x50\t/HOSTSIZE\t100\t/Code\tEbcdic", "/Code\tEbcdic"},
+      // The reverse order keeps both: the kept one is written last.
+      {'1', "GetText\tA:IN\tout\t/HostSize\t100\t/HostSize\t0x50", "/HostSize\t0x50"},
   };
   for (const Case& c : cases) {
     ConversionPage p;
@@ -412,6 +427,16 @@ TEST(ConversionPageTest, OptionsThePageCannotShowAreKeptInOrder) {
     ASSERT_TRUE(BuildPageCommand(twice, PageForm::Save, &third, nullptr));
     EXPECT_EQ(third, again);
   }
+  // The host kind's full name; the last "/HostFile" decides.
+  ConversionPage random;
+  ASSERT_TRUE(ParsePageCommand("GetData\tA:IN\tout\t/HostFile\tRandom\t/HostSize\t9", '2', &random));
+  EXPECT_EQ(random.hostKind, kPageRand);
+  EXPECT_EQ(random.hostSize, 9);
+  EXPECT_EQ(random.otherOptions, "");
+  ASSERT_TRUE(ParsePageCommand("GetData\tA:IN\tout\t/HostFile\tRand\t/HostFile\tData", '2', &random));
+  EXPECT_EQ(random.hostKind, kPageData);
+  EXPECT_EQ(random.otherOptions, "");  // the earlier one was overridden
+
   // The kept options run as well.
   ConversionPage p;
   ASSERT_TRUE(ParsePageCommand("GetText\tA:IN\tout\t/LIMit\t100", '1', &p));
@@ -558,6 +583,21 @@ TEST_F(ConversionPageRunTest, EveryRunFormLineRunsInStringMode) {
     const std::string out = test::ReadFile(c.direction == 0 ? work + "/out.txt" : host + "/OUT.DAT");
     EXPECT_FALSE(out.empty()) << c.what;
   }
+  // An empty Windows name runs as an empty field: the output gets its
+  // default name in the current folder.
+  UseTables("host.cct");
+  ConversionPage p = DefaultConversionPage(0, '1');
+  p.hostFile = "A:IN.DAT";
+  test::WriteFile(host + "/IN.DAT", test::HostRecord("XYZ", 80));
+  std::string line, before, after;
+  ASSERT_TRUE(BuildRunLine(p, &line, nullptr));
+  ASSERT_EQ(test::RunShell("ls '" + work + "'", &before), 0);
+  CurrentRun.windowOpen = false;
+  ASSERT_EQ(ExecuteCommands(kRunStringMode, line.c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  ASSERT_EQ(test::RunShell("ls '" + work + "'", &after), 0);
+  EXPECT_NE(before, after);
+
   // The same harness does see a line the core refuses.
   CurrentRun.windowOpen = false;
   ASSERT_EQ(ExecuteCommands(kRunStringMode, "/NoWindowClose/\tGetText\tA:IN.DAT\tout.txt\t/Bogus", 0, nullptr),
@@ -580,6 +620,26 @@ TEST_F(ConversionPageRunTest, ChosenPathsRunAsCommandNames) {
   ASSERT_EQ(ExecuteCommands(kRunStringMode, line.c_str(), 0, nullptr), kExecRan);
   EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
   EXPECT_EQ(test::ReadFile(folder + "/結果 表.txt").substr(0, 3), "XYZ");
+}
+
+TEST_F(ConversionPageRunTest, CodeTableOperandsSaveWhereChosen) {
+  // Outside the install folder: written there through an unbound drive.
+  const std::string folder = dir / "設定 保存";
+  ASSERT_EQ(test::RunShell("mkdir -p '" + folder + "'"), 0);
+  std::string name;
+  ASSERT_EQ(CodeTableOperandFromPath(folder + "/私の 表.cct", InstallDirectory, &name), NameRefusal::None);
+  const std::string save = "csave\t" + name;
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, save.c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  EXPECT_EQ(test::ReadFile(folder + "/私の 表.cct"), test::ReadFile(install + "/host.cct"));
+  // In the install folder: the bare name, loaded back from there.
+  ASSERT_EQ(CodeTableOperandFromPath(install + "/mine.cct", InstallDirectory, &name), NameRefusal::None);
+  EXPECT_EQ(name, "mine.cct");
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, ("csave\t" + name).c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  ASSERT_EQ(ExecuteCommands(kRunStringMode | kRunQuiet, ("cLoad\t" + name).c_str(), 0, nullptr), kExecRan);
+  EXPECT_EQ(CurrentRun.runResult, 0) << LastError();
+  EXPECT_EQ(test::ReadFile(install + "/mine.cct"), test::ReadFile(install + "/host.cct"));
 }
 
 }  // namespace

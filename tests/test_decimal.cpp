@@ -287,7 +287,7 @@ TEST(DecimalWork, BinBinHostToWindows) {
   const BinCase cases[] = {
       {"i1u", "C8", "i1u", "C8"},
       {"i2u", "01 2C", "i1u", "80"},           // 300 does not fit one byte
-      {"i1u", "C8", "i1s", "80"},              // 200 does not fit a signed byte either
+      {"i1u", "C8", "i1s", "C8"},              // 200 fits the unsigned maximum: its bit pattern
       {"i1s", "81", "i1s", "81"},              // -127
       {"i1s", "80", "i1s", "80"},              // -128: magnitude not below 128, the pattern
       {"i2s", "FF FE", "i2s", "FE FF"},        // -2, now little-endian
@@ -312,6 +312,37 @@ TEST(DecimalWork, BinBinHostToWindows) {
     ASSERT_EQ(ReadHostBinary(w, in, Hex(c.bytes), host), in.size) << c.inPic;
     EXPECT_EQ(Show(Written(8, [&](OutSpan o) { return WriteWinBinary(w, out, o); })), Show(Hex(c.want)))
         << c.inPic << ":" << c.outPic << " on " << c.bytes;
+  }
+}
+
+// A value fits a binary field up to the size's unsigned maximum, signed
+// picture or not: a signed field then holds its bit pattern. Beyond that
+// maximum, and for a negative value whose magnitude reaches the sign bit,
+// the field gets the pattern with only the sign bit set.
+TEST(DecimalWork, BinaryFitsUpToTheUnsignedMaximum) {
+  struct FitCase {
+    const char* text;
+    const char* picture;
+    const char* windows;  // little-endian
+    const char* host;     // big-endian
+  } cases[] = {
+      {"65535", "i2s", "FF FF", "FF FF"},  {"65536", "i2s", "00 80", "80 00"},
+      {"32768", "i2s", "00 80", "80 00"},  {"-32767", "i2s", "01 80", "80 01"},
+      {"-32768", "i2s", "00 80", "80 00"}, {"200", "i1s", "C8", "C8"},
+      {"255", "i1s", "FF", "FF"},          {"256", "i1s", "80", "80"},
+      {"-1", "i1s", "FF", "FF"},           {"65535", "i2u", "FF FF", "FF FF"},
+      {"4294967295", "i4s", "FF FF FF FF", "FF FF FF FF"},
+      {"4294967296", "i4s", "00 00 00 80", "80 00 00 00"},
+  };
+  const NumericHost host = Host(kEbcdicHost);
+  for (const auto& c : cases) {
+    DecimalWork w;
+    ReadDisplay(w, Text(c.text), nullptr);
+    const BinaryPicture pic = Bin(c.picture);
+    EXPECT_EQ(Show(Written(8, [&](OutSpan o) { return WriteWinBinary(w, pic, o); })), Show(Hex(c.windows)))
+        << c.text << " as " << c.picture;
+    EXPECT_EQ(Show(Written(8, [&](OutSpan o) { return WriteHostBinary(w, pic, o, host); })), Show(Hex(c.host)))
+        << c.text << " as host " << c.picture;
   }
 }
 

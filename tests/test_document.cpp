@@ -14,6 +14,8 @@
 #include "command/frontend.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
+#include "platform/encoding.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -58,7 +60,7 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Process.currentCodeTableName = "host.cct";
     Errors = ErrorState{};
     CurrentRun.runTitle = kProductTitle;
@@ -173,6 +175,19 @@ TEST_F(DocumentTest, FileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(SaveDocument(dir / "no/such/folder/x.zq5", doc), -1);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "ファイルのオープンに失敗しました．");
+}
+
+TEST_F(DocumentTest, NamesCp932CannotHoldAreNotSaved) {
+  // A name with a character CP932 cannot hold is a stand-in of this process
+  // only: the document is not written.
+  ZurezDocument doc;
+  doc.page = kDocHostToWin;
+  ASSERT_TRUE(WordToCp932("GetText\tA:é.DAT\t%2", &doc.command[0]));
+  const std::string path = dir / "x.zq5";
+  EXPECT_EQ(SaveDocument(path, doc), -1);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "ＣＰ９３２で表せない文字はドキュメントに保存できません．");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST_F(DocumentTest, OpenRefusesWithItsMessages) {
@@ -355,8 +370,12 @@ TEST(ClassifyArgumentsTest, DocumentsAndTheirFileNames) {
     EXPECT_EQ(r.path, c.path);
     EXPECT_EQ(r.hasHostName, c.host != nullptr) << c.args[1];
     EXPECT_EQ(r.hasWinName, c.win != nullptr) << c.args[1];
-    if (c.host) EXPECT_EQ(r.hostName, c.host);
-    if (c.win) EXPECT_EQ(r.winName, c.win);
+    if (c.host) {
+      EXPECT_EQ(r.hostName, c.host);
+    }
+    if (c.win) {
+      EXPECT_EQ(r.winName, c.win);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "map/data_commands.h"
+#include "map/map_dump.h"
+#include "map/map_trace.h"
 #include "tests/convert_setup.h"
 
 namespace zq {
@@ -67,12 +69,41 @@ TEST_F(GetDataTest, EbcdicRecordsThroughTheMap) {
 TEST_F(GetDataTest, DroppedRecordLeavesNothingBehind) {
   // The third record writes 10 bytes and is dropped; the fourth writes one,
   // and its other nine bytes must be 0x00, not what the dropped one wrote.
-  const std::string map = "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}Ank\t10{Quit}{EndSelect}"
+  const std::string map = "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t3}Ank\t10{Quit}{EndSelect}"
                           "Ank\t1{EndProc}";
   std::string in = HostRecord("ABCDEFGHIJ", 10) + HostRecord("KLMNOPQRST", 10) + HostRecord("UVWXYZ0123", 10) +
                    HostRecord("456789ABCD", 10);
   const std::string nine(9, '\0');
   EXPECT_EQ(HexOf(Get(CmdGetRand, in, "/HostSize\t10\t/MAP\t" + map)), HexOf("A" + nine + "K" + nine + "4" + nine));
+}
+
+// SysRecNum is the number of the current record counted from 1, in all four
+// data commands: a map that skips record 1 drops the first record.
+TEST_F(GetDataTest, SysRecNumCountsFromOne) {
+  const std::string map =
+      "/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1}{Quit\tRecSkip}{EndSelect}Binary\t1{EndProc}";
+  struct Case {
+    CommandHandler handler;
+    const char* name;
+    std::string input;  // host file for Get, Windows file for Put
+    const char* options;
+    std::string want;
+  } cases[] = {
+      {CmdGetData, "GetData", "ABC", "/HostSize\t1\t", "B\r\nC\r\n"},
+      {CmdGetRand, "GetRand", "ABC", "/HostSize\t1\t/Size\t1\t", "BC"},
+      {CmdPutData, "PutData", "A\r\nB\r\nC\r\n", "/HostSize\t1\t", "BC"},
+      {CmdPutRand, "PutRand", "ABC", "/HostSize\t1\t/Size\t1\t", "BC"},
+  };
+  for (const Case& c : cases) {
+    const bool get = c.handler == CmdGetData || c.handler == CmdGetRand;
+    const std::string in = get ? host + "/IN.DAT" : work + "/in.txt";
+    const std::string out = get ? work + "/out" : host + "/OUT";
+    WriteFile(in, c.input);
+    std::remove(out.c_str());
+    const std::string files = get ? "A:IN.DAT\tout\t" : "in.txt\tA:OUT\t";
+    ASSERT_EQ(Run(c.handler, files + c.options + map), 0) << c.name << " " << LastError();
+    EXPECT_EQ(HexOf(ReadFile(out)), HexOf(c.want)) << c.name;
+  }
 }
 
 TEST_F(GetDataTest, RandomRecords) {
@@ -213,6 +244,58 @@ TEST_F(GetDataTest, ProgressLinesAndPercent) {
   for (size_t i = 1; i < frontend.percents.size(); ++i) EXPECT_GE(frontend.percents[i], frontend.percents[i - 1]);
 }
 
+TEST_F(GetDataTest, TraceHoldsTheFirstFilePairOnly) {
+  WriteFile(host + "/IN1.DAT", HostRecord("AB", 2) + HostRecord("CD", 2));
+  WriteFile(host + "/IN2.DAT", HostRecord("EF", 2) + HostRecord("GH", 2) + HostRecord("IJ", 2));
+  ASSERT_TRUE(ToggleMapTrace());
+  const int rc = Run(CmdGetData, "A:IN*.DAT	*.OUT	/HostSize	2	/MAP	{Didoz	98}{M:Proc}{Loop	0}Jis{EndLoop}Ank	2{EndProc}");
+  const std::string text = MapTraceText(TraceCharset{});
+  ResetMapTrace();
+  ASSERT_EQ(rc, 0) << LastError();
+  EXPECT_EQ(ReadFile(work + "/IN2.OUT"), "EF\r\nGH\r\nIJ\r\n");
+  EXPECT_NE(text.find("IN1.DAT"), std::string::npos) << text;
+  EXPECT_EQ(text.find("IN2.DAT"), std::string::npos) << text;
+  size_t items = 0;
+  for (size_t at = text.find("Ank         2"); at != std::string::npos; at = text.find("Ank         2", at + 1)) ++items;
+  EXPECT_EQ(items, 2u) << text;  // the two records of IN1.DAT
+  // A Loop that runs no time leaves no line, nor does its body.
+  EXPECT_EQ(text.find("Loop"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Jis"), std::string::npos) << text;
+  // Records count from 1 in each file: IN1.DAT's 1 and 2, never IN2.DAT's 3.
+  EXPECT_NE(text.find("SysRecNum=1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("SysRecNum=2 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("SysRecNum=3 "), std::string::npos) << text;
+}
+
+TEST_F(GetDataTest, AnotherMapCompiledAndDumpedWhileTheConversionRuns) {
+  // A map editor previews its map from the progress callback of a running
+  // GetData: the conversion's own program and its output stay as they were.
+  std::string in;
+  for (int i = 0; i < 100; ++i) in += HostRecord(i % 2 ? "AB" : "CD", 4);
+  const std::string options = "/HostSize\t4\t/MAP\t{Didoz\t98}{M:Proc}{Loop\t2}Ank\t1{EndLoop}{EndProc}";
+  const std::string alone = Get(CmdGetData, in, options);
+  ASSERT_EQ(alone.substr(0, 8), "CD\r\nAB\r\n");
+
+  const std::string other = "{Didoz\t98}{P:Proc}{S:Select\tInt}BY\t1{Case\t1}Zone\ts5.2:9{EndSelect}{EndProc}";
+  const std::string otherDump =
+      "{Didoz 98}\r\n{P:Proc}\r\n    {S:Select Int}\r\n        BY          1\r\n    {Case 1}\r\n"
+      "        ZoneDisp    s5.2:9\r\n    {EndSelect}\r\n{EndProc}\r\n";
+  int previews = 0;
+  std::string dumps;
+  frontend.onPercent = [&](int) {
+    const MapProgram preview = CompileMap(other.c_str(), 0, HostToWin);
+    EXPECT_EQ(preview.error, 0);
+    dumps = MapTextDump(preview);
+    EXPECT_EQ(CompileMap("Ank\tXyz", 0, HostToWin).error, static_cast<int>(MapMsg::UnknownItem));
+    ++previews;
+  };
+  const std::string during = Get(CmdGetData, in, options);
+  frontend.onPercent = nullptr;
+  EXPECT_GT(previews, 10);
+  EXPECT_EQ(dumps, otherDump);
+  EXPECT_EQ(during, alone);
+}
+
 TEST_F(GetDataTest, CancelFailsTheFile) {
   std::string in;
   for (int i = 0; i < 50; ++i) in += HostRecord("R", 10);
@@ -255,7 +338,7 @@ TEST_F(GetDataTest, SharedPiecesTable) {
     size_t n = FinishDelimited(reinterpret_cast<const uint8_t*>(f.in.data()), f.in.size(), out, ',', f.compress, false);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), f.want) << HexOf(f.in);
   }
-  static_assert(CommaOpcode(HostToWin) == 0x0d && CommaOpcode(WinToHost) == 0x0f);
+  static_assert(MapSeparatorOpcode(HostToWin) == 0x0d && MapSeparatorOpcode(WinToHost) == 0x0f);
 }
 
 }  // namespace

@@ -195,9 +195,11 @@ TEST_F(HostToWinItems, BinaryFields) {
                      {"ZoneBin\ts3:i2s\tJis\t1", H("F1 F2 D3"), H("F1")}});
   MapRun.settings.randomFile = true;
   ExpectRows(*this, {
-      // A signed byte holds magnitudes below 128: 200 would read back as -56, so
-      // the decimal engine writes the pattern of a value that does not fit.
-      {"BinBin\ti1u:i1s", H("C8"), H("80")},
+      // 200 fits the unsigned maximum of one byte: a signed byte gets its bit
+      // pattern; only beyond 255 (or 65535 for two bytes) the sign bit alone.
+      {"BinBin\ti1u:i1s", H("C8"), H("C8")},
+      {"DispBin\t10:i2s", Ebcdic("     65535"), H("FF FF")},
+      {"DispBin\t10:i2s", Ebcdic("     65536"), H("00 80")},
       {"BinBin\ti1u:i1u", H("C8"), H("C8")},
       {"BinBin\ti2u:i1u", H("01 2C"), H("80")},
       {"BinBin\ti2s:i2s", H("FF FE"), H("FE FF")},
@@ -433,7 +435,7 @@ TEST_F(HostToWinItems, NeverWritesPastTheRecord) {
       Compile(Sj(map), zq::HostToWin);
       LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
       ResetOutputRecord(3, ' ');
-      RunMapRecord(zq::HostToWin);
+      RunMapRecord(program_);
       EXPECT_LE(MapOutput.used, 3u) << map;
       EXPECT_LE(MapOutput.position, 3u) << map;
       for (int k = 3; k < 64; ++k) ASSERT_EQ(MapOutput.bytes[k], 0xEE) << map << " byte " << k;

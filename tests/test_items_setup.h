@@ -52,12 +52,10 @@ class ItemsTest : public ::testing::Test, public KanjiFixture {
 
   // Compiles `map` (CP932 text) for `direction`; the test fails on an error.
   void Compile(const std::string& map, MapDirection direction) {
-    ParseCursor = 0;
-    ResetMapCompiler();
-    const int r = CompileMap(map.c_str(), direction);
-    CloseMapProgram();
-    ASSERT_EQ(r, 0) << U8(map);
+    program_ = CompileMap(map.c_str(), 0, direction);
+    ASSERT_EQ(program_.error, 0) << U8(map);
   }
+  MapProgram program_;  // the last one compiled
 
   // Runs one record through the compiled map into an output record of
   // `capacity` bytes filled with `fill`; returns the bytes up to the
@@ -66,7 +64,8 @@ class ItemsTest : public ::testing::Test, public KanjiFixture {
                         uint8_t fill = 0x20) {
     LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
     ResetOutputRecord(capacity, fill);
-    RunMapRecord(direction);
+    EXPECT_EQ(program_.direction, direction);
+    RunMapRecord(program_);
     return Output();
   }
   // Delimited input: `fields` become the fields of one line.
@@ -84,7 +83,8 @@ class ItemsTest : public ::testing::Test, public KanjiFixture {
     }
     SelectInputField(MapInput, 0);
     ResetOutputRecord(capacity, fill);
-    RunMapRecord(direction);
+    EXPECT_EQ(program_.direction, direction);
+    RunMapRecord(program_);
     return Output();
   }
   std::string Output() const {

@@ -344,7 +344,7 @@ TEST_F(WinToHostItems, NeverWritesPastTheRecord) {
       Compile(Sj(map), zq::WinToHost);
       LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
       ResetOutputRecord(3, 0x40);
-      RunMapRecord(zq::WinToHost);
+      RunMapRecord(program_);
       EXPECT_LE(MapOutput.used, 3u) << map;
       EXPECT_LE(MapOutput.position, 3u) << map;
       for (int k = 3; k < 64; ++k) ASSERT_EQ(MapOutput.bytes[k], 0xEE) << map << " byte " << k;

@@ -126,6 +126,22 @@ TEST_F(KanjiConvertTest, HostCodesOfEachKind) {
     EXPECT_EQ(HostKanjiToJis(c.host), c.jis) << c.name;
   }
   EXPECT_EQ(Errors.lastHxErrorCode, 0) << test::U8(Errors.lastMessage);
+
+  // The quiet lookup gives the same characters and leaves the log alone.
+  ClearUnconvertedKanjiLog(kLogHostToWin);
+  int unconverted = 0;
+  for (const auto& c : cases) {
+    Use(c.method);
+    EXPECT_EQ(LookUpHostKanji(c.host), c.jis) << c.name;
+    if (c.jis == kUnconverted) ++unconverted;
+  }
+  EXPECT_GT(unconverted, 0);
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0);
+  for (const auto& c : cases) {
+    Use(c.method);
+    HostKanjiToJis(c.host);
+  }
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, unconverted);
 }
 
 TEST_F(KanjiConvertTest, MemoisedConversionsFollowTheMethodInForce) {

@@ -80,6 +80,55 @@ TEST_F(KanjiLogTest, WindowsCharacterWithoutHostCode) {
       << U8(log);
 }
 
+// The 0x00 bytes that complete a short last record are not data: when the
+// record ends inside a kanji run they give no substitute and no log entry,
+// for every kind of the delivered host methods, in GetText and in the kanji
+// items of GetData.
+TEST_F(KanjiLogTest, ShortLastRecordFillIsNotData) {
+  const char* methods[] = {"IBM", "JIS8080A", "JIS8080B", "JIPS-J", "JIPS-E", "UNISYS", "TOSHIBA", "JIS"};
+  for (const char* method : methods) {
+    UseTables("host.cct", method);
+    const CodeWorkingValues& v = CodeValues;
+    const uint32_t a = JisToHostKanji(0x889F);  // 亜
+    ASSERT_LT(a, 0x10000u) << method;
+    const std::string pair = {static_cast<char>(a >> 8), static_cast<char>(a & 0xFF)};
+    // A record of 80 that ends after 40 bytes, inside a run.
+    std::string run(reinterpret_cast<const char*>(v.ki), v.kiLength);
+    if (v.hostKanjiCode == kKanjiToshiba) run += '\xFE';  // a count reaching into the fill
+    std::string kanji, want;
+    while (run.size() + kanji.size() + 2 <= 40) {
+      kanji += pair;
+      want += Sj("亜");
+    }
+    run += kanji;
+    WriteFile(host + "/SHORT.DAT", run);
+    ASSERT_EQ(Run(CmdGetText, "A:SHORT.DAT\tshort.txt\t/Code\tKanjimix"), 0) << method << LastError();
+    EXPECT_EQ(HexOf(ReadFile(work + "/short.txt")), HexOf(want + "\r\n")) << method;
+    EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0) << method;
+    EXPECT_NE(Log("Zqglog.txt").find("検出されませんでした"), std::string::npos) << method;
+
+    // GetData: a KanjiMix field over the same record, and a Kanji field over
+    // 40 bytes of pure double-byte characters; the rest of each output field
+    // is its blank.
+    std::string pairs, pureWant;
+    for (int k = 0; k < 20; ++k) pairs += pair, pureWant += Sj("亜");
+    for (int k = 0; k < 20; ++k) pureWant += Sj("　");
+    struct Item {
+      std::string record, map, want;
+    } items[] = {
+        {run, "KanjiMix\t80", want + std::string(80 - want.size(), ' ')},
+        {pairs, "Kanji\t80", pureWant},
+    };
+    for (const Item& item : items) {
+      WriteFile(host + "/SHORT.DAT", item.record);
+      ASSERT_EQ(Run(CmdGetData, "A:SHORT.DAT\tshort.txt\t/HostSize\t80\t/MAP\t" + item.map), 0)
+          << method << LastError();
+      EXPECT_EQ(HexOf(ReadFile(work + "/short.txt")), HexOf(item.want + "\r\n")) << method << " " << item.map;
+      EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0) << method << " " << item.map;
+    }
+  }
+}
+
 TEST_F(KanjiLogTest, FormsOfTheEntries) {
   ClearUnconvertedKanjiLog(kLogHostToWin);
   for (uint32_t code = 0x100; code < 0x100 + 513; ++code) RecordUnconvertedKanji(kLogHostToWin, code);

@@ -8,6 +8,7 @@
 #include "command/run_state.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -21,17 +22,15 @@ struct Compiled {
   size_t cursor;
 };
 
+// The program of the last Compile.
+MapProgram gProgram;
+
 Compiled Compile(const std::string& text, MapDirection direction = HostToWin) {
-  ParseCursor = 0;
-  ResetMapCompiler();
-  int r = CompileMap(text.c_str(), direction);
-  CloseMapProgram();
-  return {r, ParseCursor};
+  gProgram = CompileMap(text.c_str(), 0, direction);
+  return {gProgram.error, gProgram.errorPosition};
 }
 
-std::vector<uint8_t> Program() {
-  return std::vector<uint8_t>(CompiledMap.code, CompiledMap.code + CompiledMap.size + 1);
-}
+std::vector<uint8_t> Program() { return gProgram.code; }
 
 std::string Proc(const std::string& body) { return "{Didoz\t98}{Main:Proc}" + body + "{EndProc}"; }
 
@@ -61,16 +60,16 @@ TEST(MapCompiler, ItemsEndAtSemicolonAndSlash) {
 TEST(MapCompiler, LoopAndEndLoopAre26BytesWithA0Patched) {
   ASSERT_EQ(Compile(Proc("{Loop\t2}{EndLoop}")).result, 0);
   // Didoz at 0, Proc at 13, Loop at 26, EndLoop at 39, EndProc at 52.
-  const uint8_t* loop = CompiledMap.code + 26;
+  const uint8_t* loop = gProgram.Code() + 26;
   EXPECT_EQ(loop[0], kOpLoop);
   EXPECT_EQ(MapArg(loop + 1), 52);
   EXPECT_EQ(MapArg(loop + 5), 2);
   EXPECT_EQ(MapArg(loop + 9), 0);
-  EXPECT_EQ(CompiledMap.code[39], kOpEndLoop);
-  EXPECT_EQ(CompiledMap.code[52], kOpEndProc);
-  EXPECT_EQ(CompiledMap.size, 65u);
-  EXPECT_EQ(CompiledMap.code[0], kOpDidoz);
-  EXPECT_EQ(MapArg(CompiledMap.code + 1), 1998);
+  EXPECT_EQ(gProgram.Code()[39], kOpEndLoop);
+  EXPECT_EQ(gProgram.Code()[52], kOpEndProc);
+  EXPECT_EQ(gProgram.size, 65u);
+  EXPECT_EQ(gProgram.Code()[0], kOpDidoz);
+  EXPECT_EQ(MapArg(gProgram.Code() + 1), 1998);
 }
 
 TEST(MapCompiler, PicturesAndBinaryPictures) {
@@ -102,11 +101,11 @@ TEST(MapCompiler, YearDelimiterAndMasks) {
 
 TEST(MapCompiler, DirectionsHaveTheirOwnOpcodes) {
   ASSERT_EQ(Compile("Zone\t10:s5", WinToHost).result, 0);
-  EXPECT_EQ(CompiledMap.code[0], 0x0b);
+  EXPECT_EQ(gProgram.Code()[0], 0x0b);
   ASSERT_EQ(Compile("ZoneDisp\ts5:10", WinToHost).result, 0);
-  EXPECT_EQ(CompiledMap.code[0], 0x1c);
+  EXPECT_EQ(gProgram.Code()[0], 0x1c);
   ASSERT_EQ(Compile("ZoneDisp\ts5:10", HostToWin).result, 0);
-  EXPECT_EQ(CompiledMap.code[0], 0x0b);
+  EXPECT_EQ(gProgram.Code()[0], 0x0b);
   ASSERT_EQ(Compile("!I\t!O\t,", WinToHost).result, 0);
   EXPECT_EQ(Program(), (std::vector<uint8_t>{0x0d, 1, 0, 0x0e, 0, 0x0f, 0, 0xFF}));
   EXPECT_EQ(Compile("!I", HostToWin).result, 1);
@@ -129,7 +128,7 @@ TEST(MapCompiler, KeywordAbbreviations) {
               {"Date\tyy:yy", 0x19}, {"@@", 0x1e}, {"@", 0x10}, {"by", 0x1a}, {"\"", 0x0e}};
   for (const Row& row : rows) {
     ASSERT_EQ(Compile(row.text).result, 0) << row.text;
-    EXPECT_EQ(CompiledMap.code[0], row.opcode) << row.text;
+    EXPECT_EQ(gProgram.Code()[0], row.opcode) << row.text;
   }
   EXPECT_EQ(Compile("Zone").result, 2);  // "Zone" is no cut of ZoneZone and needs its picture
 }
@@ -155,26 +154,26 @@ TEST(MapCompiler, ItemsInABodyCompileAsInAnItemList) {
   for (MapDirection d : {HostToWin, WinToHost}) {
     for (const char* list : lists) {
       ASSERT_EQ(Compile(list, d).result, 0) << list;
-      std::vector<uint8_t> items(CompiledMap.code, CompiledMap.code + CompiledMap.size);
+      std::vector<uint8_t> items(gProgram.Code(), gProgram.Code() + gProgram.size);
       // Didoz and Proc take 13 bytes each; EndProc follows the items.
       Compiled c = Compile(Proc(list), d);
       ASSERT_EQ(c.result, 0) << list;
-      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 26, CompiledMap.code + 26 + items.size()),
+      EXPECT_EQ(std::vector<uint8_t>(gProgram.Code() + 26, gProgram.Code() + 26 + items.size()),
                 items) << list;
-      EXPECT_EQ(CompiledMap.code[26 + items.size()], kOpEndProc) << list;
+      EXPECT_EQ(gProgram.Code()[26 + items.size()], kOpEndProc) << list;
       // Inside a loop, and as the selector and Case body of a selection.
       ASSERT_EQ(Compile(Proc(std::string("{Loop\t2}") + list + "{EndLoop}"), d).result, 0) << list;
-      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 39, CompiledMap.code + 39 + items.size()),
+      EXPECT_EQ(std::vector<uint8_t>(gProgram.Code() + 39, gProgram.Code() + 39 + items.size()),
                 items) << list;
       ASSERT_EQ(Compile(Proc(std::string("{Select\tInt}") + list + "{Case\t1}" + list +
                              "{EndSelect}"), d).result, 0) << list;
-      EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 39, CompiledMap.code + 39 + items.size()),
+      EXPECT_EQ(std::vector<uint8_t>(gProgram.Code() + 39, gProgram.Code() + 39 + items.size()),
                 items) << list;
     }
   }
   // The map of the fault report, byte for byte: Ank 2, _ 3, Ank 1.
   ASSERT_EQ(Compile("{Didoz\t98}{Main:Proc}Ank\t2\t_\t3\tAnk\t1{EndProc}").result, 0);
-  EXPECT_EQ(std::vector<uint8_t>(CompiledMap.code + 26, CompiledMap.code + 26 + 22),
+  EXPECT_EQ(std::vector<uint8_t>(gProgram.Code() + 26, gProgram.Code() + 26 + 22),
             (std::vector<uint8_t>{0x01, 1, 4, 'E', 'b', 2, 0xFF, 0x12, 1, 4, 'E', 'b', 3, 0xFF,
                                   0x01, 1, 4, 'E', 'b', 1, 0xFF, kOpEndProc}));
 }
@@ -190,20 +189,20 @@ TEST(MapCompiler, NameLengths) {
   std::string kanji16;
   for (int i = 0; i < 16; ++i) kanji16 += Sj("漢");
   EXPECT_EQ(Compile("{Didoz\t98}{" + kanji16 + ":Proc}{EndProc}").result, 0);
-  EXPECT_EQ(std::string(MapNameSpelling(1)), kanji16);
+  EXPECT_EQ(gProgram.NameSpelling(1), kanji16);
   EXPECT_EQ(Compile("{Didoz\t98}{" + kanji16 + Sj("字") + ":Proc}{EndProc}").result, 11);
 }
 
 TEST(MapCompiler, CallBeforeDefinitionSharesTheProcedureNumber) {
   ASSERT_EQ(Compile("{Didoz\t98}{Main:Proc}{Call\tsub}{EndProc}{Sub:Proc}{EndProc}").result, 0);
-  const uint8_t* call = CompiledMap.code + 26;
+  const uint8_t* call = gProgram.Code() + 26;
   ASSERT_EQ(call[0], kOpCall);
   int procedure = MapArg(call + 1);
   EXPECT_EQ(procedure, 2);
-  EXPECT_EQ(MapCompiler.procAddress[procedure], 52u);
-  EXPECT_EQ(CompiledMap.code[52], kOpProc);
-  EXPECT_STREQ(MapNameSpelling(MapArg(call + 5)), "sub");  // spelling as written
-  EXPECT_STREQ(MapNameSpelling(MapArg(CompiledMap.code + 53)), "Sub");
+  EXPECT_EQ(gProgram.procAddress[static_cast<size_t>(procedure)], 52u);
+  EXPECT_EQ(gProgram.Code()[52], kOpProc);
+  EXPECT_EQ(gProgram.NameSpelling(MapArg(call + 5)), "sub");  // spelling as written
+  EXPECT_EQ(gProgram.NameSpelling(MapArg(gProgram.Code() + 53)), "Sub");
 }
 
 TEST(MapCompiler, LabelsReusedAfterTheirStructure) {
@@ -221,7 +220,7 @@ TEST(MapCompiler, LabelsReusedAfterTheirStructure) {
 TEST(MapCompiler, CaseValues) {
   std::string head = Proc("{Select\tInt}Ank{Case\t");
   ASSERT_EQ(Compile(Proc("{Select\tInt}Ank{Case\t1..5,-7,Min..Max}Ank{EndSelect}")).result, 0);
-  const uint8_t* c = CompiledMap.code + 26 + 13 + 3;  // after Select and the selector item
+  const uint8_t* c = gProgram.Code() + 26 + 13 + 3;  // after Select and the selector item
   ASSERT_EQ(c[0], kOpCase);
   const uint8_t* v = c + 13;
   EXPECT_EQ(v[0], kCaseRangeLow | kCaseLiteral);
@@ -246,7 +245,7 @@ TEST(MapCompiler, CaseValues) {
 
 TEST(MapCompiler, DecAndStrValues) {
   ASSERT_EQ(Compile(Proc("{Select\tDec}Ank{Case\t1.5}{EndSelect}")).result, 0);
-  const uint8_t* v = CompiledMap.code + 26 + 13 + 3 + 13;
+  const uint8_t* v = gProgram.Code() + 26 + 13 + 3 + 13;
   EXPECT_EQ(v[0], kCaseLiteral);
   EXPECT_EQ(v[1], 1);
   uint64_t fraction = 0;
@@ -254,7 +253,7 @@ TEST(MapCompiler, DecAndStrValues) {
   EXPECT_EQ(fraction, 500000000000000000ULL);
   EXPECT_EQ(v[17], 0xFF);
   ASSERT_EQ(Compile(Proc("{Select\tStr}Ank{Case\t'a\\*b c',Space}{EndSelect}")).result, 0);
-  v = CompiledMap.code + 26 + 13 + 3 + 13;
+  v = gProgram.Code() + 26 + 13 + 3 + 13;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(v), 8), std::string("\x00\x00\x05" "a*b c", 8));
   EXPECT_EQ(v[8], kCaseSpace);
   EXPECT_EQ(Compile(Proc("{Select\tStr}Ank{Case\t'a*b'}{EndSelect}")).result, 50);
@@ -270,7 +269,7 @@ std::string ManyProcedures(int count) {
 
 TEST(MapCompiler, NameTableHolds229UserNames) {
   EXPECT_EQ(Compile(ManyProcedures(229)).result, 0);
-  EXPECT_EQ(MapCompiler.symbolsUsed, 257);
+  EXPECT_EQ(gProgram.symbolCount, 257);
   EXPECT_EQ(Compile(ManyProcedures(230)).result, 15);
   // A label keeps its slot after its structure: it counts too.
   std::string text = "{Didoz\t98}{Main:Proc}{L:Loop\t1}{EndLoop}{EndProc}";
@@ -292,15 +291,15 @@ TEST(MapCompiler, NameListIsNeverWrittenPast) {
   std::string text = "{Didoz\t98}{Main:Proc}" + body + "{EndProc}{SubRoutineXY:Proc}{EndProc}";
   ASSERT_LT(text.size(), 65535u);
   EXPECT_EQ(Compile(text).result, 0);
-  EXPECT_EQ(MapCompiler.nameCount, kMapNameMax);
+  EXPECT_EQ(gProgram.NameCount(), kMapNameMax);
 }
 
 TEST(MapCompiler, CodeAreaFull) {
   std::string text;
   while (text.size() < 60000) text += "Ank\t1:2\t";
   EXPECT_EQ(Compile(text).result, kMapErrorCodeFull);
-  EXPECT_LE(CompiledMap.size, kMapProgramSize - 1);
-  EXPECT_EQ(CompiledMap.code[CompiledMap.size], 0xFF);
+  EXPECT_LE(gProgram.size, kMapProgramSize - 1);
+  EXPECT_EQ(gProgram.Code()[gProgram.size], 0xFF);
 }
 
 // ---- every message with its excerpt ---------------------------------------------
@@ -327,7 +326,7 @@ std::string Values(int count, const std::string& value) {
 class MapMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir_.path() + "/";
+    InstallDirectory = dir_.path() + "/";
     CurrentRun.showWindow = false;
   }
   test::TempDir dir_;
@@ -485,6 +484,99 @@ TEST_F(MapMessages, OptionReportsCarryCodes) {
   EXPECT_EQ(U8(Errors.lastMessage), "ＭＡＰバッファがいっぱいです．");
   ParseCursor = 0;
   EXPECT_EQ(CompileMapOption("Ank", HostToWin), 0);
+}
+
+TEST_F(MapMessages, CompileMapLeavesTheCursorAndTheConversionsProgramAlone) {
+  const std::string option = "Ank\t3\t/NoQuery";
+  Errors = ErrorState{};
+  ParseCursor = 0;
+  ASSERT_EQ(CompileMapOption(option.c_str(), HostToWin), 0);
+  EXPECT_EQ(option[ParseCursor], '/');
+  const size_t cursor = ParseCursor;
+  const std::vector<uint8_t> conversion = ConversionMap(HostToWin).code;
+  const MapProgram other = CompileMap("{Didoz\t98}{M:Proc}Jis\t5{EndProc}", 0, HostToWin);
+  const MapProgram failed = CompileMap("Ank\tXyz", 0, HostToWin);
+  EXPECT_EQ(other.error, 0);
+  EXPECT_EQ(failed.error, static_cast<int>(MapMsg::UnknownItem));
+  EXPECT_EQ(failed.errorPosition, 4u);
+  EXPECT_EQ(ParseCursor, cursor);
+  EXPECT_EQ(ConversionMap(HostToWin).code, conversion);
+  EXPECT_EQ(Errors.lastMessage, "");
+}
+
+// ---- pieces for the map editors ---------------------------------------------------
+
+TEST(MapEditorPieces, OneItemAtAPosition) {
+  struct Case {
+    std::string text;
+    size_t start;
+    MapDirection direction;
+    const char* keyword;  // nullptr: no keyword matched
+    int count;
+    const char* param0;
+    const char* param1;
+    size_t end;
+    int error;
+  } cases[] = {
+      {"Ank\t10:12\tJis", 0, HostToWin, "Ank", 2, "10", "12", 9, 0},
+      {"Ank\t10:12\tJis", 9, HostToWin, "Jis", 1, "", "", 13, 0},
+      {"ZONe\ts4.1:10", 0, HostToWin, "Zone", 2, "s4.1", "10", 12, 0},
+      {"Zone\t10:s4.1", 0, WinToHost, "Zone", 2, "10", "s4.1", 12, 0},
+      {"DD\tPERIOD", 0, HostToWin, "DateDelim", 1, "PERIOD", "", 9, 0},
+      {"!I", 0, HostToWin, nullptr, 0, "", "", 0, 1},
+      {"!I\t2", 0, WinToHost, "!I", 1, "2", "", 4, 0},
+      {"Zone\t", 0, HostToWin, "Zone", 0, "", "", 5, 2},
+      {"BinBin\ti9", 0, HostToWin, "BinBin", 0, "", "", 7, 77},
+  };
+  for (const Case& c : cases) {
+    MapItemText item = ReadMapItemAt(c.text.c_str(), c.start, c.direction);
+    EXPECT_EQ(item.error, c.error) << c.text;
+    if (c.keyword == nullptr) {
+      EXPECT_EQ(item.row, nullptr) << c.text;
+    } else {
+      ASSERT_NE(item.row, nullptr) << c.text;
+      EXPECT_STREQ(item.row->keyword, c.keyword) << c.text;
+    }
+    EXPECT_EQ(item.count, c.count) << c.text;
+    if (c.error == 0) {
+      EXPECT_EQ(item.param[0], c.param0) << c.text;
+      EXPECT_EQ(item.param[1], c.param1) << c.text;
+      EXPECT_EQ(item.end, c.end) << c.text;
+    } else {
+      EXPECT_EQ(item.errorPosition, c.end) << c.text;
+    }
+    // As CompileMap reads the same item.
+    if (c.start == 0 && c.end == c.text.size()) {
+      MapProgram whole = CompileMap(c.text.c_str(), 0, c.direction);
+      EXPECT_EQ(whole.error, item.error) << c.text;
+      EXPECT_EQ(whole.errorPosition, c.error == 0 ? item.end : item.errorPosition) << c.text;
+    }
+  }
+}
+
+TEST(MapEditorPieces, ParameterChecksAcceptAndRefuseAsTheCompiler) {
+  struct Check {
+    int (*check)(std::string_view);
+    std::string item;  // the item whose first parameter the text becomes
+    std::vector<std::string> texts;
+  } checks[] = {
+      {CheckMapPicture, "Zone\t",
+       {"9", "s5.2", "-05v3", "u18", "B4", "S0", "0", "19", "10.9", "s", "", "5.", "U(2+3).1", "0x"}},
+      {CheckMapBinaryPicture, "BinDisp\t",
+       {"i2", "I4Ns05.2", "i8x", "i9", "i", "i2n-18", "i2s19", "i1.", "i2u9.9", "", "2"}},
+      {CheckMapWidth, "^\t", {"3", "10", "$-2", ".+1", "(2+3)x4", "~SysRecNum", "3+", "(2", "", "2)*"}},
+      {CheckMapYearRule, "Year\t", {"W30", "S25", "SHowa", "Sh", "SHei", "W100", "S", "W", "", "Sx", "W-1"}},
+  };
+  for (const Check& c : checks) {
+    for (const std::string& text : c.texts) {
+      const int got = c.check(text);
+      const MapProgram whole = CompileMap((c.item + text).c_str(), 0, HostToWin);
+      EXPECT_EQ(got == 0, whole.error == 0) << c.item << text << ": " << got << " / " << whole.error;
+      if (got != 0 && whole.error != static_cast<int>(MapMsg::UnknownItem)) {
+        EXPECT_EQ(got, whole.error) << c.item << text;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "map/map_runtime.h"
 #include "map/map_trace.h"
 #include "tests/map_setup.h"
+#include "tests/test_kanji_setup.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -21,11 +22,9 @@ using test::Sj;
 using test::U8;
 
 std::string TextDump(const std::string& map, MapDirection direction = HostToWin) {
-  ParseCursor = 0;
-  ResetMapCompiler();
-  EXPECT_EQ(CompileMap(map.c_str(), direction), 0) << U8(map);
-  CloseMapProgram();
-  return MapTextDump(direction);
+  const MapProgram program = CompileMap(map.c_str(), 0, direction);
+  EXPECT_EQ(program.error, 0) << U8(map);
+  return MapTextDump(program);
 }
 
 TEST(MapDump, TextDumpLineForLine) {
@@ -100,6 +99,32 @@ TEST_F(MapFiles, DumpOfAFailedMapShowsWhatWasCompiled) {
   EXPECT_EQ(ReadFile(path), "Ank         \r\nJis         \r\n");
 }
 
+TEST_F(MapFiles, FailedMapsDumpTheirWholeInstructionsOnly) {
+  // The instruction at fault is left out, also when some of it was compiled:
+  // Zone without its picture, a Case whose values break off.
+  struct Case {
+    const char* map;
+    std::string text, binary;
+  } cases[] = {
+      {"Ank\tZone\t", "Ank         \r\n", std::string("\x01\x01\x00\xFF", 4)},
+      {"{Didoz\t98}{M:Proc}{Select\tInt}BY\t1{Case\t1,'x'}{EndSelect}{EndProc}",
+       "{Didoz 98}\r\n{M:Proc}\r\n    {Select Int}\r\n        BY          1\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = dir_ / "t.txt", bin = dir_ / "t.bin";
+    ASSERT_EQ(DumpMap(c.map, HostToWin, false, text), 0);
+    EXPECT_EQ(ReadFile(text), c.text) << c.map;
+    ASSERT_EQ(DumpMap(c.map, HostToWin, true, bin), 0);
+    std::string got = ReadFile(bin);
+    if (!c.binary.empty()) {
+      EXPECT_EQ(got, c.binary) << c.map;
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(static_cast<uint8_t>(got.back()), 0xFF) << c.map;
+    EXPECT_EQ(got.size(), CompileMap(c.map, 0, HostToWin).size + 1u) << c.map;
+  }
+}
+
 TEST_F(MapFiles, DumpToAFolderThatCannotBeOpened) {
   EXPECT_EQ(DumpMap("Ank", HostToWin, true, dir_ / "missing/Zqgmap.bin"), -1);
   ASSERT_EQ(frontend_.texts.size(), 1u);
@@ -121,15 +146,15 @@ class MapTrace : public MapFiles {
     MapFiles::TearDown();
   }
   void Compile(const std::string& map, MapDirection direction = HostToWin) {
-    ParseCursor = 0;
-    ResetMapCompiler();
-    ASSERT_EQ(CompileMap(map.c_str(), direction), 0);
-    CloseMapProgram();
+    program_ = CompileMap(map.c_str(), 0, direction);
+    ASSERT_EQ(program_.error, 0);
   }
+  MapProgram program_;
   void RunRecord(const std::string& input, MapDirection direction = HostToWin) {
     LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
     ResetOutputRecord(kMapRecordSize, ' ');
-    RunMapRecord(direction);
+    EXPECT_EQ(program_.direction, direction);
+    RunMapRecord(program_);
     ++MapRun.sysRecNum;
   }
 };
@@ -145,7 +170,7 @@ TEST_F(MapTrace, TextOfOneRecord) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("{Didoz\t98}{Main:Proc}{L:Loop\t2}Jis\t2{EndLoop}{Select\tInt}BY\t1{Case\t1}{EndSelect}{EndProc}");
   MapRun.sysRecNum = 0;
-  BeginMapTraceFile(Sj("A:IN → OUT ﾃﾞｰﾀﾌｧｲﾙ変換．"));
+  BeginMapTraceFile(Sj("A:IN → OUT ﾃﾞｰﾀﾌｧｲﾙ変換．"), program_);
   RunRecord("ABCD\x81\x40");
   EndMapTraceFile();
   std::string text = U8(MapTraceText(TraceCharset{}));
@@ -198,7 +223,7 @@ TEST_F(MapTrace, TextOfOneRecord) {
 TEST_F(MapTrace, HostBytesThroughTheCharset) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("Binary");
-  BeginMapTraceFile("H");
+  BeginMapTraceFile("H", program_);
   RunRecord("\xC1\xC2\x42\x43\x8E");
   EndMapTraceFile();
   static uint8_t table[256];
@@ -222,11 +247,30 @@ TEST_F(MapTrace, HostBytesThroughTheCharset) {
       << U8(text);
 }
 
+class MapTraceKanji : public MapTrace, public test::KanjiFixture {};
+
+TEST_F(MapTraceKanji, DoubleByteLinesThroughTheKanjiMethodInForce) {
+  Use(test::M(kKanjiJis, 0));
+  ClearUnconvertedKanjiLog(kLogHostToWin);
+  ASSERT_TRUE(ToggleMapTrace());
+  Compile("Binary");
+  BeginMapTraceFile("H", program_);
+  RunRecord("\x30\x21\x20\x20\x30\x22");  // 亜, a code without a character, 唖
+  EndMapTraceFile();
+  const std::string text = MapTraceText(CurrentTraceCharset());
+  std::string even = "          " + Sj("亜") + ".." + Sj("唖") + "\r\n";
+  // Pairs from the odd positions: 0x21 0x20, 0x20 0x30, then the last byte alone.
+  std::string odd = "           .... \r\n";
+  EXPECT_NE(text.find(even + odd), std::string::npos) << U8(text);
+  // Showing a code without a character reports nothing.
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0);
+}
+
 TEST_F(MapTrace, RingKeepsTheNewestEntriesAndTheHeader) {
   ASSERT_TRUE(ToggleMapTrace());
   Compile("{Didoz\t98}{Main:Proc}Jis{EndProc}");
   MapRun.sysRecNum = 0;
-  BeginMapTraceFile("HEADER");
+  BeginMapTraceFile("HEADER", program_);
   std::string record(30000, 'x');
   for (int i = 0; i < 40; ++i) RunRecord(record);  // about 2.4 MB of entries
   EndMapTraceFile();
@@ -249,7 +293,7 @@ TEST_F(MapTrace, RingKeepsTheNewestEntriesAndTheHeader) {
 
 TEST_F(MapTrace, NothingIsRecordedWhileOff) {
   Compile("Jis");
-  BeginMapTraceFile("X");
+  BeginMapTraceFile("X", program_);
   EXPECT_FALSE(MapTraceRecording);
   RunRecord("abc");
   EXPECT_FALSE(MapTraceHasData());

@@ -29,17 +29,15 @@ class MapRuntime : public ::testing::Test {
  protected:
   void SetUp() override { SetFrontend(&frontend_); }
   void TearDown() override { SetFrontend(nullptr); }
+  MapProgram program_;
 
   Result Run(const std::string& map, const std::string& input,
              MapDirection direction = HostToWin) {
-    ParseCursor = 0;
-    ResetMapCompiler();
-    int r = CompileMap(map.c_str(), direction);
-    CloseMapProgram();
-    EXPECT_EQ(r, 0) << U8(map);
+    program_ = CompileMap(map.c_str(), 0, direction);
+    EXPECT_EQ(program_.error, 0) << U8(map);
     LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), static_cast<uint32_t>(input.size()));
     ResetOutputRecord(100, ' ');
-    RunMapRecord(direction);
+    RunMapRecord(program_);
     return {std::string(reinterpret_cast<const char*>(MapOutput.bytes), MapOutput.used),
             MapInput.position, MapRun.pending, MapRun.quitMode};
   }

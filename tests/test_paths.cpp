@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "tests/support.h"
 
@@ -103,12 +105,17 @@ TEST_F(PathsTest, ListWildcardSortsByBytesIgnoresCaseAndSkipsNonFiles) {
   File("Sub/x.TXT");
   VirtualDriveTable[1] = root + "\\";
   const std::string so = Sj("ソ.dat");
+  // A name CP932 cannot spell is listed with a stand-in (sorted after the
+  // CP932 names: its lead byte is 0x85) and names exactly its file again.
+  std::string emoji;
+  ASSERT_TRUE(OsNameToCp932("😀.dat", &emoji));
+  EXPECT_EQ(ToOsPath("A:" + emoji), root + "/😀.dat");
 
   struct Case { std::string pattern; std::vector<std::string> want; } cases[] = {
-      {"A:*.DAT", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:link.dat", "A:" + so}},
-      {"a:?.dat", {"a:A.DAT", "a:b.dat", "a:" + so}},  // a double-byte character is one
-      {"A:*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so}},
-      {"A:*.*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so}},
+      {"A:*.DAT", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:link.dat", "A:" + so, "A:" + emoji}},
+      {"a:?.dat", {"a:A.DAT", "a:b.dat", "a:" + so, "a:" + emoji}},  // a double-byte character is one
+      {"A:*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so, "A:" + emoji}},
+      {"A:*.*", {"A:A.DAT", "A:a2.dat", "A:b.dat", "A:c.txt", "A:link.dat", "A:noext", "A:" + so, "A:" + emoji}},
       {"A:NOEXT.*", {"A:noext"}},
       {"A:sub\\*.txt", {"A:sub\\x.TXT"}},
       {"A:SUB\\X.txt", {"A:SUB\\x.TXT"}},                // no wildcard: the one name
@@ -129,6 +136,25 @@ TEST_F(PathsTest, ListWildcardSortsByBytesIgnoresCaseAndSkipsNonFiles) {
   ASSERT_EQ(chdir(root.c_str()), 0);
   EXPECT_EQ(ListWildcard("c*"), std::vector<std::string>{"c.txt"});
   EXPECT_EQ(ListWildcard("Sub\\*"), std::vector<std::string>{"Sub\\x.TXT"});
+}
+
+// Folders whose Linux names CP932 cannot hold, or hold a '\\' or a byte
+// that is not UTF-8: as a drive's folder (the way VirDrive and the current
+// folder keep them), each name reaches exactly its file.
+TEST_F(PathsTest, FoldersCp932CannotHoldKeepTheirBytes) {
+  for (const std::string folder : {"josé", "a\\b", "caf\xE9", "表ソ能", "😀"}) {
+    Folder(folder);
+    File(folder + "/é.DAT");
+    std::string drive, name;
+    ASSERT_TRUE(OsNameToCp932(root + "/" + folder + "/", &drive));
+    ASSERT_TRUE(OsNameToCp932("é.DAT", &name));
+    VirtualDriveTable[1] = drive;
+    EXPECT_EQ(ToOsPath("A:" + name), root + "/" + folder + "/é.DAT") << folder;
+    EXPECT_EQ(ToOsPath("A:sub\\x"), root + "/" + folder + "/sub/x") << folder;
+    EXPECT_EQ(ListWildcard("A:*.dat"), std::vector<std::string>{"A:" + name}) << folder;
+    ASSERT_EQ(chdir((root + "/" + folder).c_str()), 0);
+    EXPECT_EQ(CurrentDirectory(), drive.substr(0, drive.size() - 1)) << folder;
+  }
 }
 
 TEST_F(PathsTest, WildcardMatching) {
@@ -194,6 +220,76 @@ TEST_F(PathsTest, InstallAndCurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(), root);
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(CurrentDirectory(), "/");
+}
+
+TEST_F(PathsTest, ChosenPathsBecomeCommandNamesThatLeadBack) {
+  Folder("入力 フォルダ");
+  File("入力 フォルダ/ソース 表.dat");  // 'ソ' and '表' have 0x5C as their second byte
+  const std::string chosen = root + "/入力 フォルダ/ソース 表.dat";
+  std::string name;
+  ASSERT_EQ(ConversionOperandFromPath(chosen, &name), NameRefusal::None);
+  std::string want = Sj(chosen);
+  std::replace(want.begin(), want.end(), '/', '\\');
+  EXPECT_EQ(name, want);
+  EXPECT_EQ(ToOsPath(name), chosen);
+  // Doubled slashes are one; a relative path is taken from the current folder.
+  ASSERT_EQ(ConversionOperandFromPath(root + "//入力 フォルダ/ソース 表.dat", &name), NameRefusal::None);
+  EXPECT_EQ(ToOsPath(name), chosen);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  ASSERT_EQ(ConversionOperandFromPath("入力 フォルダ/ソース 表.dat", &name), NameRefusal::None);
+  EXPECT_EQ(ToOsPath(name), chosen);
+
+  // Code table operands: the bare name in the install folder, else a drive
+  // that is not bound.
+  const std::string install = Sj(root + "/入力 フォルダ/");
+  ASSERT_EQ(CodeTableOperandFromPath(root + "/入力 フォルダ/my.cct", install, &name), NameRefusal::None);
+  EXPECT_EQ(name, "my.cct");
+  ASSERT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::None);
+  EXPECT_EQ(name.substr(0, 3), "?:\\");
+  EXPECT_EQ(ToOsPath(name), chosen);
+  VirtualDriveTable[DriveIndex('?')] = "x\\";
+  VirtualDriveTable[DriveIndex('Z')] = "y\\";
+  ASSERT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::None);
+  EXPECT_EQ(name.substr(0, 3), "Y:\\");
+  EXPECT_EQ(ToOsPath(name), chosen);
+  for (auto& entry : VirtualDriveTable) entry = "bound\\";
+  name = "kept";
+  EXPECT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::NoFreeDrive);
+  EXPECT_EQ(name, "kept");
+}
+
+TEST_F(PathsTest, ChosenPathsAndTypedNamesThatAreRefused) {
+  struct Case {
+    const char* path;
+    NameRefusal refusal;
+  } cases[] = {
+      {"/tmp/a\tb", NameRefusal::Tab},
+      {"/tmp/a;b", NameRefusal::Semicolon},
+      {"/tmp/a\x01b", NameRefusal::Control},
+      {"/tmp/a\x7F", NameRefusal::Control},
+      {"/tmp/\xF0\x9F\x98\x80.txt", NameRefusal::NoCp932},  // no CP932 form
+      {"/tmp/\xC3", NameRefusal::NoCp932},                    // not UTF-8
+      {"/tmp/a\\b/c", NameRefusal::Backslash},
+      {"/tmp/*.txt", NameRefusal::Wildcard},
+      {"/tmp/a?.txt", NameRefusal::Wildcard},
+  };
+  for (const Case& c : cases) {
+    std::string name = "untouched";
+    EXPECT_EQ(ConversionOperandFromPath(c.path, &name), c.refusal) << c.path;
+    EXPECT_EQ(CodeTableOperandFromPath(c.path, "/tmp/", &name), c.refusal) << c.path;
+    EXPECT_EQ(name, "untouched");
+  }
+  // Wildcard characters in a folder are only characters.
+  std::string name;
+  EXPECT_EQ(ConversionOperandFromPath("/tmp/a*b/c.txt", &name), NameRefusal::None);
+  EXPECT_EQ(name, "\\tmp\\a*b\\c.txt");
+
+  // Typed names: TAB, ';' and control characters; all else is the user's.
+  EXPECT_EQ(CheckTypedName(Sj("A:\\ソース 1.dat")), NameRefusal::None);
+  EXPECT_EQ(CheckTypedName("a\tb"), NameRefusal::Tab);
+  EXPECT_EQ(CheckTypedName("a;b"), NameRefusal::Semicolon);
+  EXPECT_EQ(CheckTypedName("a\rb"), NameRefusal::Control);
+  EXPECT_EQ(CheckTypedName("/tmp/x"), NameRefusal::Slash);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(PutDataTest, RandomRecords) {
       {"NoEOF (default) converts the 0x1A", "AB\x1A", "/HostSize\t3\t/MAP\tBinary", "AB\x1A"},
       {"Size 0 counts as 32768, never a standstill", "ABC", "/HostSize\t3\t/Size\t0\t/MAP\tBinary", "ABC"},
       {"a record dropped by Quit leaves no trace", "AAAABBBBCCCC",
-       "/HostSize\t4\t/Size\t4\t/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1}Binary\t4{Quit}"
+       "/HostSize\t4\t/Size\t4\t/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t2}Binary\t4{Quit}"
        "{EndSelect}Binary\t1{EndProc}",
        std::string("A\0\0\0C\0\0\0", 8)},
   };

@@ -17,7 +17,7 @@ target_link_libraries(zqautomation PUBLIC zqcore zqqt Qt6::Core Qt6::DBus)
 # load Qt; zq hands an automation switch on to it (see app/zq_main.cpp).
 add_executable(zq-automation ${CMAKE_SOURCE_DIR}/app/zq_main.cpp)
 target_link_libraries(zq-automation PRIVATE zqautomation)
-target_compile_definitions(zq-automation PRIVATE ZQ_WITH_AUTOMATION=1)
+target_compile_definitions(zq-automation PRIVATE ZQ_WITH_AUTOMATION=1 ZQ_VERSION="${PROJECT_VERSION}")
 set_target_properties(zq-automation PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(zq zq-automation)
 install(TARGETS zq-automation RUNTIME DESTINATION ${ZQ_INSTALL_PROGRAM_DIR})

@@ -23,11 +23,12 @@
 #include "app/document.h"
 #include "app/system_file.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "gui/common/qt_text.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -83,7 +84,7 @@ bool IsInterfaceName(const QString& name) {
 int RunWords(const QString& line) {
   std::vector<std::string> words;
   try {
-    words = SplitCommandWordsUtf8(line.toStdString());
+    if (!SplitCommandWordsUtf8(line.toStdString(), &words)) return kFailureStatus;
   } catch (const std::bad_alloc&) {
     SetHxError(kHxNoMemory, ENOMEM);
     return kFailureStatus;
@@ -265,7 +266,9 @@ QString HxCmdObject::SelectWFile(const QString& title, const QString& folder,
 int HxCmdObject::SetCurrentDirectory(const QString& path) {
   NoteClient();
   if (Automation.busy.load()) return EBUSY;
-  std::string os = ToOsPath(Utf8ToCp932(path.toStdString()));
+  std::string name;
+  if (!WordToCp932(path.toStdString(), &name)) return EINVAL;
+  std::string os = ToOsPath(name);
   if (os.empty()) return ENOENT;
   return chdir(os.c_str()) == 0 ? 0 : errno;
 }
@@ -279,7 +282,7 @@ QString HxCmdObject::GetCurrentDirectory() {
 
 QString HxCmdObject::GetInstallDirectory() {
   NoteClient();
-  std::string dir = Process.installDirectory;  // set at start-up, never changed after
+  std::string dir = InstallDirectory;  // set at start-up, never changed after
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   return FromCp932(dir);
 }

@@ -1,6 +1,6 @@
 #include "app/automation/command_words.h"
 
-#include "platform/encoding.h"
+#include "command/arguments.h"
 
 namespace zq {
 
@@ -36,10 +36,9 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-std::vector<std::string> SplitCommandWordsUtf8(std::string_view utf8) {
-  std::vector<std::string> words = SplitWords(utf8);
-  for (std::string& w : words) w = Utf8ToCp932(w);
-  return words;
+bool SplitCommandWordsUtf8(std::string_view utf8, std::vector<std::string>* words) {
+  *words = SplitWords(utf8);
+  return EdgeWordsToCp932(words);
 }
 
 }  // namespace zq

@@ -15,8 +15,10 @@ namespace zq {
 //
 // The text is split as UTF-8, where a '\' or '"' byte is always that
 // character; each word is then converted to CP932 (a CP932 trail byte may be
-// 0x5C and must never be taken for a backslash).
-std::vector<std::string> SplitCommandWordsUtf8(std::string_view utf8);
+// 0x5C and must never be taken for a backslash) through EdgeWordsToCp932, so
+// a character CP932 cannot hold travels as a stand-in. False after reporting
+// when the stand-ins ran out.
+bool SplitCommandWordsUtf8(std::string_view utf8, std::vector<std::string>* words);
 
 // The same, leaving the words in UTF-8 (the splitting rule alone).
 std::vector<std::string> SplitWords(std::string_view text);

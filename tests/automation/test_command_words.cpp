@@ -42,7 +42,8 @@ TEST(CommandWords, SplitsLikeAProgramCommandLine) {
 TEST(CommandWords, WordsComeOutInCp932WithTrailBytesIntact) {
   // "ソ" is 0x83 0x5C in CP932: its trail byte is a backslash byte and must
   // not be treated as one; "表" (0x95 0x5C) likewise before a quote.
-  Words words = SplitCommandWordsUtf8("ソ\"表 示\" 全角　空白");
+  Words words;
+  ASSERT_TRUE(SplitCommandWordsUtf8("ソ\"表 示\" 全角　空白", &words));
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[0], test::Sj("ソ表 示"));
   EXPECT_EQ(words[1], test::Sj("全角　空白"));  // the full-width space separates nothing

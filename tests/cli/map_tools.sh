@@ -26,8 +26,12 @@ printf 'Ank\t3\tXyz\n' >bad.p
 run --map-dump=get bad.p out.txt
 expect_status 255 "map error"
 expect_err "項目に誤りがあります． →  Xyz" "map error"
-[ -e out.txt ] && fail "map error: a dump was written"
+[ "$(cat out.txt)" = "$(printf 'Ank         3\r\n')" ] || fail "map error: text dump of the part before it: $(od -c out.txt | head)"
 grep -q "$(printf '\x8d\x80\x96\xda')" "$home/HX.ERR" || fail "map error: not logged in HX.ERR"
+run --map-dump=get,binary bad.p out.bin
+expect_status 255 "map error, binary"
+expect_err "項目に誤りがあります． →  Xyz" "map error, binary"
+[ "$(od -An -tx1 out.bin | tr -s ' \n' ' ')" = " 01 01 04 45 62 03 ff ff " ] || fail "map error: binary dump: $(od -An -tx1 out.bin)"
 
 run --map-dump=get missing.p
 expect_status 255 "missing map file"

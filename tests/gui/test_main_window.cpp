@@ -21,7 +21,7 @@
 
 #include "codes/code_tables.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
