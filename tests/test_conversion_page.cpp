@@ -605,6 +605,35 @@ TEST_F(ConversionPageRunTest, EveryRunFormLineRunsInStringMode) {
   EXPECT_NE(CurrentRun.runResult, 0);
 }
 
+TEST_F(ConversionPageRunTest, SaveOpenSaveGivesTheSameBytes) {
+  static const char* const kTables[] = {"host.cct", "unix.cct", "windows.cct"};
+  for (const LineCase& c : kLines) {
+    ZurezDocument doc;
+    doc.page = c.direction;
+    doc.codeTableFile = kTables[c.hostType - '1'];
+    SetSaveSettings(&doc, false, true, 5, Sj("変換 ジョブ"));
+    ConversionPage page = PageOf(c);
+    page.showResult = true;
+    page.otherOptions = "/LIMit\t100";
+    ASSERT_TRUE(StorePageInDocument(page, &doc, nullptr)) << c.what;
+    const std::string first = dir / "first.zq5";
+    const std::string second = dir / "second.zq5";
+    ASSERT_EQ(SaveDocument(first, doc), 0) << c.what;
+
+    ZurezDocument opened;
+    ASSERT_EQ(OpenDocument(first, &opened), 0) << c.what << ": " << LastError();
+    ConversionPage back;
+    ASSERT_TRUE(LoadPageFromDocument(opened, c.direction, c.hostType, &back)) << c.what;
+    ConversionPage want = page;
+    if (!IsPcStyleHost(c.hostType) || c.winType == kPageText) want.hostKind = back.hostKind;
+    want.winSize = Trimmed(page.winSize);
+    EXPECT_EQ(Dump(back), Dump(want)) << c.what;
+    ASSERT_TRUE(StorePageInDocument(back, &opened, nullptr)) << c.what;
+    ASSERT_EQ(SaveDocument(second, opened), 0) << c.what;
+    EXPECT_EQ(test::ReadFile(second), test::ReadFile(first)) << c.what;
+  }
+}
+
 TEST_F(ConversionPageRunTest, ChosenPathsRunAsCommandNames) {
   // A folder and file with Japanese characters and blanks, chosen as OS paths.
   const std::string folder = dir / "入力 フォルダ";
