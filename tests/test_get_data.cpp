@@ -261,8 +261,9 @@ TEST_F(GetDataTest, TraceHoldsTheFirstFilePairOnly) {
   // A Loop that runs no time leaves no line, nor does its body.
   EXPECT_EQ(text.find("Loop"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jis"), std::string::npos) << text;
-  EXPECT_NE(text.find("SysRecNum=1 "), std::string::npos) << text;
-  EXPECT_EQ(text.find("SysRecNum=2 "), std::string::npos) << text;
+  // The records of IN1.DAT are 1 and 2; IN2.DAT's third would be 3.
+  EXPECT_NE(text.find("SysRecNum=2 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("SysRecNum=3 "), std::string::npos) << text;
 }
 
 TEST_F(GetDataTest, AnotherMapCompiledAndDumpedWhileTheConversionRuns) {
