@@ -7,7 +7,7 @@
 
 #include "app/system_file.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/options.h"
 #include "command/run_state.h"

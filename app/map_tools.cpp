@@ -7,7 +7,7 @@
 
 #include "app/document.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "map/map_dump.h"
@@ -31,14 +31,12 @@ int Usage() {
 bool ReadMapFile(const char* nameCp932, std::string& text) {
   std::ifstream in(ToOsPath(nameCp932), std::ios::binary);
   if (!in) {
-    SetHxError(kHxOtherOpen, errno);
-    ReportPathError(Msg::CannotOpen, nameCp932);
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, nameCp932);
     return false;
   }
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    SetHxError(kHxOtherRead, errno);
-    ReportPathError(Msg::ReadError, nameCp932);
+    ReportPathFailure(kHxOtherRead, errno, Msg::ReadError, nameCp932);
     return false;
   }
   return true;

@@ -5,17 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/document.h"
 #include "app/map_tools.h"
 #include "app/system_file.h"
 #include "codes/code_tables.h"
 #include "command/arguments.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -92,18 +93,19 @@ void SetAutomationEntry(AutomationEntry entry) { gAutomationEntry = entry; }
 void SetInteractiveEntry(InteractiveEntry entry) { gInteractiveEntry = entry; }
 
 int InitializeProcess() {
+  InstallSystemCommandTable();
   CurrentRun.runTitle = kProductTitle;
   if (!InitVirtualDrives(CurrentDirectory())) {
     Warn(MsgText(Msg::CurrentDirectoryFailed));
     return kFailureStatus;
   }
-  Process.installDirectory = FindInstallDirectory();
+  InstallDirectory = FindInstallDirectory();
 
   SystemFile system;
-  if (ReadSystemFile(Process.installDirectory + kSystemFileName, &system) != 0) return kFailureStatus;
+  if (ReadSystemFile(InstallPath(kSystemFileName), &system) != 0) return kFailureStatus;
   std::string name = DefaultCodeTableFile(system);
   int loaded = name.empty() ? 1 : LoadDefaultCodeTables(name);
-  if (loaded > 0) Warn(FormatMsg(Msg::SysFileNoCodeTable, Process.installDirectory + kSystemFileName));
+  if (loaded > 0) Warn(FormatMsg(Msg::SysFileNoCodeTable, InstallPath(kSystemFileName)));
   if (loaded != 0) return kFailureStatus;
   return 0;
 }

@@ -26,9 +26,9 @@ bool ReadLine(std::FILE* f, std::string* line) {
   return true;
 }
 
-int Fail(std::FILE* f, Msg id, const std::string& pathCp932) {
+int Fail(std::FILE* f, Msg id, Msg* failure) {
   if (f != nullptr) std::fclose(f);
-  AppMessageBox(1, FormatMsg(id, pathCp932), CurrentRun.runTitle, kMbOk | kMbIconWarning);
+  *failure = id;
   return -1;
 }
 
@@ -41,21 +41,60 @@ std::string FormatMsg(Msg id, std::string_view argument) {
   return text;
 }
 
-int ReadSystemFile(const std::string& pathCp932, SystemFile* out) {
+std::string FormatMsgArgs(Msg id, std::initializer_list<MsgArg> arguments) {
+  const std::string& text = MsgText(id);
+  std::string out;
+  auto next = arguments.begin();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsCp932Lead(c) && i + 1 < text.size()) {  // a second byte is never a marker
+      out.append(text, i, 2);
+      ++i;
+      continue;
+    }
+    if (c != '%' || i + 1 >= text.size()) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (text[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && text[end] == 'l') ++end;
+    if (end < text.size() && (text[end] == 's' || text[end] == 'd' || text[end] == 'u')) {
+      if (next != arguments.end()) out += (next++)->text;
+      i = end;
+      continue;
+    }
+    out += '%';
+  }
+  return out;
+}
+
+int ReadSystemFileQuiet(const std::string& pathCp932, SystemFile* out, Msg* failure) {
   *out = SystemFile{};
   std::FILE* f = std::fopen(ToOsPath(pathCp932).c_str(), "rb");
-  if (f == nullptr) return Fail(nullptr, Msg::SysFileOpenFailed, pathCp932);
+  if (f == nullptr) return Fail(nullptr, Msg::SysFileOpenFailed, failure);
   std::string line;
-  if (!ReadLine(f, &out->version)) return Fail(f, Msg::SysFileNoVersion, pathCp932);
-  if (!ReadLine(f, &line)) return Fail(f, Msg::SysFileNoHostType, pathCp932);
+  if (!ReadLine(f, &out->version)) return Fail(f, Msg::SysFileNoVersion, failure);
+  if (!ReadLine(f, &line)) return Fail(f, Msg::SysFileNoHostType, failure);
   if (line.size() < 2 || line[0] != 'h' || line[1] < '1' || line[1] > '3')
-    return Fail(f, Msg::SysFileBadHostType, pathCp932);
+    return Fail(f, Msg::SysFileBadHostType, failure);
   out->hostType = line[1] - '1';
   while (out->codeTableLineCount < 3 && ReadLine(f, &line))
     out->codeTableLines[out->codeTableLineCount++] = line;
   std::fclose(f);
-  if (out->codeTableLineCount <= out->hostType) return Fail(nullptr, Msg::SysFileNoCodeTable, pathCp932);
+  if (out->codeTableLineCount <= out->hostType) return Fail(nullptr, Msg::SysFileNoCodeTable, failure);
   return 0;
+}
+
+int ReadSystemFile(const std::string& pathCp932, SystemFile* out) {
+  Msg failure = Msg::Count;
+  if (ReadSystemFileQuiet(pathCp932, out, &failure) == 0) return 0;
+  AppMessageBox(1, FormatMsg(failure, pathCp932), CurrentRun.runTitle, kMbOk | kMbIconWarning);
+  return -1;
 }
 
 std::string DefaultCodeTableFile(const SystemFile& file) {

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"

@@ -17,6 +17,7 @@
 #include "codes/mixed_field.h"
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string Iconv(const char* to, const char* from, const std::string& in) {
 
 void UseIbmMethod() {
   CurrentRun.showWindow = false;
-  Process.installDirectory = FindInstallDirectory();
+  InstallDirectory = FindInstallDirectory();
   CodeTables& t = CurrentCodeTables;
   std::memset(&t, 0, sizeof t);
   std::memcpy(t.magic, "CCT", 3);
@@ -81,7 +82,7 @@ void UseIbmMethod() {
   m.ko[0] = 0x0F;
   ApplyCodeTables();
   if (!KanjiTables.ibmLoaded) {
-    std::fprintf(stderr, "bench_mixed: IBM tables not found in %s (build the zqdata target)\n", Process.installDirectory.c_str());
+    std::fprintf(stderr, "bench_mixed: IBM tables not found in %s (build the zqdata target)\n", InstallDirectory.c_str());
     std::exit(1);
   }
 }

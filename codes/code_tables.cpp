@@ -11,7 +11,7 @@
 #include "command/errors.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -66,13 +66,6 @@ struct ResolvedFile {
   std::string name;     // the operand's name part (no drive, no folder part)
 };
 
-// A name that names nothing: the bad-name report, result -1.
-int BadName() {
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::WinFileSpecError, nullptr);
-  return -1;
-}
-
 // Reads the file operand at ParseCursor and builds the path. Returns 1 when the
 // operand asks for nothing, 0 when resolved, -1 after a report.
 int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
@@ -81,31 +74,28 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
 
   std::string folder;
   std::string osFolder;
-  if (p[1] == ':') {
-    int index = DriveIndex(AsciiUpper(p[0]));
-    if (index < 0) return BadName();
-    const std::string& entry = VirtualDriveTable[index];
-    if (!entry.empty()) {
-      folder = entry;
-      osFolder = entry;
-    } else {
-      // An unbound drive stays in the name; the OS sees the rest relative to
-      // the current folder (or to the root after a leading '\').
-      folder.assign(p, 2);
-    }
-    p += 2;
+  DriveName drive = SplitDriveName(std::string_view(p, 2));
+  if (drive.kind == DriveName::kBadDrive) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError);
+  if (drive.kind == DriveName::kBound) {
+    folder = drive.folder;
+    osFolder = drive.folder;
+  } else if (drive.kind == DriveName::kUnbound) {
+    // An unbound drive stays in the name; the OS sees the rest relative to
+    // the current folder (or to the root after a leading '\').
+    folder.assign(p, 2);
   } else {
-    folder = Process.installDirectory;
-    osFolder = Process.installDirectory;
+    folder = InstallDirectory;
+    osFolder = InstallDirectory;
   }
+  if (drive.kind != DriveName::kNoDrive) p += 2;
 
   size_t length = 0;
   while (p[length] != '\0' && p[length] != '\t' && p[length] != ';') ++length;
   std::string name(p, length);
   ParseCursor = static_cast<size_t>((p + length) - buffer);
-  if (length > kNameMax) return BadName();
+  if (length > kNameMax) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError);
   if (name.empty()) name = Process.currentCodeTableName;
-  if (folder.size() + name.size() > kFolderAndNameMax) return BadName();
+  if (folder.size() + name.size() > kFolderAndNameMax) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError);
 
   bool hasExtension = false;
   if (name.size() >= 4) {
@@ -120,7 +110,7 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
     }
   }
   if (!hasExtension) name += ".cct";
-  if (folder.size() + name.size() > kPathMax) return BadName();
+  if (folder.size() + name.size() > kPathMax) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError);
 
   out.display = folder + name;
   out.os = ToOsPath(osFolder + name);
@@ -128,11 +118,6 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
   return 0;
 }
 
-int Fail(int code, int error, Msg message, const std::string& path, int result) {
-  SetHxError(code, error);
-  ReportPathError(message, path);
-  return result;
-}
 
 void UpgradeOldLayout(const uint8_t* old, CodeTables* out) {
   auto* image = reinterpret_cast<uint8_t*>(out);
@@ -258,19 +243,36 @@ const std::string& CobolVendorName(int code) {
   return MsgText(static_cast<Msg>(static_cast<int>(Msg::CobolVendor0) + code));
 }
 
-void CodeTableSummary(std::string& first, std::string& second) {
+namespace {
+
+// The first summary line: the file label and name, the comment in
+// parentheses after `open` when it is not blank, `lineBreak`, the install
+// directory label and the directory without its final separator.
+std::string SummaryFirstLine(Msg fileLabel, Msg folderLabel, std::string_view open, std::string_view lineBreak) {
   const CodeTables& t = CurrentCodeTables;
-  first = MsgText(Msg::SummaryCodeTableFile) + Process.currentCodeTableName;
+  std::string first = MsgText(fileLabel) + Process.currentCodeTableName;
   std::string comment = Trimmed(t.comment, sizeof t.comment, true);
-  if (!comment.empty()) first += "(" + comment + ")";
-  first += "\r\n";
-  first += MsgText(Msg::SummaryInstallDirectory);
-  std::string folder = Process.installDirectory;
+  if (!comment.empty()) first += std::string(open) + comment + ")";
+  first += lineBreak;
+  first += MsgText(folderLabel);
+  std::string folder = InstallDirectory;
   if (!folder.empty()) folder.pop_back();
   // A folder that is a drive or the root keeps its separator.
-  if (folder.empty() && !Process.installDirectory.empty()) folder = Process.installDirectory;
+  if (folder.empty() && !InstallDirectory.empty()) folder = InstallDirectory;
   if (!folder.empty() && folder.back() == ':') folder += '\\';
   first += folder;
+  return first;
+}
+
+}  // namespace
+
+void MainWindowCodeTableSummary(std::string& first, std::string& second) {
+  CodeTableSummary(first, second);
+  first = SummaryFirstLine(Msg::MainSummaryCodeTableFile, Msg::MainSummaryInstallDirectory, " (", "\n");
+}
+
+void CodeTableSummary(std::string& first, std::string& second) {
+  first = SummaryFirstLine(Msg::SummaryCodeTableFile, Msg::SummaryInstallDirectory, "(", "\r\n");
 
   const CodeWorkingValues& v = CodeValues;
   std::string method = Trimmed(v.method.name, sizeof v.method.name, true);
@@ -347,28 +349,38 @@ int LoadCodeTableFile(const char* buffer) {
 
   struct stat st;
   if (stat(file.os.c_str(), &st) != 0) {
-    return Fail(kHxOtherOpen, errno, Msg::CannotOpen, file.display, -2);
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, file.display);
+    return -2;
   }
   if (!S_ISREG(st.st_mode) ||
       (st.st_size != static_cast<off_t>(kCodeTablesSize) &&
        st.st_size != static_cast<off_t>(kOldCodeTablesSize))) {
-    return Fail(kHxBadContent, 0, Msg::NotCodeTable, file.display, -2);
+    ReportPathFailure(kHxBadContent, 0, Msg::NotCodeTable, file.display);
+    return -2;
   }
 
   FILE* f = std::fopen(file.os.c_str(), "rb");
-  if (f == nullptr) return Fail(kHxOtherOpen, errno, Msg::CannotOpen, file.display, -2);
+  if (f == nullptr) {
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, file.display);
+    return -2;
+  }
   std::array<uint8_t, kCodeTablesSize> bytes{};
   size_t count = std::fread(bytes.data(), 1, bytes.size(), f);
   if (std::ferror(f) || (count != kCodeTablesSize && count != kOldCodeTablesSize)) {
     int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    return Fail(kHxOtherRead, error, Msg::ReadError, file.display, -3);
+    ReportPathFailure(kHxOtherRead, error, Msg::ReadError, file.display);
+    return -3;
   }
-  if (std::fclose(f) != 0) return Fail(kHxOtherClose, errno, Msg::CannotClose, file.display, -4);
+  if (std::fclose(f) != 0) {
+    ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, file.display);
+    return -4;
+  }
 
   CodeTables image;
   if (DecodeCodeTableImage(bytes.data(), count, &image) != 0) {
-    return Fail(kHxBadContent, 0, Msg::NotCodeTable, file.display, -5);
+    ReportPathFailure(kHxBadContent, 0, Msg::NotCodeTable, file.display);
+    return -5;
   }
   CurrentCodeTables = image;
   Process.currentCodeTableName = std::string(AfterLastBackslash(file.name));
@@ -383,16 +395,23 @@ int SaveCodeTableFile(const char* buffer) {
   if (resolved != 0) return resolved > 0 ? 0 : -1;
 
   FILE* f = std::fopen(file.os.c_str(), "wb");
-  if (f == nullptr) return Fail(kHxOtherCreate, errno, Msg::CannotCreate, file.display, -2);
+  if (f == nullptr) {
+    ReportPathFailure(kHxOtherCreate, errno, Msg::CannotCreate, file.display);
+    return -2;
+  }
   // Flushing before the close lets a full disk count as a failed write, not
   // as a failed close.
   if (std::fwrite(&CurrentCodeTables, 1, kCodeTablesSize, f) != kCodeTablesSize ||
       std::fflush(f) != 0) {
     int error = errno;
     std::fclose(f);
-    return Fail(kHxOtherWrite, error, Msg::WriteFailed, file.display, -3);
+    ReportPathFailure(kHxOtherWrite, error, Msg::WriteFailed, file.display);
+    return -3;
   }
-  if (std::fclose(f) != 0) return Fail(kHxOtherClose, errno, Msg::CannotClose, file.display, -4);
+  if (std::fclose(f) != 0) {
+    ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, file.display);
+    return -4;
+  }
   return 0;
 }
 

@@ -224,6 +224,11 @@ const std::string& CobolVendorName(int code);
 // The two summary lines (CP932) of the current tables.
 void CodeTableSummary(std::string& first, std::string& second);
 
+// The same for the main window's two read-only fields (1211, 1212): the
+// first line with the window's own labels, " (" before the comment and a
+// "\n" line break; the second line as above.
+void MainWindowCodeTableSummary(std::string& first, std::string& second);
+
 // The cLoad and cSave handlers: the operand at ParseCursor of `buffer`.
 // Results: 0, or -1 (bad name), -2 (open/size/create), -3 (read/write),
 // -4 (close), -5 (not a code table file), each reported.

@@ -10,6 +10,7 @@
 #include "codes/kanji_convert.h"
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -42,23 +43,17 @@ struct TablePath {
   std::string os;
 };
 
-TablePath InstallPath(const std::string& name) {
+TablePath TableInInstallDirectory(const std::string& name) {
   TablePath p;
-  p.shown = Process.installDirectory + name;
+  p.shown = InstallPath(name);
   // Names from Windows installations may differ in case from the files here.
   p.os = ToOsPath(p.shown);
   return p;
 }
 
-int Fail(int code, int error, Msg message, const std::string& fragment) {
-  SetHxError(code, error);
-  ReportPathError(message, fragment);
-  return -1;
-}
-
 // Closes a table file after an error; a failing close is reported too.
 void CloseAfterError(std::FILE* f, Msg closeMessage, const std::string& shown) {
-  if (std::fclose(f) != 0) Fail(kHxOtherClose, errno, closeMessage, shown);
+  if (std::fclose(f) != 0) ReportPathFailure(kHxOtherClose, errno, closeMessage, shown);
 }
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -77,16 +72,16 @@ int ReadKanjiSystemTable() {
   KanjiTables.ranges = BuiltInRanges(kanjiClass);
   KanjiTables.ranges.kanjiClass = kanjiClass;
 
-  const TablePath path = InstallPath(kKanjiSystemFile);
+  const TablePath path = TableInInstallDirectory(kKanjiSystemFile);
   std::FILE* f = std::fopen(path.os.c_str(), "rb");
-  if (!f) return Fail(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
+  if (!f) return ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
 
   auto fault = [&](bool streamError) {
     int error = errno;
     if (streamError) {
-      Fail(kHxOtherRead, error, Msg::KanjiSystemReadError, path.shown);
+      ReportPathFailure(kHxOtherRead, error, Msg::KanjiSystemReadError, path.shown);
     } else {
-      Fail(kHxBadContent, 0, Msg::KanjiSystemBad, path.shown);
+      ReportPathFailure(kHxBadContent, 0, Msg::KanjiSystemBad, path.shown);
     }
     CloseAfterError(f, Msg::CannotClose, path.shown);
     return -1;
@@ -110,7 +105,7 @@ int ReadKanjiSystemTable() {
     if (record[rowAt] == kanjiClass) break;
   }
   std::memcpy(KanjiTables.ranges.area, record + rowAt + 1, sizeof KanjiTables.ranges.area);
-  if (std::fclose(f) != 0) return Fail(kHxOtherClose, errno, Msg::CannotClose, path.shown);
+  if (std::fclose(f) != 0) return ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, path.shown);
   return 0;
 }
 
@@ -134,14 +129,14 @@ int LoadKktTable() {
     }
   }
   const std::string name = kkt ? field.substr(0, dot + 4) : field;
-  const TablePath path = InstallPath(name);
-  if (!kkt) return Fail(kHxOtherOpen, 0, Msg::KktCannotOpen, path.shown);
+  const TablePath path = TableInInstallDirectory(name);
+  if (!kkt) return ReportPathFailure(kHxOtherOpen, 0, Msg::KktCannotOpen, path.shown);
 
   std::FILE* f = std::fopen(path.os.c_str(), "rb");
-  if (!f) return Fail(kHxOtherOpen, errno, Msg::KktCannotOpen, path.shown);
+  if (!f) return ReportPathFailure(kHxOtherOpen, errno, Msg::KktCannotOpen, path.shown);
 
   auto fault = [&](int code, Msg message, int error, bool withPath) {
-    Fail(code, error, message, withPath ? path.shown : std::string());
+    ReportPathFailure(code, error, message, withPath ? path.shown : std::string());
     CloseAfterError(f, Msg::KktCannotClose, path.shown);
     return -1;
   };
@@ -172,7 +167,7 @@ int LoadKktTable() {
     if (entry[0] & kKktHostToWin) t.kktHostToWin[host] = win;
     if (entry[0] & kKktWinToHost) t.kktWinToHost[win] = host;
   }
-  if (std::fclose(f) != 0) return Fail(kHxOtherClose, errno, Msg::KktCannotClose, path.shown);
+  if (std::fclose(f) != 0) return ReportPathFailure(kHxOtherClose, errno, Msg::KktCannotClose, path.shown);
 
   std::memcpy(t.kktHeader, header, sizeof header);
   t.rangeFlags = header[6];
@@ -194,16 +189,16 @@ int LoadIbmTables() {
                              {kWinToIbmFile, t.winToIbm, kWinIndexCount}};
   static uint8_t raw[kIbmIndexCount * 2];
   for (const TableFile& file : files) {
-    const TablePath path = InstallPath(file.name);
+    const TablePath path = TableInInstallDirectory(file.name);
     std::FILE* f = std::fopen(path.os.c_str(), "rb");
-    if (!f) return Fail(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
+    if (!f) return ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, path.shown);
     const size_t size = file.entries * 2;
     if (std::fread(raw, 1, size, f) != size) {
-      Fail(kHxOtherRead, std::ferror(f) ? errno : 0, Msg::ReadError, path.shown);
+      ReportPathFailure(kHxOtherRead, std::ferror(f) ? errno : 0, Msg::ReadError, path.shown);
       CloseAfterError(f, Msg::CannotClose, path.shown);
       return -1;
     }
-    if (std::fclose(f) != 0) return Fail(kHxOtherClose, errno, Msg::CannotClose, path.shown);
+    if (std::fclose(f) != 0) return ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, path.shown);
     for (size_t i = 0; i < file.entries; ++i) file.table[i] = BigEndian16(raw + 2 * i);
   }
   t.ibmLoaded = true;

@@ -26,8 +26,7 @@ bool AtCommandEnd(const char* buffer) {
 }
 
 int SpecError(const char* buffer, int result) {
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::SpecError, buffer + ParseCursor);
+  ReportFailure(kHxGeneral, 0, Msg::SpecError, buffer + ParseCursor);
   return result;
 }
 
@@ -94,9 +93,7 @@ int CmdKanji(const char* buffer) {
   size_t length = 0;
   while (start[length] != '\0' && start[length] != '\t' && start[length] != ';') ++length;
   auto notFound = [&] {
-    SetHxError(kHxGeneral, 0);
-    ReportError(Msg::NoSuchKanjiMethod, start);
-    return -1;
+    return ReportFailure(kHxGeneral, 0, Msg::NoSuchKanjiMethod, start);
   };
   if (length > kKanjiMethodNameSize) return notFound();
   ParseCursor += length;
@@ -140,9 +137,7 @@ int CmdComment(const char* buffer) {
   size_t length = 0;
   while (start[length] != '\0' && start[length] != ';') ++length;
   if (length > kCommentSize) {
-    SetHxError(kHxGeneral, 0);
-    ReportError(Msg::CommentTooLong, start);
-    return -1;
+    return ReportFailure(kHxGeneral, 0, Msg::CommentTooLong, start);
   }
   ParseCursor += length;
   std::memset(CurrentCodeTables.comment, ' ', kCommentSize);

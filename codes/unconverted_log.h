@@ -5,12 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "command/direction.h"
+
 namespace zq {
 
-enum KanjiLogDirection : int {
-  kLogHostToWin = 0,
-  kLogWinToHost = 1,
-};
+// The log of each direction, by the direction's number.
+inline constexpr int kLogHostToWin = static_cast<int>(Direction::HostToWin);
+inline constexpr int kLogWinToHost = static_cast<int>(Direction::WinToHost);
 
 inline constexpr int kUnconvertedLogMax = 512;
 

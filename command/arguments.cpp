@@ -10,7 +10,7 @@
 
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -50,8 +50,7 @@ void RequestTab() {
 
 bool WriteByte(char c) {
   if (ParseCursor >= kBufferLimit) {
-    SetHxError(kHxBufferFull, 0);
-    ReportError(Msg::ParameterBufferFull, nullptr);
+    ReportFailure(kHxBufferFull, 0, Msg::ParameterBufferFull);
     return false;
   }
   CommandBuffer[ParseCursor++] = c;
@@ -121,8 +120,7 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
         size_t end = i;
         while (end < n && !IsSeparator(static_cast<unsigned char>(text[end]), mode)) ++end;
         std::string fragment(text + i, end - i);
-        SetHxError(kHxGeneral, 0);
-        ReportError(Msg::ForeignCharInText, fragment.c_str());
+        ReportFailure(kHxGeneral, 0, Msg::ForeignCharInText, fragment.c_str());
         return Step::kFailed;
       }
       // The second byte of a double-byte character is never a syntax character.
@@ -157,11 +155,6 @@ Step Copy(CopyState& st, const char* text, size_t n, size_t* at, bool atEnd, Mod
   return result;
 }
 
-void ReportPath(int code, int osError, Msg message, const std::string& path) {
-  SetHxError(code, osError);
-  ReportPathError(message, path);
-}
-
 bool ContainsBackslashAfterFirst(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
@@ -180,19 +173,18 @@ bool ContainsBackslashAfterFirst(const std::string& name) {
 // reported as a file that cannot be opened.
 bool ResolveParameterPath(const std::string& name, std::string* path) {
   auto refuse = [](Msg message, const std::string& fragment) {
-    ReportPath(kHxGeneral, 0, message, fragment);
+    ReportPathFailure(kHxGeneral, 0, message, fragment);
     return false;
   };
   if (name.size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, name);
-  if (name.size() >= 2 && name[1] == ':') {
-    int drive = DriveIndex(name[0]);
-    if (drive < 0 || name.size() < 3) return refuse(Msg::ParameterFileBadDrive, name);
-    const std::string& folder = VirtualDriveTable[drive];
-    *path = folder.empty() ? name : folder + name.substr(2);
+  DriveName drive = SplitDriveName(name);
+  if (drive.kind != DriveName::kNoDrive) {
+    if (drive.kind == DriveName::kBadDrive || drive.rest.empty()) return refuse(Msg::ParameterFileBadDrive, name);
+    *path = ResolveDriveName(name);
   } else if (ContainsBackslashAfterFirst(name)) {
     *path = name;
   } else {
-    *path = Process.installDirectory + name;
+    *path = InstallPath(name);
   }
   if (name.find('.') == std::string::npos) *path += ".p";
   if (path->size() > kMaxPath) return refuse(Msg::ParameterFileNameTooLong, *path);
@@ -207,7 +199,7 @@ int CopyFile(std::FILE* file, const std::string& path) {
   for (;;) {
     size_t got = std::fread(piece + carry, 1, kFilePiece, file);
     if (got < kFilePiece && std::ferror(file)) {
-      ReportPath(kHxOtherRead, errno, Msg::ReadError, path);
+      ReportPathFailure(kHxOtherRead, errno, Msg::ReadError, path);
       return -1;
     }
     bool atEnd = got < kFilePiece && std::feof(file);
@@ -229,7 +221,7 @@ int CopyFile(std::FILE* file, const std::string& path) {
         while (end < n && piece[end] != ';' && piece[end] != '/' && piece[end] != '+' &&
                static_cast<unsigned char>(piece[end]) > 0x20)
           ++end;
-        ReportPath(kHxGeneral, 0, Msg::ParameterFileNested, "++" + std::string(piece + i, end - i));
+        ReportPathFailure(kHxGeneral, 0, Msg::ParameterFileNested, "++" + std::string(piece + i, end - i));
         return -1;
       }
       case Step::kComment:  // not produced for files
@@ -251,22 +243,20 @@ int ReadParameterFile(const char** name) {
     ++end;
   *name = end;
   if (end == begin) {
-    SetHxError(kHxGeneral, 0);
-    ReportError(Msg::ParameterFileMissing, nullptr);
-    return -1;
+    return ReportFailure(kHxGeneral, 0, Msg::ParameterFileMissing);
   }
   std::string fileName(begin, end);
   std::string path;
   if (!ResolveParameterPath(fileName, &path)) return -1;
   std::FILE* file = std::fopen(ToOsPath(path).c_str(), "rb");
   if (file == nullptr) {
-    ReportPath(kHxOtherOpen, errno, Msg::CannotOpen, path);
+    ReportPathFailure(kHxOtherOpen, errno, Msg::CannotOpen, path);
     return -1;
   }
   RequestTab();
   int rc = CopyFile(file, path);
   if (std::fclose(file) != 0 && rc == 0) {
-    ReportPath(kHxOtherClose, errno, Msg::CannotClose, path);
+    ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, path);
     rc = -1;
   }
   return rc;
@@ -276,8 +266,7 @@ bool EdgeWordsToCp932(std::vector<std::string>* words) {
   for (std::string& word : *words) {
     std::string cp932;
     if (!LocaleToCp932(word, &cp932)) {
-      SetHxError(kHxGeneral, 0);
-      ReportError(Msg::TooManyForeignChars, Utf8ToCp932(word).c_str());
+      ReportFailure(kHxGeneral, 0, Msg::TooManyForeignChars, Utf8ToCp932(word).c_str());
       return false;
     }
     word = std::move(cp932);

@@ -1,4 +1,6 @@
-// The command tables and the dispatcher of a command list.
+// The dispatcher of a command list and the shape of a command table. The
+// system's table itself (its rows and handlers) belongs to the application
+// (app/command_table.h), which installs it at start-up.
 #pragma once
 #include <cstdint>
 
@@ -29,9 +31,10 @@ enum CommandRowFlag : uint8_t {
 
 extern const CommandEntry* CurrentEntry;
 
-// The top-level command table.
-const CommandEntry* TopCommandTable();
-// Makes `table` the table FindCommand searches (nullptr: the built-in one
+// Installs `table` as the top-level table FindCommand searches (nullptr:
+// none, so no command is found); returns the previous one.
+const CommandEntry* InstallCommandTable(const CommandEntry* table);
+// Puts `table` in front of the installed one (nullptr: the installed one
 // again); returns the previous replacement. For tests and tools.
 const CommandEntry* ReplaceTopCommandTable(const CommandEntry* table);
 

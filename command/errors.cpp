@@ -6,6 +6,7 @@
 
 #include "command/frontend.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
 
@@ -40,8 +41,16 @@ void ShowReport(const std::string& line) {
   }
 }
 
+// The capture of this thread's reports, when one is alive.
+thread_local ReportCapture* gCapture = nullptr;
+
 int Finish(std::string line, const char* logName) {
   CutReportLine(line);
+  if (gCapture != nullptr) {
+    gCapture->line = std::move(line);
+    ++gCapture->count;
+    return 0;
+  }
   Errors.lastMessage = line;
   ++Errors.reportCount;
   ShowReport(line);
@@ -49,6 +58,13 @@ int Finish(std::string line, const char* logName) {
 }
 
 }  // namespace
+
+ReportCapture::ReportCapture() : saved_(Errors), outer_(gCapture) { gCapture = this; }
+
+ReportCapture::~ReportCapture() {
+  gCapture = outer_;
+  Errors = saved_;
+}
 
 int SetHxError(int code, int winError) {
   if (Errors.lastHxErrorCode == 0 || Errors.lastHxErrorCode == kHxWarning)
@@ -64,23 +80,19 @@ void ClearHxError() {
 
 void SetCancelled() { Errors.lastHxErrorCode = kHxCancelled; }
 
-int ReportError(Msg message, const char* fragment) {
-  if (message == Msg::BadOption && fragment != nullptr && *fragment == '\0') {
-    // The option stood at the very end of the text: its parameter is missing.
-    // Report the option as written, from its '/' to the end of the text.
-    const char* text = ParseText;
-    size_t end = std::strlen(text);
-    size_t at = ParseCursor < end ? ParseCursor : end;
-    size_t slash = at;
-    while (slash > 0 && text[slash] != '/') --slash;
-    std::string line = MsgText(Msg::MissingOptionParameter);
-    line += kArrow;
-    line.append(text + slash, end - slash);
-    ParseCursor = end;
-    return Finish(std::move(line), "ZQ.ERR");
-  }
-  return ReportError(MsgText(message), fragment);
+int ReportFailure(int code, int osError, Msg message, const char* fragment) {
+  SetHxError(code, osError);
+  ReportError(message, fragment);
+  return -1;
 }
+
+int ReportPathFailure(int code, int osError, Msg message, std::string_view path) {
+  SetHxError(code, osError);
+  ReportPathError(message, path);
+  return -1;
+}
+
+int ReportError(Msg message, const char* fragment) { return ReportError(MsgText(message), fragment); }
 
 int ReportError(std::string_view messageCp932, const char* fragment) {
   std::string line(messageCp932);
@@ -140,7 +152,7 @@ int ReportMapError(int index, const char* text) {
 }
 
 bool AppendLogLine(const char* logName, std::string_view line) {
-  std::string path = Cp932ToOs(Process.installDirectory) + logName;
+  std::string path = Cp932ToOs(InstallPath(logName));
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (f == nullptr) return false;
   std::string entry = LogTimeStamp();

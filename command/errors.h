@@ -49,6 +49,30 @@ void ClearHxError();
 // Records 9003 unconditionally.
 void SetCancelled();
 
+// One failure, the way every failure is reported: SetHxError(code, osError),
+// then ReportError(message, fragment). Returns -1, the failure result.
+int ReportFailure(int code, int osError, Msg message, const char* fragment = nullptr);
+// The same with a file path as the fragment (ReportPathError).
+int ReportPathFailure(int code, int osError, Msg message, std::string_view path);
+
+// While one is alive, the reports of its thread are neither shown, logged,
+// remembered nor counted: the last report's line (CP932) is kept in `line`
+// for a screen that shows it its own way. At its end the error state is
+// what it was at its start, so a quiet look-up leaves no trace.
+class ReportCapture {
+ public:
+  ReportCapture();
+  ~ReportCapture();
+  ReportCapture(const ReportCapture&) = delete;
+  ReportCapture& operator=(const ReportCapture&) = delete;
+  std::string line;
+  unsigned long count = 0;
+
+ private:
+  ErrorState saved_;
+  ReportCapture* outer_;
+};
+
 // Builds, shows, remembers and logs one report. `fragment` points into the
 // text at the point of the error (nullptr: none); its first field is taken.
 // Returns 0, or -1 when the log file cannot be opened.

@@ -212,9 +212,7 @@ int ParseOptions(const char* text, OptionCallback callback, const OptionEntry* t
     ++ParseCursor;
     const char* code = MatchKeyword(text, table);
     if (code == nullptr) {
-      SetHxError(kHxGeneral, 0);
-      ReportError(Msg::NoSuchOption, text + slash);
-      return -1;
+      return ReportFailure(kHxGeneral, 0, Msg::NoSuchOption, text + slash);
     }
     if (text[ParseCursor] == '\t') ++ParseCursor;
     int rc = callback(text, code);
@@ -340,9 +338,15 @@ int ExpectCommandEnd(const char* text) {
 
 int ReportOptionError(const char* text, size_t at) {
   ParseCursor = at;
-  SetHxError(kHxGeneral, 0);
-  ReportError(Msg::BadOption, text + at);
-  return -1;
+  if (text[at] == '\0') {
+    // The option stood at the very end of the text: its parameter is
+    // missing. Report the option as written, from its '/' to the end.
+    size_t slash = at;
+    while (slash > 0 && text[slash] != '/') --slash;
+    return ReportPathFailure(kHxGeneral, 0, Msg::MissingOptionParameter,
+                             std::string_view(text + slash, at - slash));
+  }
+  return ReportFailure(kHxGeneral, 0, Msg::BadOption, text + at);
 }
 
 int ReportOptionError(const char* text) { return ReportOptionError(text, ParseCursor); }

@@ -51,7 +51,9 @@ long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b);
 
 // Reports "オプションに誤りがあります．" (kHxGeneral) with the text from `at`,
 // where the cursor is left. Returns -1. The one-argument form reports from
-// the cursor.
+// the cursor. At the very end of the text the option's parameter is missing:
+// "オプションのパラメータがありません．" with the option as written, from its
+// '/' to the end. (Every option error comes through here.)
 int ReportOptionError(const char* text, size_t at);
 int ReportOptionError(const char* text);
 

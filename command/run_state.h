@@ -45,12 +45,14 @@ struct RunState {
   bool busy = false;
   bool done = false;
   bool automation = false;      // the process serves automation clients
+  // The first output path a conversion of this run wrote (Windows form); the
+  // executor empties it when a run starts, the file viewer reads it.
+  std::string firstOutputFile;
 };
 extern RunState CurrentRun;
 
 // Values set at start-up and by the code table commands.
 struct ProcessState {
-  std::string installDirectory;      // OS path ending in '/', CP932
   std::string currentCodeTableName;  // CP932
 };
 extern ProcessState Process;

@@ -16,12 +16,10 @@
 #include "command/run_state.h"
 #include "convert/kanji_log_files.h"
 #include "convert/line_services.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 
 namespace zq {
-
-std::string RunFirstOutputFile;
 
 namespace {
 
@@ -59,11 +57,6 @@ void LogLine(Msg message) {
   if (ShowsWindow()) CurrentFrontend().Progress(kPmLogLine, MsgText(message), {});
 }
 
-int Fail(int code, int error, Msg message, const char* fragment = nullptr) {
-  SetHxError(code, error);
-  ReportError(message, fragment);
-  return -1;
-}
 
 // Reads a file operand at the cursor: up to TAB, '/', ';' or the end. None of
 // these bytes can be the second byte of a double-byte character.
@@ -132,7 +125,7 @@ int ExpandInput(ConversionJob& job, const ResolvedName& input) {
     bytes += name.size() + 1;
     job.inputNames.push_back(std::move(name));
   }
-  if (job.inputNames.empty()) return Fail(kHxGeneral, 0, IsGet(job) ? Msg::NoHostFile : Msg::NoWinFile);
+  if (job.inputNames.empty()) return ReportFailure(kHxGeneral, 0, IsGet(job) ? Msg::NoHostFile : Msg::NoWinFile);
   return 0;
 }
 
@@ -180,12 +173,12 @@ PairOutcome AskUser(ConversionJob& job, const std::string& inDisplay, const std:
 
 // Reports a failed open of the input, by side.
 int InputOpenFailure(const ConversionJob& job, int error) {
-  return IsGet(job) ? Fail(kHxHostOpen, error, Msg::HostOpenFailed)
-                    : Fail(kHxWinOpen, error, Msg::WinOpenFailed);
+  return IsGet(job) ? ReportFailure(kHxHostOpen, error, Msg::HostOpenFailed)
+                    : ReportFailure(kHxWinOpen, error, Msg::WinOpenFailed);
 }
 
 int OutputCreateFailure(const ConversionJob& job, int error) {
-  return Fail(kHxCreate, error, IsGet(job) ? Msg::WinCreateFailed : Msg::HostCreateFailed);
+  return ReportFailure(kHxCreate, error, IsGet(job) ? Msg::WinCreateFailed : Msg::HostCreateFailed);
 }
 
 // Opens, converts and closes one pair. 0 or -1 (reported).
@@ -196,20 +189,20 @@ int ConvertPair(ConversionJob& job) {
   std::string inPath = job.inputFolder + job.inputName;
   std::string outPath = job.outputFolder + job.outputName;
   if (inPath.size() >= kPathLimit)
-    return Fail(kHxGeneral, 0, get ? Msg::HostNameTooLong : Msg::WinNameTooLong);
+    return ReportFailure(kHxGeneral, 0, get ? Msg::HostNameTooLong : Msg::WinNameTooLong);
   if (outPath.size() >= kPathLimit)
-    return Fail(kHxGeneral, 0, get ? Msg::WinNameTooLong : Msg::HostNameTooLong);
+    return ReportFailure(kHxGeneral, 0, get ? Msg::WinNameTooLong : Msg::HostNameTooLong);
 
   // "\\server\share" folders cannot be reached from here.
   if (IsUncName(job.inputFolder)) return InputOpenFailure(job, ENOENT);
   if (IsUncName(job.outputFolder))
-    return get ? Fail(kHxWinOpen, ENOENT, Msg::WinOpenFailed) : Fail(kHxHostOpen, ENOENT, Msg::HostOpenFailed);
+    return get ? ReportFailure(kHxWinOpen, ENOENT, Msg::WinOpenFailed) : ReportFailure(kHxHostOpen, ENOENT, Msg::HostOpenFailed);
 
   std::string inOs = ToOsPath(inPath);
   std::string outOs = ToOsPath(outPath);
   // The same file under two spellings (or through a link) is refused before
   // the output is created, which would truncate the input.
-  if (IsSameFile(inOs, outOs)) return Fail(kHxGeneral, 0, Msg::SameInputOutput);
+  if (IsSameFile(inOs, outOs)) return ReportFailure(kHxGeneral, 0, Msg::SameInputOutput);
 
   // Only regular files are converted: a FIFO would block the open and a
   // device would never end.
@@ -260,13 +253,13 @@ int ConvertPair(ConversionJob& job) {
   if (result == 0 && flushError != 0) result = WriteFailureReport(job, flushError);
   int closeError = job.output.Close();
   if (closeError != 0 && result == 0) {
-    result = get ? Fail(kHxWinClose, closeError, Msg::WinCloseFailed)
-                 : Fail(kHxHostClose, closeError, Msg::HostCloseFailed);
+    result = get ? ReportFailure(kHxWinClose, closeError, Msg::WinCloseFailed)
+                 : ReportFailure(kHxHostClose, closeError, Msg::HostCloseFailed);
   }
   int inCloseError = job.input.Close();
   if (inCloseError != 0 && result == 0) {
-    result = get ? Fail(kHxHostClose, inCloseError, Msg::HostCloseFailed)
-                 : Fail(kHxWinClose, inCloseError, Msg::WinCloseFailed);
+    result = get ? ReportFailure(kHxHostClose, inCloseError, Msg::HostCloseFailed)
+                 : ReportFailure(kHxWinClose, inCloseError, Msg::WinCloseFailed);
   }
   if (result != 0) return -1;
   WriteKanjiLog(job);
@@ -313,7 +306,7 @@ int RunConversion(ConversionJob& job) {
       CurrentFrontend().Progress(
           kPmStatus2, Format(MsgText(Msg::ConvertingFormat).c_str(), job.inputName.c_str(), job.outputName.c_str()), {});
     }
-    if (RunFirstOutputFile.empty()) RunFirstOutputFile = job.outputFolder + job.outputName;
+    if (CurrentRun.firstOutputFile.empty()) CurrentRun.firstOutputFile = job.outputFolder + job.outputName;
 
     if (ConvertPair(job) != 0) return -1;
   }
@@ -568,8 +561,8 @@ int ReadFileOperands(ConversionJob& job, const char* buffer) {
   const char* firstAt = buffer + ParseCursor;
   std::string first = ReadOperand(buffer);
   if (IsGet(job)) {
-    if (first.empty()) return Fail(kHxGeneral, 0, Msg::HostNameRequired);
-    if (first.size() > kOperandMax) return Fail(kHxGeneral, 0, Msg::HostFileSpecError, firstAt);
+    if (first.empty()) return ReportFailure(kHxGeneral, 0, Msg::HostNameRequired);
+    if (first.size() > kOperandMax) return ReportFailure(kHxGeneral, 0, Msg::HostFileSpecError, firstAt);
     job.inputOperand = first;
     job.outputOperand.clear();
     char c = buffer[ParseCursor];
@@ -580,21 +573,21 @@ int ReadFileOperands(ConversionJob& job, const char* buffer) {
       ++ParseCursor;
       const char* secondAt = buffer + ParseCursor;
       std::string second = ReadOperand(buffer);
-      if (second.size() > kOperandMax) return Fail(kHxGeneral, 0, Msg::WinFileSpecError, secondAt);
+      if (second.size() > kOperandMax) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError, secondAt);
       job.outputOperand = second;
     }
   } else {
-    if (first.empty()) return Fail(kHxGeneral, 0, Msg::WinNameRequired);
-    if (first.size() > kOperandMax) return Fail(kHxGeneral, 0, Msg::WinFileSpecError, firstAt);
+    if (first.empty()) return ReportFailure(kHxGeneral, 0, Msg::WinNameRequired);
+    if (first.size() > kOperandMax) return ReportFailure(kHxGeneral, 0, Msg::WinFileSpecError, firstAt);
     job.inputOperand = first;
     char c = buffer[ParseCursor];
     if (c == '\0' || (c == '\t' && buffer[ParseCursor + 1] == '\0'))
-      return Fail(kHxGeneral, 0, Msg::HostDriveRequired);
+      return ReportFailure(kHxGeneral, 0, Msg::HostDriveRequired);
     if (c == '\t') ++ParseCursor;
     const char* secondAt = buffer + ParseCursor;
     std::string second = ReadOperand(buffer);
-    if (second.size() > kOperandMax) return Fail(kHxGeneral, 0, Msg::HostFileSpecError, secondAt);
-    if (second.empty()) return Fail(kHxGeneral, 0, Msg::HostNameRequired);
+    if (second.size() > kOperandMax) return ReportFailure(kHxGeneral, 0, Msg::HostFileSpecError, secondAt);
+    if (second.empty()) return ReportFailure(kHxGeneral, 0, Msg::HostNameRequired);
     job.outputOperand = second;
   }
   job.operandsRead = true;
@@ -604,15 +597,11 @@ int ReadFileOperands(ConversionJob& job, const char* buffer) {
 int ResolveFileName(std::string_view text, bool hostSide, ResolvedName* out) {
   out->folder.clear();
   out->name.clear();
-  if (text.size() >= 2 && text[1] == ':') {
-    int index = DriveIndex(text[0]);
-    if (index < 0) {
-      SetHxError(kHxGeneral, 0);
-      ReportError(hostSide ? Msg::HostDriveBad : Msg::WinDriveBad, nullptr);
-      return -1;
-    }
-    std::string path = VirtualDriveTable[index].empty() ? std::string(text)
-                                                        : VirtualDriveTable[index] + std::string(text.substr(2));
+  DriveName drive = SplitDriveName(text);
+  if (drive.kind != DriveName::kNoDrive) {
+    if (drive.kind == DriveName::kBadDrive)
+      return ReportFailure(kHxGeneral, 0, hostSide ? Msg::HostDriveBad : Msg::WinDriveBad);
+    std::string path = ResolveDriveName(text);
     size_t sep = LastSeparator(path);
     if (sep != std::string::npos) {
       out->folder = path.substr(0, sep + 1);
@@ -713,7 +702,7 @@ void ReportConversionDone(ConversionJob& job) {
 }
 
 int WriteFailureReport(const ConversionJob& job, int error) {
-  return Fail(kHxWinWrite, error, IsGet(job) ? Msg::WinWriteError : Msg::HostWriteError);
+  return ReportFailure(kHxWinWrite, error, IsGet(job) ? Msg::WinWriteError : Msg::HostWriteError);
 }
 
 int RunHostToWin(ConversionJob& job) {
@@ -733,6 +722,13 @@ int ResolveFirstInput(ConversionJob& job, std::string& out) {
   out += job.inputFolder;
   out += job.inputNames.front();
   return 0;
+}
+
+int ResolveFirstInputQuiet(ConversionJob& job, std::string& out, std::string* failure) {
+  ReportCapture capture;
+  if (ResolveFirstInput(job, out) == 0) return 0;
+  *failure = capture.line;
+  return -1;
 }
 
 }  // namespace zq

@@ -35,13 +35,12 @@
 #include <string_view>
 #include <vector>
 
+#include "command/direction.h"
 #include "command/options.h"
 #include "command/run_state.h"
 #include "platform/file_io.h"
 
 namespace zq {
-
-enum class Direction : int { HostToWin = 0, WinToHost = 1 };
 
 inline constexpr size_t kOperandMax = 254;         // longest file operand (bytes)
 inline constexpr size_t kPathLimit = 255;          // folder + name must be shorter
@@ -126,10 +125,6 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind,
 bool BeginConversion(Direction direction);
 void EndConversion(Direction direction);
 
-// The first output path written in the run (Windows form); the executor
-// clears it when a run starts, the file viewer reads it.
-extern std::string RunFirstOutputFile;
-
 // The common options of a direction, by their two-character codes: "Q+",
 // "Q-", "L+", "L-", "E+", "E-", "IS", "X+", "X-", "O+", "O-", "MV", "SV".
 // Returns 0, -1 after reporting "オプションに誤りがあります．", or 1 when the
@@ -186,6 +181,11 @@ int RunWinToHost(ConversionJob& job);
 // input operand of the job's direction and appends the input folder and the
 // first input name to `out`. 0, or -1 after a report.
 int ResolveFirstInput(ConversionJob& job, std::string& out);
+
+// The same without a trace (for screens): no box, no log line, the error
+// state unchanged. 0, or -1 with the line that would have been reported
+// (CP932) in *failure.
+int ResolveFirstInputQuiet(ConversionJob& job, std::string& out, std::string* failure);
 
 // True (and the cancel recorded) when the user has asked to stop. Inline, so
 // that a record loop polls the flag with one load.

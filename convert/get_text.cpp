@@ -97,11 +97,6 @@ size_t RecordToLine(const uint8_t* in, size_t length, const RecordTable* table, 
   return n;
 }
 
-int ReadFailure(int err) {
-  SetHxError(kHxWinRead, err);
-  ReportError(Msg::WinReadError, nullptr);
-  return -1;
-}
 
 // Host lines of a Shift-JIS or EUC host, one at a time.
 int ConvertHostLines(ConversionJob& job) {
@@ -136,7 +131,7 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
     std::span<const uint8_t> chunk;
-    if (int err = job.input.Peek(recordLength, chunk); err != 0) return ReadFailure(err);
+    if (int err = job.input.Peek(recordLength, chunk); err != 0) return ReportFailure(kHxWinRead, err, Msg::WinReadError);
     if (chunk.empty()) break;
     size_t count = chunk.size() / recordLength;
     const uint8_t* in = chunk.data();

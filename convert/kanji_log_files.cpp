@@ -9,6 +9,7 @@
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -34,14 +35,6 @@ std::string WithCrLf(const std::string& text) {
     out += c;
   }
   return out;
-}
-
-// The fragment is the whole log path (the report's fragment rule would stop
-// at the first '/' of an OS path).
-int LogFailure(Msg message, int error, const std::string& path) {
-  SetHxError(kHxWarning, error);
-  ReportError(MsgText(message) + " \x81\xA8  " + path, nullptr);
-  return -1;
 }
 
 }  // namespace
@@ -86,12 +79,12 @@ std::string KanjiLogText(int direction, char kind, const std::string& from, cons
 
 int WriteKanjiLogFile(int direction, char kind, const std::string& from, const std::string& to) {
   const char* name = direction == kLogWinToHost ? kWinToHostLogName : kHostToWinLogName;
-  std::string shownPath = Process.installDirectory + name;
-  std::string osPath = Cp932ToOs(Process.installDirectory) + name;
+  std::string shownPath = InstallPath(name);
+  std::string osPath = Cp932ToOs(shownPath);
   std::string bytes = WithCrLf(KanjiLogText(direction, kind, from, to));
 
   std::FILE* file = std::fopen(osPath.c_str(), "wb");
-  if (file == nullptr) return LogFailure(Msg::LogCreateFailed, errno, shownPath);
+  if (file == nullptr) return ReportPathFailure(kHxWarning, errno, Msg::LogCreateFailed, shownPath);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   int writeError = errno;
   if (written && std::fflush(file) != 0) {
@@ -100,9 +93,9 @@ int WriteKanjiLogFile(int direction, char kind, const std::string& from, const s
   }
   if (!written) {
     std::fclose(file);
-    return LogFailure(Msg::LogWriteFailed, writeError, shownPath);
+    return ReportPathFailure(kHxWarning, writeError, Msg::LogWriteFailed, shownPath);
   }
-  if (std::fclose(file) != 0) return LogFailure(Msg::LogCloseFailed, errno, shownPath);
+  if (std::fclose(file) != 0) return ReportPathFailure(kHxWarning, errno, Msg::LogCloseFailed, shownPath);
   return 0;
 }
 

@@ -59,9 +59,7 @@ int ReadLine(LineReader& r) {
   for (;;) {
     std::span<const uint8_t> chunk;
     if (int err = r.file->Peek(1, chunk); err != 0) {
-      SetHxError(kHxWinRead, err);
-      ReportError(Msg::WinReadError, nullptr);
-      return -1;
+      return ReportFailure(kHxWinRead, err, Msg::WinReadError);
     }
     if (chunk.empty()) return any ? static_cast<int>(stored) : -2;
     any = true;

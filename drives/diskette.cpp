@@ -243,11 +243,6 @@ void SkipOperandField(const char* text) {
   if (text[ParseCursor] == '\t') ++ParseCursor;
 }
 
-int Fail(Msg message, int winError, const char* fragment) {
-  SetHxError(kHxGeneral, winError);
-  ReportError(message, fragment);
-  return -1;
-}
 
 struct DisketteCommand {
   const char* defaults;
@@ -283,11 +278,11 @@ int RunDisketteCommand(const char* buffer, const DisketteCommand& command) {
   ClearHostFileSpec(first, command.preset);
   const size_t operand = ParseCursor;
   if (int code = ParseHostFileSpec(buffer, first))
-    return Fail(command.firstSyntaxError, code, buffer + operand);
+    return ReportFailure(kHxGeneral, code, command.firstSyntaxError, buffer + operand);
   // A first operand of iDiskCopy without a drive is named like any other
   // missing host drive.
-  if (first.drive == 0) return Fail(Msg::HostDriveRequired, 0, buffer + operand);
-  if (command.needsName && first.name[0] == ' ') return Fail(Msg::HostNameRequired, 0, buffer + operand);
+  if (first.drive == 0) return ReportFailure(kHxGeneral, 0, Msg::HostDriveRequired, buffer + operand);
+  if (command.needsName && first.name[0] == ' ') return ReportFailure(kHxGeneral, 0, Msg::HostNameRequired, buffer + operand);
   SkipOperandField(buffer);
 
   if (command.secondOperand) {
@@ -295,8 +290,8 @@ int RunDisketteCommand(const char* buffer, const DisketteCommand& command) {
     ClearHostFileSpec(second, "");
     const size_t target = ParseCursor;
     if (int code = ParseHostFileSpec(buffer, second))
-      return Fail(Msg::TargetHostSpecError, code, buffer + target);
-    if (second.drive == 0) return Fail(Msg::TargetHostDriveRequired, 0, buffer + target);
+      return ReportFailure(kHxGeneral, code, Msg::TargetHostSpecError, buffer + target);
+    if (second.drive == 0) return ReportFailure(kHxGeneral, 0, Msg::TargetHostDriveRequired, buffer + target);
     SkipOperandField(buffer);
   }
 

@@ -14,7 +14,7 @@
 #include "app/document.h"
 #include "app/startup.h"
 #include "command/arguments.h"
-#include "command/executor.h"
+#include "app/executor.h"
 
 using namespace zq;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "command/executor.h"
+#include "app/executor.h"
 
 using namespace zq;
 

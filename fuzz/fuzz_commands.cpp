@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/executor.h"
+#include "app/executor.h"
 
 using namespace zq;
 

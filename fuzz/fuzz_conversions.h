@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "fuzz/fuzz_support.h"
 
 namespace zq::fuzz {

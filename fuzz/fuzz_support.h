@@ -42,7 +42,7 @@
 #include "command/errors.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 
 namespace zq::fuzz {
 
@@ -334,7 +334,7 @@ inline void BeginInput() {
   CurrentRun.runResult = 0;
   CurrentRun.windowOpen = false;
   InitVirtualDrives(gSandbox.work);
-  Process.installDirectory = gSandbox.install;
+  InstallDirectory = gSandbox.install;
   CurrentCodeTables = gSandbox.startTables;
   Process.currentCodeTableName = gSandbox.startTableName;
   TablesModified = false;

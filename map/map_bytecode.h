@@ -80,7 +80,9 @@ inline constexpr uint32_t kMapItemHeadSize = 2;
 inline constexpr uint8_t kPictureMark = 'p';
 inline constexpr uint8_t kBinaryPictureMark = 'i';
 inline constexpr size_t kPictureDataSize = 6;
+// A width parameter: kWidthMark, the postfix code of its expression, kWidthEnd.
 inline constexpr uint8_t kWidthMark = 'E';
+inline constexpr uint8_t kWidthEnd = 0xFF;
 
 // The fields of a picture ('p') or binary picture ('i') parameter.
 struct MapPictureData {

@@ -111,7 +111,6 @@ class Compiler : public MapLexer {
 
   // ---- emission ------------------------------------------------------------------------
 
-
   bool EmitBytes(const uint8_t* p, size_t n) {
     if (!Fits(n)) return false;
     std::memcpy(code_ + prog_.size, p, n);
@@ -1127,7 +1126,7 @@ std::string_view MapProgram::NameSpelling(int number) const {
 
 MapProgram& ConversionMap(MapDirection direction) {
   static MapProgram programs[2];
-  return programs[direction == WinToHost ? 1 : 0];
+  return programs[static_cast<int>(direction)];
 }
 
 int CompileMapOption(const char* buffer, MapDirection direction) {

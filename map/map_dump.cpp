@@ -33,9 +33,9 @@ const char* SystemVariableName(int code) {
 }
 
 void AppendWidth(std::string& out, const uint8_t* p, uint32_t n) {
-  for (uint32_t i = 1; i < n; ++i) {  // p[0] is 'E'
+  for (uint32_t i = 1; i < n; ++i) {  // p[0] is kWidthMark
     uint8_t c = p[i];
-    if (c == 0xFF) break;
+    if (c == kWidthEnd) break;
     if (c == 'b' && i + 1 < n) {
       AppendNumber(out, p[++i]);
     } else if (c == 'w' && i + 2 < n) {

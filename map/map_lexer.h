@@ -29,7 +29,7 @@ inline uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_ca
 
 class MapLexer {
  public:
-  MapLexer(const uint8_t* text, size_t pos) : text_(text), pos(pos) {}
+  MapLexer(const uint8_t* text, size_t start) : pos(start), text_(text) {}
 
   // Reads the token after one optional TAB. End characters are not consumed.
   void Next(MapToken& t);
@@ -43,14 +43,13 @@ class MapLexer {
   }
   const uint8_t* Text() const { return text_; }
 
- private:
-  const uint8_t* text_;
-
- public:
   size_t pos;  // the read position
   // The bytes of the last string token read (only one is ever in use: a Case
   // value is emitted before the next token is read).
   uint8_t string[kMapStringBytes] = {};
+
+ private:
+  const uint8_t* text_;
 };
 
 }  // namespace zq

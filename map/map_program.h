@@ -16,12 +16,17 @@
 #include <string_view>
 #include <vector>
 
+#include "command/direction.h"
 #include "map/map_bytecode.h"
 #include "map/map_opcodes.h"
 
 namespace zq {
 
-enum MapDirection : int { HostToWin = 1, WinToHost = 2 };
+// The conversion direction (command/direction.h) under the short names the
+// map code and its tests use.
+using MapDirection = Direction;
+inline constexpr Direction HostToWin = Direction::HostToWin;
+inline constexpr Direction WinToHost = Direction::WinToHost;
 
 // ---- limits ----------------------------------------------------------------
 inline constexpr size_t kMapProgramSize = 65536;

@@ -518,7 +518,7 @@ void ResetOutputRecord(uint32_t capacity, uint8_t fill) {
 }
 
 long EvalWidth(std::span<const uint8_t> param, unsigned dot, unsigned dollar) {
-  if (param.size() < 2 || param[0] != 'E' || param.back() != 0xFF) return -1;
+  if (param.size() < 2 || param[0] != kWidthMark || param.back() != kWidthEnd) return -1;
   return EvaluateExpression(param.data(), dot, dollar);
 }
 

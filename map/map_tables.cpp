@@ -30,12 +30,12 @@ constexpr KeywordTable Squeeze(const MapItemKeyword (&all)[kRowCount]) {
 constexpr KeywordTable kHostToWinItems = Squeeze(kH2wAll);
 constexpr KeywordTable kWinToHostItems = Squeeze(kW2hAll);
 
-// Parameter kinds by class: [class][direction - 1][slot].
+// Parameter kinds by class: [class][direction][slot].
 constexpr MapParamKind W = kParamWidth, P = kParamPicture, B = kParamBinary, Y = kParamYear,
                        D = kParamDelim, M = kParamMask, N = kParamNone;
 struct ClassRow {
   MapItemClass itemClass;
-  MapParamKind kinds[2][3];  // [direction - 1][slot]
+  MapParamKind kinds[2][3];  // [direction][slot]
 };
 constexpr ClassRow kClassRows[] = {
     {kClassCharacters, {{W, W, N}, {W, W, N}}},   // character items
@@ -77,7 +77,7 @@ const MapItemKeyword* MapItemByOpcode(MapDirection direction, uint8_t opcode) {
 const MapParamKind* MapClassKinds(int itemClass, MapDirection direction) {
   static constexpr MapParamKind kNone[3] = {N, N, N};
   if (itemClass < 0 || itemClass >= kClassCount) return kNone;
-  return kClassRows[itemClass].kinds[direction == WinToHost ? 1 : 0];
+  return kClassRows[itemClass].kinds[static_cast<int>(direction)];
 }
 
 }  // namespace zq

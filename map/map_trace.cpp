@@ -220,7 +220,7 @@ void AppendEntry(std::string& out, const uint8_t* e, size_t n, const MapNames& n
     out += "\r\n";
   } else {
     if (n < 12) return;
-    MapDirection direction = e[9] == WinToHost ? WinToHost : HostToWin;
+    MapDirection direction = e[9] == static_cast<uint8_t>(WinToHost) ? WinToHost : HostToWin;
     size_t p = 10;
     size_t codeLength = Get16(e + p);
     p += 2;

@@ -29,8 +29,10 @@ Converter& FromUtf8() {
 }
 
 // Converts `in` with `conv`; an input sequence it cannot take is replaced by
-// `replacement` and skipped `skip` bytes at a time.
-std::string Run(Converter& conv, std::string_view in, std::string_view replacement, bool utf8Input) {
+// `replacement` and skipped `skip` bytes at a time. With `failed`, such a
+// sequence instead sets *failed and ends the conversion.
+std::string Run(Converter& conv, std::string_view in, std::string_view replacement, bool utf8Input,
+                bool* failed = nullptr) {
   std::string out;
   if (conv.cd == (iconv_t)-1) return std::string(in);
   std::lock_guard<std::mutex> guard(conv.lock);
@@ -51,6 +53,10 @@ std::string Run(Converter& conv, std::string_view in, std::string_view replaceme
       continue;
     }
     // EILSEQ or EINVAL: put the replacement and step over the bad unit.
+    if (failed != nullptr) {
+      *failed = true;
+      break;
+    }
     size_t used = dst - out.data();
     if (dstLeft < replacement.size()) {
       out.resize(out.size() * 2 + replacement.size());
@@ -259,6 +265,21 @@ std::string Cp932ToUtf8(std::string_view cp932) { return Decode(cp932, false); }
 std::string Cp932ToOs(std::string_view cp932) { return Decode(cp932, true); }
 
 std::string Utf8ToCp932(std::string_view utf8) { return Run(FromUtf8(), utf8, "?", true); }
+
+bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932) {
+  if (!IsValidUtf8(utf8) || FromUtf8().cd == (iconv_t)-1) return false;
+  bool failed = false;
+  std::string out = Run(FromUtf8(), utf8, "", true, &failed);
+  // A character CP932 holds only as another one does not come back.
+  if (failed || Cp932ToUtf8(out) != utf8) return false;
+  *cp932 = std::move(out);
+  return true;
+}
+
+bool FitsCp932Limit(std::string_view utf8, size_t maxBytes) {
+  std::string cp932;
+  return Utf8ToCp932Strict(utf8, &cp932) && cp932.size() <= maxBytes;
+}
 
 bool IsValidUtf8(std::string_view text) {
   uint32_t cp;

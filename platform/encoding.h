@@ -19,6 +19,18 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // UTF-8 -> CP932. Characters without a CP932 form become '?'.
 std::string Utf8ToCp932(std::string_view utf8);
 
+// UTF-8 -> CP932 without stand-ins: false (and `cp932` untouched) when the
+// text is not well-formed UTF-8 or holds a character without a CP932 form,
+// or one CP932 holds only as another character (U+00A5 would come back as
+// '\', U+301C as U+FF5E): the result always converts back to `utf8`. For
+// everything a user types or picks in the GUI, which must never turn into
+// the wildcard '?' nor into a stand-in a saved document could not keep.
+bool Utf8ToCp932Strict(std::string_view utf8, std::string* cp932);
+
+// An entry field's check: true when `utf8` has a strict CP932 form of at
+// most `maxBytes` bytes (the limits of the screens count CP932 bytes).
+bool FitsCp932Limit(std::string_view utf8, size_t maxBytes);
+
 // ---- Names across the edge ----
 // A name may hold a character that CP932 cannot hold (é, ß, Ω, an emoji), or
 // one that CP932 holds only as another character (U+00A5 would come back as

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq {
@@ -28,16 +28,17 @@ bool Exists(const std::string& osPath) {
   return lstat(osPath.c_str(), &st) == 0;
 }
 
-bool HasDrive(std::string_view name) { return name.size() >= 2 && name[1] == ':' && DriveIndex(name[0]) >= 0; }
+bool HasDrive(std::string_view name) {
+  DriveName::Kind kind = SplitDriveName(name).kind;
+  return kind == DriveName::kBound || kind == DriveName::kUnbound;
+}
 
 // The name with its drive applied: a bound drive's folder in its place, an
 // unbound drive dropped.
 std::string ApplyDrive(std::string_view name) {
-  if (!HasDrive(name)) return std::string(name);
-  const std::string& folder = VirtualDriveTable[DriveIndex(name[0])];
-  std::string out = folder;
-  out.append(name.substr(2));
-  return out;
+  DriveName d = SplitDriveName(name);
+  if (d.kind == DriveName::kUnbound) return std::string(d.rest);
+  return ResolveDriveName(name);
 }
 
 std::string Join(const std::string& base, std::string_view component) {
@@ -235,6 +236,85 @@ std::string CurrentDirectory() {
   std::free(cwd);
   std::string cp932;
   return OsNameToCp932(dir, &cp932) ? cp932 : std::string();
+}
+
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+NameRefusal CheckNameByte(unsigned char c) {
+  if (c == '\t') return NameRefusal::Tab;
+  if (c == ';') return NameRefusal::Semicolon;
+  if (c < 0x20 || c == 0x7F) return NameRefusal::Control;
+  return NameRefusal::None;
+}
+
+// A chosen OS path (UTF-8) checked and turned into "\dir\file" (CP932):
+// the root as a leading '\', repeated '/' taken as one.
+NameRefusal RootedName(std::string_view osPathUtf8, std::string* nameCp932, std::string* folderCp932) {
+  std::string path(osPathUtf8);
+  if (path.empty() || path.front() != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return NameRefusal::NoCp932;
+    std::string absolute = cwd;
+    std::free(cwd);
+    path = absolute + "/" + path;
+  }
+  std::string clean;
+  for (char c : path) {
+    NameRefusal r = CheckNameByte(static_cast<unsigned char>(c));
+    if (r != NameRefusal::None) return r;
+    // UTF-8 never has 0x5C inside a character, so this is a real '\'.
+    if (c == '\\') return NameRefusal::Backslash;
+    if (c == '/' && !clean.empty() && clean.back() == '/') continue;
+    clean += c;
+  }
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  size_t lastSlash = clean.rfind('/');
+  if (clean.find_first_of("*?", lastSlash + 1) != std::string::npos) return NameRefusal::Wildcard;
+  std::string cp932;
+  if (!Utf8ToCp932Strict(clean, &cp932)) return NameRefusal::NoCp932;
+  // '/' (0x2F) is never the second byte of a CP932 character.
+  size_t cut = cp932.rfind('/');
+  if (folderCp932 != nullptr) *folderCp932 = cp932.substr(0, cut + 1);
+  std::replace(cp932.begin(), cp932.end(), '/', '\\');
+  *nameCp932 = std::move(cp932);
+  return NameRefusal::None;
+}
+
+}  // namespace
+
+NameRefusal CheckTypedName(std::string_view nameCp932) {
+  for (char c : nameCp932) {
+    NameRefusal r = CheckNameByte(static_cast<unsigned char>(c));
+    if (r != NameRefusal::None) return r;
+    // '/' (0x2F) is never the second byte of a CP932 character.
+    if (c == '/') return NameRefusal::Slash;
+  }
+  return NameRefusal::None;
+}
+
+NameRefusal ConversionOperandFromPath(std::string_view osPathUtf8, std::string* nameCp932) {
+  return RootedName(osPathUtf8, nameCp932, nullptr);
+}
+
+NameRefusal CodeTableOperandFromPath(std::string_view osPathUtf8, std::string_view installDirectory,
+                                     std::string* nameCp932) {
+  std::string rooted, folder;
+  NameRefusal r = RootedName(osPathUtf8, &rooted, &folder);
+  if (r != NameRefusal::None) return r;
+  if (!installDirectory.empty() && folder == installDirectory) {
+    *nameCp932 = rooted.substr(folder.size());
+    return NameRefusal::None;
+  }
+  static constexpr char kDrives[] = "?ZYXWVUTSRQPONMLKJIHGFEDCBA";
+  for (const char* d = kDrives; *d != '\0'; ++d) {
+    if (!VirtualDriveTable[DriveIndex(*d)].empty()) continue;
+    *nameCp932 = std::string(1, *d) + ":" + rooted;
+    return NameRefusal::None;
+  }
+  return NameRefusal::NoFreeDrive;
 }
 
 }  // namespace zq

@@ -74,4 +74,37 @@ std::string FindInstallDirectory();
 // separator except for the root "/". Empty when it cannot be read.
 std::string CurrentDirectory();
 
+// Why a chosen path or a typed name cannot become a name of the command
+// language (each would run other text or name other files).
+enum class NameRefusal {
+  None,
+  Tab,            // ends the field
+  Semicolon,      // ends the command
+  Control,        // a control character (below 0x20, or 0x7F)
+  NoCp932,        // a character without a CP932 form (or not UTF-8)
+  Backslash,      // '\' inside a component of an OS path
+  Wildcard,       // '*' or '?' in the file name
+  NoFreeDrive,    // every drive is bound: no "X:\" form reaches the root
+  Slash,          // '/' in a typed name: it would start an option
+};
+
+// A typed name field (CP932): refuses TAB, ';', control characters and '/'
+// (a command reads a file name only up to a '/'; chosen paths come through
+// the functions below, which write '\').
+NameRefusal CheckTypedName(std::string_view nameCp932);
+
+// A path chosen in a file dialog (absolute OS path, UTF-8) as the operand
+// of a conversion command: "\dir\file" (CP932; the leading '\' is the
+// root, so ToOsPath gives the path back). `nameCp932` is set only on None.
+NameRefusal ConversionOperandFromPath(std::string_view osPathUtf8, std::string* nameCp932);
+
+// A path chosen for "cLoad"/"csave" (absolute OS path, UTF-8): the bare file
+// name when the file is directly in the install folder (`installDirectory`,
+// CP932 OS path ending in '/'), else "X:\dir\file" with a drive that is not
+// bound at this moment ('?' first, then 'Z' down to 'A'), because those
+// commands take a name without a drive from the install folder and a '/'
+// would start an option. `nameCp932` is set only on None.
+NameRefusal CodeTableOperandFromPath(std::string_view osPathUtf8, std::string_view installDirectory,
+                                     std::string* nameCp932);
+
 }  // namespace zq

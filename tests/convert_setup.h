@@ -22,7 +22,7 @@
 #include "command/handlers.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq::test {
@@ -88,14 +88,14 @@ class ConvertTest : public ::testing::Test {
     for (const std::string& d : {install, work, host}) ASSERT_EQ(RunShell("mkdir -p '" + d + "'"), 0);
     for (const char* name : {"host.cct", "unix.cct", "windows.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       WriteFile(install + "/" + name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = install + "/";
+    InstallDirectory = install + "/";
     CurrentRun.runFlags = 0;
     CurrentRun.cancelFlag = false;
     CurrentRun.showWindow = true;
     CurrentRun.windowOpen = true;
     CurrentRun.optionPhase = false;
     zq::Errors = ErrorState{};
-    RunFirstOutputFile.clear();
+    CurrentRun.firstOutputFile.clear();
     for (std::string& entry : VirtualDriveTable) entry.clear();
     VirtualDriveTable[DriveIndex('A')] = host + "\\";
     char cwd[4096];

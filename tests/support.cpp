@@ -11,9 +11,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/command_table.h"
 #include "platform/encoding.h"
 
 namespace zq::test {
+namespace {
+
+// Every test program runs with the system's command table, as start-up
+// installs it for the zq program.
+const bool kCommandTableInstalled = (InstallSystemCommandTable(), true);
+
+}  // namespace
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/zqtest.XXXXXX";

@@ -16,7 +16,7 @@
 #include "command/arguments.h"
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -28,7 +28,7 @@ using test::U8;
 class ArgumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;
     for (auto& folder : VirtualDriveTable) folder.clear();

@@ -12,7 +12,7 @@
 
 #include "command/errors.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -70,7 +70,7 @@ std::string ImageBytes() {
 class CodeTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir_.path() + "/";
+    InstallDirectory = dir_.path() + "/";
     // The kanji ranges are read at every ApplyCodeTables; with the delivered
     // file in place a successful load reports nothing.
     WriteFile(dir_ / "Hx.knj", ReadFile(std::string(ZQ_SOURCE_DIR) + "/data/Hx.knj"));
@@ -446,7 +446,7 @@ TEST_F(CodeTablesTest, SummaryLines) {
   CodeTables& t = CurrentCodeTables;
   t.kanjiMethodList[0] = MakeMethod("IBM", kKanjiIbm, 0x80);
   Process.currentCodeTableName = "host.cct";
-  Process.installDirectory = "/opt/zq/";
+  InstallDirectory = "/opt/zq/";
   std::memset(t.comment, ' ', sizeof t.comment);
   std::memcpy(t.comment + 2, "Test", 4);
   t.ankCode = 'E';
@@ -458,6 +458,11 @@ TEST_F(CodeTablesTest, SummaryLines) {
   CodeTableSummary(first, second);
   EXPECT_EQ(first, Sj("ｺｰﾄﾞ変換表ﾌｧｲﾙ：host.cct(Test)\r\nｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ：/opt/zq"));
   EXPECT_EQ(second, Sj("ANKｺｰﾄﾞ：EBCDIC(ｶﾀｶﾅ)    漢字変換方式：IBM    WinCOBOL：ﾒﾗﾝﾄ"));
+  // The main window's fields: its own labels, the same settings.
+  std::string mainFirst, mainSecond;
+  MainWindowCodeTableSummary(mainFirst, mainSecond);
+  EXPECT_EQ(mainFirst, Sj("ｺｰﾄﾞ 変換表 ﾌｧｲﾙ ： host.cct (Test)\nｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ ： /opt/zq"));
+  EXPECT_EQ(mainSecond, second);
 
   t.ebcdicVariant = 'S';
   ApplyCodeTables();
@@ -474,7 +479,7 @@ TEST_F(CodeTablesTest, SummaryLines) {
   t.hostPlatform = 1;
   t.winCobolVendor = 9;
   t.kanjiMethodList[0] = MakeMethod("EUC", kKanjiEuc, 0);
-  Process.installDirectory = "/";
+  InstallDirectory = "/";
   ApplyCodeTables();
   CodeTableSummary(first, second);
   EXPECT_EQ(first, Sj("ｺｰﾄﾞ変換表ﾌｧｲﾙ：host.cct\r\nｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ：/"));

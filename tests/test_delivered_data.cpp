@@ -16,6 +16,7 @@
 #include "command/errors.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -86,7 +87,7 @@ void ExpectInversePair(const uint8_t* forward, const uint8_t* back, const char* 
 class DeliveredDataTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    Process.installDirectory = kDataDir;
+    InstallDirectory = kDataDir;
     Process.currentCodeTableName = "";
     CurrentRun.runFlags = kRunQuiet;
     ClearHxError();

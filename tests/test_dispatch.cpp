@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "command/dispatch.h"
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -21,7 +23,7 @@ using test::U8;
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;  // no boxes in unit tests
     CurrentRun.runFlags = 0;

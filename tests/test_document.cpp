@@ -14,6 +14,7 @@
 #include "command/frontend.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "tests/support.h"
 
@@ -59,7 +60,7 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Process.currentCodeTableName = "host.cct";
     Errors = ErrorState{};
     CurrentRun.runTitle = kProductTitle;

@@ -227,7 +227,7 @@ TEST_F(DriverTest, HostWildcardIntoCurrentDirectory) {
   EXPECT_NE(logs[1].find("DATA1.DAT → "), std::string::npos) << logs[1];
   EXPECT_NE(logs[4].find("data3.txt → "), std::string::npos) << logs[4];
   EXPECT_EQ(logs[5], "変換終了．");
-  EXPECT_EQ(RunFirstOutputFile, "DATA1.DAT");
+  EXPECT_EQ(CurrentRun.firstOutputFile, "DATA1.DAT");
 
   // Options after the host operand: the Windows name counts as "*".
   ASSERT_EQ(RunShell("rm -f '" + work + "'/*"), 0);
@@ -247,7 +247,7 @@ TEST_F(DriverTest, PutWildcardToHostExtension) {
   EXPECT_EQ(ReadFile(host + "/ONE.DAT"), one);
   EXPECT_TRUE(Exists(host + "/TWO.DAT"));
   EXPECT_FALSE(Exists(host + "/THREE.DAT"));
-  EXPECT_EQ(RunFirstOutputFile, host + "\\ONE.DAT");
+  EXPECT_EQ(CurrentRun.firstOutputFile, host + "\\ONE.DAT");
 }
 
 TEST_F(DriverTest, SameFileUnderAnotherSpellingIsRefused) {
@@ -467,6 +467,36 @@ TEST_F(DriverTest, NameResolutionOnly) {
   job.inputOperand = "A:NONE*";
   EXPECT_EQ(ResolveFirstInput(job, out), -1);
   EXPECT_EQ(LastError(), "ホストファイルがありません．");
+}
+
+TEST_F(DriverTest, NameResolutionWithoutATrace) {
+  WriteFile(host + "/R1.DAT", "x");
+  ConversionJob& job = JobOf(Direction::HostToWin);
+  ResetConversionJob(job, Direction::HostToWin, 'D', nullptr);
+  job.inputOperand = "A:R*.DAT";
+  std::string out, failure;
+  ASSERT_EQ(ResolveFirstInputQuiet(job, out, &failure), 0);
+  EXPECT_EQ(out, host + "\\R1.DAT");
+  EXPECT_TRUE(failure.empty());
+
+  const std::string log = install + "/ZQ.ERR";
+  const std::string logBefore = RunShell("test -e '" + log + "'") == 0 ? ReadFile(log) : "";
+  zq::Errors = ErrorState{};
+  frontend.shown.clear();
+  CurrentRun.windowOpen = false;  // a report would be a box
+  job.inputOperand = "A:NONE*";
+  EXPECT_EQ(ResolveFirstInputQuiet(job, out, &failure), -1);
+  EXPECT_EQ(U8(failure), "ホストファイルがありません．");
+  EXPECT_TRUE(frontend.boxes.empty());
+  EXPECT_TRUE(frontend.shown.empty());
+  EXPECT_EQ(zq::Errors.reportCount, 0u);
+  EXPECT_EQ(zq::Errors.lastHxErrorCode, 0);
+  EXPECT_EQ(RunShell("test -e '" + log + "'") == 0 ? ReadFile(log) : "", logBefore);
+  // The loud one still reports.
+  EXPECT_EQ(ResolveFirstInput(job, out), -1);
+  EXPECT_EQ(zq::Errors.reportCount, 1u);
+  EXPECT_EQ(frontend.boxes.size(), 1u);
+  EXPECT_NE(ReadFile(log), logBefore);
 }
 
 TEST_F(DriverTest, NameListBound) {

@@ -10,7 +10,7 @@
 #include "command/handlers.h"
 #include "command/run_state.h"
 #include "drives/diskette.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -22,7 +22,7 @@ using test::U8;
 class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     CurrentRun.showWindow = false;
     CurrentRun.runFlags = 0;
     for (auto& entry : VirtualDriveTable) entry.clear();

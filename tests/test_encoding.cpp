@@ -45,6 +45,31 @@ TEST(EncodingTest, BytesIconvRefusesAreReplacedAndTheRestKept) {
   for (const Case& c : toCp932) EXPECT_EQ(Utf8ToCp932(c.in), c.want) << test::HexOf(c.in);
 }
 
+TEST(EncodingTest, StrictConversionFailsInsteadOfAStandIn) {
+  for (const char* utf8 : {"", "ABC \\ ~", "ソース 表.txt", "ｺｰﾄﾞ①Ⅱ㈱"}) {
+    std::string want, got = "old";
+    ASSERT_TRUE(test::Iconv("CP932", "UTF-8", utf8, &want)) << utf8;
+    ASSERT_TRUE(Utf8ToCp932Strict(utf8, &got)) << utf8;
+    EXPECT_EQ(got, want) << utf8;
+  }
+  for (const std::string& in : {std::string("A\xF0\x9F\x98\x80" "B"), std::string("A\xC3" "B"),
+                               std::string("A\xE3\x81"), std::string("\xED\xA0\x80"),
+                               std::string("C:\xC2\xA5" "dir"),  // U+00A5 would come back as '\'
+                               std::string("\xE3\x80\x9C")}) {   // U+301C would come back as U+FF5E
+    std::string got = "untouched";
+    EXPECT_FALSE(Utf8ToCp932Strict(in, &got)) << test::HexOf(in);
+    EXPECT_EQ(got, "untouched");
+  }
+}
+
+TEST(EncodingTest, EntryLimitsCountCp932Bytes) {
+  // Full-width characters are two bytes, half-width katakana one.
+  EXPECT_TRUE(FitsCp932Limit("表示ABｺｰﾄﾞ", 10));
+  EXPECT_FALSE(FitsCp932Limit("表示ABｺｰﾄﾞ", 9));
+  EXPECT_TRUE(FitsCp932Limit("", 0));
+  EXPECT_FALSE(FitsCp932Limit("A\xF0\x9F\x98\x80", 64));  // no CP932 form
+}
+
 TEST(EncodingTest, ProgramWordsInUtf8OrCp932) {
   EXPECT_TRUE(IsValidUtf8("表示 ascii"));
   EXPECT_FALSE(IsValidUtf8(test::Sj("表示")));

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "command/errors.h"
+#include "command/options.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -18,7 +20,7 @@ using test::U8;
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;  // no boxes in unit tests
   }
@@ -69,7 +71,7 @@ TEST_F(ErrorsTest, MissingOptionParameterReportsTheOptionAsWritten) {
   std::strcpy(CommandBuffer, "/Title\tx\t/Code");
   ParseText = CommandBuffer;
   ParseCursor = std::strlen(CommandBuffer);
-  ReportError(Msg::BadOption, CommandBuffer + ParseCursor);
+  ReportOptionError(CommandBuffer, ParseCursor);
   EXPECT_EQ(U8(Errors.lastMessage), "オプションのパラメータがありません． →  /Code");
   EXPECT_EQ(ParseCursor, std::strlen(CommandBuffer));
 }
@@ -107,7 +109,7 @@ TEST_F(ErrorsTest, UnwritableLogIsIgnoredButMessageRemembered) {
   chmod((dir / "ZQ.ERR").c_str(), 0444);
   if (geteuid() == 0) {
     // root writes through permissions: point the log at a folder that does not exist instead.
-    Process.installDirectory = dir.path() + "/missing/";
+    InstallDirectory = dir.path() + "/missing/";
   }
   EXPECT_EQ(ReportError(Msg::NoSuchCommand, "Bogus"), -1);
   EXPECT_EQ(U8(Errors.lastMessage), "コマンドがありません． →  Bogus");

@@ -13,10 +13,11 @@
 #include "app/terminal_view.h"
 #include "command/dispatch.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -98,7 +99,7 @@ class ExecutorTest : public ::testing::Test {
     // The delivered tables the default code table file needs.
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Process.currentCodeTableName = "host.cct";
     Errors = ErrorState{};
     CurrentRun.runTitle = "HALVEX+";
@@ -169,9 +170,9 @@ TEST_F(ExecutorTest, LastCommandDecidesTheResult) {
 }
 
 TEST_F(ExecutorTest, EmptyListRunsNothing) {
-  RunFirstOutputFile = "FROM.LAST.RUN";
+  CurrentRun.firstOutputFile = "FROM.LAST.RUN";
   EXPECT_EQ(Run({"/WindowClose"}), kExecRan);
-  EXPECT_TRUE(RunFirstOutputFile.empty());
+  EXPECT_TRUE(CurrentRun.firstOutputFile.empty());
   EXPECT_TRUE(gRan.empty());
   EXPECT_EQ(CurrentRun.runResult, 0);
   EXPECT_EQ(ExitStatus(), 0);

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/messages.h"
+#include "platform/drive_names.h"
 #include "tests/convert_setup.h"
 
 namespace zq {
@@ -157,7 +158,7 @@ TEST_F(FaultTest, ReportIsShownAndRememberedWhenTheLogCannotBeWritten) {
   EXPECT_NE(U8(zq::Errors.lastMessage).find(Msg8(Msg::HostOpenFailed)), std::string::npos);
 
   // The same with the install folder somewhere nothing can be created.
-  Process.installDirectory = "/proc/";
+  InstallDirectory = "/proc/";
   zq::Errors = ErrorState{};
   frontend.shown.clear();
   EXPECT_EQ(ReportError(Msg::BadOption, "xyz"), -1);

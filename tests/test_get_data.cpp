@@ -261,7 +261,8 @@ TEST_F(GetDataTest, TraceHoldsTheFirstFilePairOnly) {
   // A Loop that runs no time leaves no line, nor does its body.
   EXPECT_EQ(text.find("Loop"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jis"), std::string::npos) << text;
-  // The records of IN1.DAT are 1 and 2; IN2.DAT's third would be 3.
+  // Records count from 1 in each file: IN1.DAT's 1 and 2, never IN2.DAT's 3.
+  EXPECT_NE(text.find("SysRecNum=1 "), std::string::npos) << text;
   EXPECT_NE(text.find("SysRecNum=2 "), std::string::npos) << text;
   EXPECT_EQ(text.find("SysRecNum=3 "), std::string::npos) << text;
 }

@@ -14,6 +14,7 @@
 #include "codes/unconverted_log.h"
 #include "command/errors.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq::test {
@@ -69,7 +70,7 @@ class KanjiFixture {
     CurrentRun.showWindow = false;
     CurrentRun.windowOpen = false;
     Errors = ErrorState{};
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     for (const char* name : {"Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"}) {
       WriteFile(dir / name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
     }

@@ -8,6 +8,7 @@
 #include "command/run_state.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -325,7 +326,7 @@ std::string Values(int count, const std::string& value) {
 class MapMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir_.path() + "/";
+    InstallDirectory = dir_.path() + "/";
     CurrentRun.showWindow = false;
   }
   test::TempDir dir_;
@@ -483,6 +484,24 @@ TEST_F(MapMessages, OptionReportsCarryCodes) {
   EXPECT_EQ(U8(Errors.lastMessage), "ＭＡＰバッファがいっぱいです．");
   ParseCursor = 0;
   EXPECT_EQ(CompileMapOption("Ank", HostToWin), 0);
+}
+
+TEST_F(MapMessages, CompileMapLeavesTheCursorAndTheConversionsProgramAlone) {
+  const std::string option = "Ank\t3\t/NoQuery";
+  Errors = ErrorState{};
+  ParseCursor = 0;
+  ASSERT_EQ(CompileMapOption(option.c_str(), HostToWin), 0);
+  EXPECT_EQ(option[ParseCursor], '/');
+  const size_t cursor = ParseCursor;
+  const std::vector<uint8_t> conversion = ConversionMap(HostToWin).code;
+  const MapProgram other = CompileMap("{Didoz\t98}{M:Proc}Jis\t5{EndProc}", 0, HostToWin);
+  const MapProgram failed = CompileMap("Ank\tXyz", 0, HostToWin);
+  EXPECT_EQ(other.error, 0);
+  EXPECT_EQ(failed.error, static_cast<int>(MapMsg::UnknownItem));
+  EXPECT_EQ(failed.errorPosition, 4u);
+  EXPECT_EQ(ParseCursor, cursor);
+  EXPECT_EQ(ConversionMap(HostToWin).code, conversion);
+  EXPECT_EQ(Errors.lastMessage, "");
 }
 
 // ---- pieces for the map editors ---------------------------------------------------

@@ -11,6 +11,7 @@
 #include "command/errors.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -21,7 +22,7 @@ using test::U8;
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir.path() + "/";
+    InstallDirectory = dir.path() + "/";
     Errors = ErrorState{};
     CurrentRun.showWindow = false;
     CurrentRun.runFlags = 0;
@@ -94,11 +95,7 @@ int Callback(const char* text, const char* code) {
     size_t start = ParseCursor;
     while (text[ParseCursor] != '\0' && text[ParseCursor] != '\t' && text[ParseCursor] != '/')
       ++ParseCursor;
-    if (ParseCursor == start) {
-      SetHxError(kHxGeneral, 0);
-      ReportError(Msg::BadOption, text + ParseCursor);
-      return -1;
-    }
+    if (ParseCursor == start) return ReportOptionError(text);
     parameter = std::string(text + start, ParseCursor - start);
   }
   gSeen.push_back(c + "=" + parameter);

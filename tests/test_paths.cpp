@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "tests/support.h"
@@ -219,6 +220,76 @@ TEST_F(PathsTest, InstallAndCurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(), root);
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(CurrentDirectory(), "/");
+}
+
+TEST_F(PathsTest, ChosenPathsBecomeCommandNamesThatLeadBack) {
+  Folder("入力 フォルダ");
+  File("入力 フォルダ/ソース 表.dat");  // 'ソ' and '表' have 0x5C as their second byte
+  const std::string chosen = root + "/入力 フォルダ/ソース 表.dat";
+  std::string name;
+  ASSERT_EQ(ConversionOperandFromPath(chosen, &name), NameRefusal::None);
+  std::string want = Sj(chosen);
+  std::replace(want.begin(), want.end(), '/', '\\');
+  EXPECT_EQ(name, want);
+  EXPECT_EQ(ToOsPath(name), chosen);
+  // Doubled slashes are one; a relative path is taken from the current folder.
+  ASSERT_EQ(ConversionOperandFromPath(root + "//入力 フォルダ/ソース 表.dat", &name), NameRefusal::None);
+  EXPECT_EQ(ToOsPath(name), chosen);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  ASSERT_EQ(ConversionOperandFromPath("入力 フォルダ/ソース 表.dat", &name), NameRefusal::None);
+  EXPECT_EQ(ToOsPath(name), chosen);
+
+  // Code table operands: the bare name in the install folder, else a drive
+  // that is not bound.
+  const std::string install = Sj(root + "/入力 フォルダ/");
+  ASSERT_EQ(CodeTableOperandFromPath(root + "/入力 フォルダ/my.cct", install, &name), NameRefusal::None);
+  EXPECT_EQ(name, "my.cct");
+  ASSERT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::None);
+  EXPECT_EQ(name.substr(0, 3), "?:\\");
+  EXPECT_EQ(ToOsPath(name), chosen);
+  VirtualDriveTable[DriveIndex('?')] = "x\\";
+  VirtualDriveTable[DriveIndex('Z')] = "y\\";
+  ASSERT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::None);
+  EXPECT_EQ(name.substr(0, 3), "Y:\\");
+  EXPECT_EQ(ToOsPath(name), chosen);
+  for (auto& entry : VirtualDriveTable) entry = "bound\\";
+  name = "kept";
+  EXPECT_EQ(CodeTableOperandFromPath(chosen, Sj(root + "/"), &name), NameRefusal::NoFreeDrive);
+  EXPECT_EQ(name, "kept");
+}
+
+TEST_F(PathsTest, ChosenPathsAndTypedNamesThatAreRefused) {
+  struct Case {
+    const char* path;
+    NameRefusal refusal;
+  } cases[] = {
+      {"/tmp/a\tb", NameRefusal::Tab},
+      {"/tmp/a;b", NameRefusal::Semicolon},
+      {"/tmp/a\x01b", NameRefusal::Control},
+      {"/tmp/a\x7F", NameRefusal::Control},
+      {"/tmp/\xF0\x9F\x98\x80.txt", NameRefusal::NoCp932},  // no CP932 form
+      {"/tmp/\xC3", NameRefusal::NoCp932},                    // not UTF-8
+      {"/tmp/a\\b/c", NameRefusal::Backslash},
+      {"/tmp/*.txt", NameRefusal::Wildcard},
+      {"/tmp/a?.txt", NameRefusal::Wildcard},
+  };
+  for (const Case& c : cases) {
+    std::string name = "untouched";
+    EXPECT_EQ(ConversionOperandFromPath(c.path, &name), c.refusal) << c.path;
+    EXPECT_EQ(CodeTableOperandFromPath(c.path, "/tmp/", &name), c.refusal) << c.path;
+    EXPECT_EQ(name, "untouched");
+  }
+  // Wildcard characters in a folder are only characters.
+  std::string name;
+  EXPECT_EQ(ConversionOperandFromPath("/tmp/a*b/c.txt", &name), NameRefusal::None);
+  EXPECT_EQ(name, "\\tmp\\a*b\\c.txt");
+
+  // Typed names: TAB, ';' and control characters; all else is the user's.
+  EXPECT_EQ(CheckTypedName(Sj("A:\\ソース 1.dat")), NameRefusal::None);
+  EXPECT_EQ(CheckTypedName("a\tb"), NameRefusal::Tab);
+  EXPECT_EQ(CheckTypedName("a;b"), NameRefusal::Semicolon);
+  EXPECT_EQ(CheckTypedName("a\rb"), NameRefusal::Control);
+  EXPECT_EQ(CheckTypedName("/tmp/x"), NameRefusal::Slash);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "command/errors.h"
 #include "command/handlers.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -39,7 +40,7 @@ std::string ImageBytes() {
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Process.installDirectory = dir_.path() + "/";
+    InstallDirectory = dir_.path() + "/";
     Process.currentCodeTableName = "T.cct";
     WriteFile(dir_ / "Hx.knj", ReadFile(std::string(ZQ_SOURCE_DIR) + "/data/Hx.knj"));
     CurrentRun.runFlags = kRunQuiet;

@@ -17,7 +17,7 @@
 #include "command/errors.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
-#include "drives/virtual_drives.h"
+#include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "tests/support.h"
 
@@ -89,7 +89,31 @@ TEST_F(StartupTest, SystemFileLinesAndMessages) {
       ASSERT_EQ(boxes.texts.size(), 1u) << c.name;
       EXPECT_EQ(boxes.texts[0], want);
     }
+    // The quiet reading: the same result, no box, the failure's message.
+    boxes.texts.clear();
+    SystemFile quiet;
+    Msg failure = Msg::Count;
+    EXPECT_EQ(ReadSystemFileQuiet(path, &quiet, &failure), result);
+    EXPECT_TRUE(boxes.texts.empty());
+    if (result == 0) {
+      EXPECT_EQ(quiet.hostType, file.hostType);
+      EXPECT_EQ(failure, Msg::Count);
+    } else {
+      std::string want = c.name;
+      want.replace(want.find("%s"), 2, path);
+      EXPECT_EQ(U8(FormatMsg(failure, Sj(path))), want);
+    }
   }
+}
+
+TEST(FormatMsgArgsTest, MarkersTakeTheArgumentsInOrder) {
+  // "→" is 0x81 0xA8 in CP932: its second byte never starts a marker.
+  EXPECT_EQ(U8(FormatMsgArgs(Msg::QueryDialogFormat, {Sj("ソース"), "out%s.txt"})), "ソース → out%s.txt");
+  EXPECT_EQ(U8(FormatMsgArgs(Msg::LogCountFormat, {12})), "12 個の未設定の拡張漢字が検出されました．\n\n");
+  EXPECT_EQ(U8(FormatMsgArgs(Msg::TitleTextFormat, {"A:IN", Sj("出力.txt")})), "A:IN → 出力.txt ﾃｷｽﾄﾌｧｲﾙ変換．");
+  // A missing argument leaves its marker out; an extra one is ignored.
+  EXPECT_EQ(U8(FormatMsgArgs(Msg::QueryDialogFormat, {"a"})), "a → ");
+  EXPECT_EQ(FormatMsgArgs(Msg::DocBadFormat, {"a", 2}), FormatMsg(Msg::DocBadFormat, "a"));
 }
 
 TEST_F(StartupTest, HostSelectionRewritesTheSystemFile) {
@@ -132,7 +156,7 @@ TEST_F(InstalledTest, StartUpLoadsTheDefaultCodeTableOfTheHostType) {
   test::WriteFile(dir / "zq.sys", "v\nh2\nhost.cct\n?:UNIX.CCT\nwin.cct\n");
   VirtualDriveTable[3] = "/somewhere\\";
   ASSERT_EQ(InitializeProcess(), 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
-  EXPECT_EQ(Process.installDirectory, dir.path() + "/");
+  EXPECT_EQ(InstallDirectory, dir.path() + "/");
   EXPECT_EQ(Process.currentCodeTableName, "UNIX.CCT");  // found without regard to case
   EXPECT_EQ(VirtualDriveTable[0], CurrentDirectory() + "\\");
   EXPECT_TRUE(VirtualDriveTable[3].empty());

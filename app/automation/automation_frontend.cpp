@@ -12,7 +12,7 @@
 #include "app/automation/automation_display.h"
 #include "app/automation/automation_state.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
 #include "platform/encoding.h"

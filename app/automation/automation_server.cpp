@@ -23,10 +23,11 @@
 #include "app/document.h"
 #include "app/system_file.h"
 #include "command/errors.h"
-#include "command/executor.h"
+#include "app/executor.h"
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -282,7 +283,7 @@ QString HxCmdObject::GetCurrentDirectory() {
 
 QString HxCmdObject::GetInstallDirectory() {
   NoteClient();
-  std::string dir = Process.installDirectory;  // set at start-up, never changed after
+  std::string dir = InstallDirectory;  // set at start-up, never changed after
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   return U8(dir);
 }

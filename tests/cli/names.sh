@@ -122,8 +122,8 @@ expect_status 1 "é in a map text"
 expect_err "ＣＰ９３２で表せない文字はファイル名にだけ使えます． →  é'}" "é in a map text"
 expect_changes "$plain" "$before" "é in a map text"
 
-# --- The install folder: $ZQ_HOME under each folder; "ZQ.ERR" is written
-# there and "++p" reads p.p from there. Then the folder of the program itself
+# --- The install folder: $ZQ_HOME under each folder; "ZQ.ERR" and the kanji
+# log "Zqglog.txt" are written there and "++p" reads p.p from there. Then the folder of the program itself
 # (no $ZQ_HOME) under a few of them.
 rm -f "$home/ZQ.ERR"
 for f in "${folders[@]}"; do
@@ -139,6 +139,7 @@ for f in "${folders[@]}"; do
   expect_err "ホストドライブ名は省略できません．" "install folder $f"
   expect_text XXX "$dir/p.txt" "++p from install folder $f"
   [ -s "$dir/home/ZQ.ERR" ] || fail "install folder $f: no ZQ.ERR there"
+  [ -s "$dir/home/Zqglog.txt" ] || fail "install folder $f: no kanji log Zqglog.txt there"
   [ ! -e "$home/ZQ.ERR" ] || fail "install folder $f: ZQ.ERR written to the other install folder"
 done
 for f in josé 表 😀 $'caf\xe9'; do

@@ -1,4 +1,4 @@
-#include "command/executor.h"
+#include "app/executor.h"
 
 #include <time.h>
 
@@ -142,7 +142,7 @@ void ResetRun(int runFlags) {
   run.inform = false;
   run.afterWait = 0;
   run.busy = false;
-  RunFirstOutputFile.clear();
+  CurrentRun.firstOutputFile.clear();
   std::memset(CommandBuffer, 0, kCommandBufferSize);
   ParseText = CommandBuffer;
   ParseCursor = 0;
@@ -157,8 +157,7 @@ int Execute(int runFlags, const char* text, int argc, const char* const* argv) {
     if (length >= kCommandBufferSize) {
       // Callers are to build short lines; a longer one is refused whole
       // rather than cut somewhere inside a command.
-      SetHxError(kHxBufferFull, 0);
-      ReportError(Msg::ParameterBufferFull, nullptr);
+      ReportFailure(kHxBufferFull, 0, Msg::ParameterBufferFull);
       return kExecBuildFailed;
     }
     if (length > 0) std::memcpy(CommandBuffer, text, length);
