@@ -48,13 +48,8 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-// Log and status lines go to the progress window only when the run shows one.
-bool ShowsWindow() {
-  return CurrentRun.showWindow && CurrentRun.windowOpen && !(CurrentRun.runFlags & kRunQuiet);
-}
-
 void LogLine(Msg message) {
-  if (ShowsWindow()) CurrentFrontend().Progress(kPmLogLine, MsgText(message), {});
+  if (ProgressWindowOpen()) CurrentFrontend().Progress(kPmLogLine, MsgText(message), {});
 }
 
 
@@ -301,7 +296,7 @@ int RunConversion(ConversionJob& job) {
     job.titleLine = Format(MsgText(title).c_str(), inDisplay.c_str(), outDisplay.c_str());
     // A Get command traces its first file only; a Put command every file.
     if (job.startTrace != nullptr && (!get || i == 0)) job.startTrace(job.titleLine);
-    if (ShowsWindow()) {
+    if (ProgressWindowOpen()) {
       CurrentFrontend().Progress(kPmLogLine, job.titleLine, {});
       CurrentFrontend().Progress(
           kPmStatus2, Format(MsgText(Msg::ConvertingFormat).c_str(), job.inputName.c_str(), job.outputName.c_str()), {});
@@ -692,13 +687,13 @@ void UpdateConversionProgress(ConversionJob& job) {
   if (percent == job.lastPercent) return;
   job.lastPercent = percent;
   ReportPercent(percent);
-  if (ShowsWindow()) CurrentFrontend().Progress(kPmStatus2, Format("%s%d%%", job.titleLine.c_str(), percent), {});
+  if (ProgressWindowOpen()) CurrentFrontend().Progress(kPmStatus2, Format("%s%d%%", job.titleLine.c_str(), percent), {});
 }
 
 void ReportConversionDone(ConversionJob& job) {
   job.lastPercent = 100;
   ReportPercent(100);
-  if (ShowsWindow()) CurrentFrontend().Progress(kPmStatus2, job.titleLine + "100%", {});
+  if (ProgressWindowOpen()) CurrentFrontend().Progress(kPmStatus2, job.titleLine + "100%", {});
 }
 
 int WriteFailureReport(const ConversionJob& job, int error) {
