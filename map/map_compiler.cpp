@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command/errors.h"
+#include "command/keywords.h"
 #include "command/messages.h"
 #include "command/options.h"
 #include "command/run_state.h"
@@ -258,25 +259,10 @@ class Compiler : public MapLexer {
 
   // ---- field items ------------------------------------------------------------------------
 
-  // The keyword rule: the first character and every character that is not a
-  // lower-case letter, '-' or '_' must be typed; each run of such optional
-  // characters after a typed one may be cut short. ASCII case is ignored.
+  // The keyword abbreviation rule of the command language (command/keywords.h).
   bool MatchItemKeyword(const char* keyword, size_t* length) {
-    size_t i = pos;
-    size_t k = 0;
-    while (keyword[k] != 0) {
-      int matched = 0;
-      while (keyword[k] != 0 && At(i) != 0 &&
-             AsciiUpper(static_cast<uint8_t>(keyword[k])) == AsciiUpper(At(i))) {
-        ++i;
-        ++k;
-        ++matched;
-      }
-      if (matched == 0) return false;
-      while ((keyword[k] >= 'a' && keyword[k] <= 'z') || keyword[k] == '-' || keyword[k] == '_') ++k;
-    }
-    *length = i - pos;
-    return true;
+    *length = KeywordMatchLength(reinterpret_cast<const char*>(Text() + pos), keyword);
+    return *length != 0;
   }
 
   static constexpr size_t kParamMax = 255;  // a parameter's length is one byte
