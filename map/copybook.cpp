@@ -572,14 +572,16 @@ std::string NumericPictureText(const Entry& e, bool keepZeros, int integerDigits
   std::string p = e.isSigned && !keepZeros ? "s" : "";
   if (keepZeros) p += "0";
   p += std::to_string(integerDigits);
-  if (e.scale > 0) p += "." + std::to_string(e.scale);
+  if (e.scale > 0) (p += '.') += std::to_string(e.scale);
   return p;
 }
 
 std::string BinaryPictureText(const Entry& e) {
-  std::string p = "i" + std::to_string(e.size) + "N" + (e.isSigned ? "s" : "u");
+  std::string p = "i";
+  p += std::to_string(e.size);
+  p += e.isSigned ? "Ns" : "Nu";
   if (e.digits > e.scale) p += std::to_string(e.digits - e.scale);
-  if (e.scale > 0) p += "." + std::to_string(e.scale);
+  if (e.scale > 0) (p += '.') += std::to_string(e.scale);
   return p;
 }
 
