@@ -129,7 +129,9 @@ class Compiler : public MapLexer {
     return true;
   }
 
-  void PatchA0(uint32_t address, int32_t value) { PutMapArg(code_ + address + 1, value); }
+  // Loop, Case and Select statements are emitted before their end is known;
+  // their first operand gets the address past the end when it is reached.
+  void PatchJumpTarget(uint32_t address, int32_t value) { PutMapArg(code_ + address + 1, value); }
 
   // ---- names ----------------------------------------------------------------------------
 
@@ -644,7 +646,7 @@ class Compiler : public MapLexer {
     if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     if (int r = ExpectClose(MapMsg::EndLoopNotClosed)) return r;
     if (!EmitStatement(kOpEndLoop, 0, 0, 0)) return kMapErrorCodeFull;
-    PatchA0(loopAddress, static_cast<int32_t>(prog_.size));
+    PatchJumpTarget(loopAddress, static_cast<int32_t>(prog_.size));
     if (int r = CloseLabel(h)) return r;
     --level_;
     return 0;
@@ -771,7 +773,7 @@ class Compiler : public MapLexer {
       if (!EmitBytes(&end, 1)) return kMapErrorCodeFull;
       committed_ = prog_.size;
       if (int r = CompileBody(closer)) return r;
-      PatchA0(caseAddress, static_cast<int32_t>(prog_.size));
+      PatchJumpTarget(caseAddress, static_cast<int32_t>(prog_.size));
       if (closer.word != kRwCase) break;
       if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     }
@@ -785,7 +787,7 @@ class Compiler : public MapLexer {
     if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     if (int r = ExpectClose(MapMsg::EndSelectNotClosed)) return r;
     if (!EmitStatement(kOpEndSelect, 0, 0, 0)) return kMapErrorCodeFull;
-    PatchA0(selectAddress, static_cast<int32_t>(prog_.size));
+    PatchJumpTarget(selectAddress, static_cast<int32_t>(prog_.size));
     if (int r = CloseLabel(h)) return r;
     --level_;
     return 0;
