@@ -21,11 +21,6 @@ bool IsFixedType(DisplayType t) {
   return t == DisplayType::kHostRandomDump || t == DisplayType::kWinRandomDump;
 }
 
-// Bytes 0x20-0x7E and 0xA1-0xDF are shown as themselves, every other byte as '.'.
-char DisplayByte(uint8_t b) {
-  return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF) ? static_cast<char>(b) : '.';
-}
-
 void AppendShiftJis(std::string* out, uint16_t sjis) {
   out->push_back(static_cast<char>(sjis >> 8));
   out->push_back(static_cast<char>(sjis & 0xFF));
@@ -152,7 +147,7 @@ void AppendWinCharacters(std::string* out, std::span<const uint8_t> bytes) {
       out->push_back(static_cast<char>(b));
       out->push_back(static_cast<char>(bytes[++i]));
     } else {
-      out->push_back(b == '\t' ? '\t' : DisplayByte(b));
+      out->push_back(b == '\t' ? '\t' : DisplayMapByte(b));
     }
   }
 }
@@ -171,7 +166,7 @@ void AppendHostCharacters(std::string* out, std::span<const uint8_t> bytes) {
       continue;
     }
     if (b == 0x8E && left >= 2) {
-      out->push_back(DisplayByte(bytes[++i]));
+      out->push_back(DisplayMapByte(bytes[++i]));
       continue;
     }
     if (b == 0x8F && left >= 3) {
@@ -181,7 +176,7 @@ void AppendHostCharacters(std::string* out, std::span<const uint8_t> bytes) {
       code = static_cast<uint32_t>(b) << 8 | bytes[i + 1];
       i += 1;
     } else {
-      out->push_back(DisplayByte(b));
+      out->push_back(DisplayMapByte(b));
       continue;
     }
     const int32_t jis = LookUpHostKanji(code);
@@ -302,9 +297,9 @@ void AppendHostDumpBlock(std::string* out, std::span<const uint8_t> record, size
   for (size_t n = 0; n < chunkLength; ++n) {
     if (euc && chunk[n] == 0x8E && n + 1 < chunkLength) {
       out->push_back(' ');
-      out->push_back(DisplayByte(chunk[++n]));
+      out->push_back(DisplayMapByte(chunk[++n]));
     } else {
-      out->push_back(DisplayByte(ank != nullptr ? ank[chunk[n]] : chunk[n]));
+      out->push_back(DisplayMapByte(ank != nullptr ? ank[chunk[n]] : chunk[n]));
     }
   }
   *out += kCrLf;
@@ -351,7 +346,7 @@ void AppendWinDumpBlock(std::string* out, std::span<const uint8_t> record, size_
       out->back() = static_cast<char>(b);
       out->push_back(static_cast<char>(record[pos + 1]));
     } else {
-      out->push_back(DisplayByte(b));
+      out->push_back(DisplayMapByte(b));
       lastSingle = true;
     }
   }

@@ -47,6 +47,12 @@ struct FileDisplaySettings {
   int origin = 0;             // column origin, 0 or 1
 };
 
+// The display map: bytes 0x20-0x7E and 0xA1-0xDF are shown as themselves,
+// every other byte as '.'.
+inline char DisplayMapByte(uint8_t b) {
+  return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF) ? static_cast<char>(b) : '.';
+}
+
 // The type that is actually shown: host characters become Windows characters
 // when the host kanji code is Shift-JIS.
 DisplayType EffectiveDisplayType(DisplayType type);
