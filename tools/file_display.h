@@ -11,6 +11,16 @@
 // - Host kanji are read through LookUpHostKanji: viewing a file never writes
 //   to the unconverted-kanji log.
 // - The texts come from the code tables in force (`CodeValues`).
+// Decisions where the layout leaves room:
+// - A position label is placed for every full hundred of a chunk (length /
+//   100 labels), the last one possibly over the column after the chunk.
+// - In the Windows dump a Shift-JIS pair whose lead byte is a chunk's last
+//   byte takes the column before it when that holds a single-byte character
+//   (else the lead shows as '.'); the next chunk starts with the trail byte.
+// - Host characters: a code the kanji method cannot convert shows "..", as
+//   in the dump.
+// - The file output's display type line names the type shown (after the
+//   Shift-JIS switch); the undefined leading "%s" of its lines is empty.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -13,6 +13,9 @@
 // - Moving, reloading or changing the record length drops the edits: the
 //   screen asks EditsWillBeLost first while `modified` is set.
 // - Failures are warnings with the caption CaptionWinFileEditor.
+// - Hexadecimal digits are upper case; addresses "%08x" as the file offset.
+//   In the export, a record's last line keeps its character column in place
+//   (missing bytes are blanks in the hexadecimal area).
 #pragma once
 #include <array>
 #include <cstddef>
