@@ -205,6 +205,14 @@ TEST_F(FileDisplayTest, HostCharactersBecomeWindowsCharactersUnderShiftJis) {
   EXPECT_EQ(EffectiveDisplayType(DisplayType::kHostCharacters), DisplayType::kHostCharacters);
 }
 
+TEST_F(FileDisplayTest, ListNamesByHost) {
+  EXPECT_EQ(DisplayTypeListName(DisplayType::kHostRandomDump, false), Msg::DisplayHostDump);
+  EXPECT_EQ(DisplayTypeListName(DisplayType::kHostRandomDump, true), Msg::DisplayHostRandomDump);
+  EXPECT_EQ(DisplayTypeListName(DisplayType::kHostTextDump, true), Msg::DisplayHostTextDumpPc);
+  EXPECT_EQ(DisplayTypeListName(DisplayType::kWinCharacters, false), Msg::DisplayWinCharacters);
+  EXPECT_EQ(DisplayTypeListName(DisplayType::kWinRandomDump, true), Msg::DisplayWinRandomDump);
+}
+
 TEST_F(FileDisplayTest, FileOutputHeaderLines) {
   Use(M(kKanjiJis, 0));
   FileDisplaySettings s;

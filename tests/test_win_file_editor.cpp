@@ -22,6 +22,10 @@ class WinFileEditorTest : public ::testing::Test, public test::KanjiFixture {
     for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('0' + i % 10);
     return s;
   }
+  int OpenFile(const std::string& path, const std::string& content, WinFileEditor* e, Msg* failure) {
+    WriteFile(path, content);
+    return OpenWinFileEditor(path, e, failure);
+  }
 };
 
 std::string WindowOf(const WinFileEditor& e) {
@@ -37,10 +41,9 @@ std::string Replace(std::string text, std::string_view marker, std::string_view 
 TEST_F(WinFileEditorTest, RecordWindowsOfAThousandBytesAt300) {
   const std::string path = dir / "data.bin";
   const std::string content = Numbered(1000);
-  WriteFile(path, content);
   WinFileEditor e;
   Msg failure = Msg::Count;
-  ASSERT_EQ(OpenWinFileEditor(path, &e, &failure), 0);
+  ASSERT_EQ(OpenFile(path, content, &e, &failure), 0);
   EXPECT_EQ(e.recordLength, 256u);
   EXPECT_EQ(e.windowLength, 256u);
   EXPECT_EQ(EditorSizeText(e.fileSize), Replace(MsgText(Msg::EditorFileSize), "%s", "1,000"));
@@ -100,10 +103,9 @@ TEST_F(WinFileEditorTest, ScrollRangeIsScaledForManyWindows) {
 TEST_F(WinFileEditorTest, WriteBackChangesOnlyTheWindowAndNeverExtends) {
   const std::string path = dir / "data.bin";
   const std::string content = Numbered(1000);
-  WriteFile(path, content);
   WinFileEditor e;
   Msg failure = Msg::Count;
-  ASSERT_EQ(OpenWinFileEditor(path, &e, &failure), 0);
+  ASSERT_EQ(OpenFile(path, content, &e, &failure), 0);
   ASSERT_EQ(SetEditorRecordLength(&e, 300, &failure), 0);
   ASSERT_EQ(MoveEditorWindow(&e, 6, &failure), 0);  // the last window: 100 bytes
   ASSERT_EQ(e.windowLength, 100u);

@@ -122,6 +122,21 @@ void AppendHexLines(std::string* out, std::span<const uint8_t> chunk) {
   *out += kCrLf;
 }
 
+// "ﾚｺｰﾄﾞ " and the record number.
+std::string RecordTitle(int recordNumber) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%3d", recordNumber);
+  return MsgText(Msg::DumpRecordTitle) + number;
+}
+
+// The four lines every dump block starts with: title, ruler, High, Low.
+void AppendBlockHead(std::string* out, std::string_view title, std::span<const uint8_t> chunk, size_t chunkStart,
+                     int origin) {
+  AppendTitleLine(out, title, chunkStart, chunk.size(), origin);
+  AppendRuler(out, chunkStart, chunk.size(), origin);
+  AppendHexLines(out, chunk);
+}
+
 // The record split of a dump type: the length of the record at `pos`.
 size_t NextRecordLength(std::span<const uint8_t> bytes, size_t pos, DisplayType type, size_t fixed) {
   const size_t left = bytes.size() - pos;
@@ -222,6 +237,18 @@ DisplayType EffectiveDisplayType(DisplayType type) {
   return type;
 }
 
+Msg DisplayTypeListName(DisplayType type, bool pcStyleHost) {
+  switch (type) {
+    case DisplayType::kHostTextDump: return pcStyleHost ? Msg::DisplayHostTextDumpPc : Msg::DisplayHostTextDump;
+    case DisplayType::kHostRandomDump: return pcStyleHost ? Msg::DisplayHostRandomDump : Msg::DisplayHostDump;
+    case DisplayType::kHostCharacters: return Msg::DisplayHostCharacters;
+    case DisplayType::kWinTextDump: return Msg::DisplayWinTextDump;
+    case DisplayType::kWinRandomDump: return Msg::DisplayWinRandomDump;
+    case DisplayType::kWinCharacters: break;
+  }
+  return Msg::DisplayWinCharacters;
+}
+
 std::string OriginButtonText(int origin) {
   return FormatMsgArgs(Msg::OriginButton, {origin == 0 ? 1 : 0});
 }
@@ -282,14 +309,10 @@ void AppendHostDumpBlock(std::string* out, std::span<const uint8_t> record, size
   const std::span<const uint8_t> chunk = record.subspan(chunkStart, chunkLength);
   std::string title;
   if (chunkStart == 0) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%3d", recordNumber);
-    title = MsgText(Msg::DumpRecordTitle) + number + MsgText(Msg::DumpAnkTitle) + HostAnkName() +
+    title = RecordTitle(recordNumber) + MsgText(Msg::DumpAnkTitle) + HostAnkName() +
             MsgText(Msg::DumpKanjiTitle) + HostKanjiName() + " ";
   }
-  AppendTitleLine(out, title, chunkStart, chunkLength, origin);
-  AppendRuler(out, chunkStart, chunkLength, origin);
-  AppendHexLines(out, chunk);
+  AppendBlockHead(out, title, chunk, chunkStart, origin);
 
   *out += MsgText(Msg::DumpAnk);
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
@@ -320,16 +343,8 @@ void AppendHostDumpBlock(std::string* out, std::span<const uint8_t> record, size
 
 void AppendWinDumpBlock(std::string* out, std::span<const uint8_t> record, size_t chunkStart,
                         size_t chunkLength, int recordNumber, int origin) {
-  const std::span<const uint8_t> chunk = record.subspan(chunkStart, chunkLength);
-  std::string title;
-  if (chunkStart == 0) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%3d =", recordNumber);
-    title = MsgText(Msg::DumpRecordTitle) + number;
-  }
-  AppendTitleLine(out, title, chunkStart, chunkLength, origin);
-  AppendRuler(out, chunkStart, chunkLength, origin);
-  AppendHexLines(out, chunk);
+  const std::string title = chunkStart == 0 ? RecordTitle(recordNumber) + " =" : std::string();
+  AppendBlockHead(out, title, record.subspan(chunkStart, chunkLength), chunkStart, origin);
 
   *out += MsgText(Msg::DumpCharacters);
   const size_t end = chunkStart + chunkLength;

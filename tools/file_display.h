@@ -67,6 +67,11 @@ inline char DisplayMapByte(uint8_t b) {
 // when the host kanji code is Shift-JIS.
 DisplayType EffectiveDisplayType(DisplayType type);
 
+// The name of a display type in the dialog's list. Hosts '2'/'3'
+// (`pcStyleHost`) name the host dumps after their text/data and random
+// files; the mainframe host's fixed records are "(ﾎｽﾄ)".
+Msg DisplayTypeListName(DisplayType type, bool pcStyleHost);
+
 // The origin button's label: "%d～" with the other origin.
 std::string OriginButtonText(int origin);
 
