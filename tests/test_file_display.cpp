@@ -205,6 +205,22 @@ TEST_F(FileDisplayTest, HostCharactersBecomeWindowsCharactersUnderShiftJis) {
   EXPECT_EQ(EffectiveDisplayType(DisplayType::kHostCharacters), DisplayType::kHostCharacters);
 }
 
+TEST_F(FileDisplayTest, WindowsPairAcrossTheChunkBorderShiftsLeft) {
+  Use(M(kKanjiJis, 0));
+  const std::string record = std::string(999, 'a') + "\x88\xea" + "\x01";
+  const std::vector<std::string> lines = Lines(Display(record, DisplayType::kWinRandomDump, record.size()));
+  ASSERT_EQ(lines.size(), 2u * 5u + 1u);
+  EXPECT_EQ(lines[4], MsgText(Msg::DumpCharacters) + std::string(998, 'a') + "\x88\xea");
+  EXPECT_EQ(lines[9], MsgText(Msg::DumpCharacters) + "..");  // the trail byte alone is no display byte
+}
+
+TEST_F(FileDisplayTest, EucHalfWidthKanaInTheAnkLine) {
+  Use(M(kKanjiEuc, 0));
+  const std::vector<std::string> lines = Lines(Display(Bytes({'A', 0x8E, 0xB1, 0x8E}), DisplayType::kHostRandomDump, 4));
+  EXPECT_EQ(lines[4], MsgText(Msg::DumpAnk) + "A \xb1.");
+  EXPECT_EQ(lines[0].find(MsgText(Msg::KanjiNameEuc)) != std::string::npos, true);
+}
+
 TEST_F(FileDisplayTest, ListNamesByHost) {
   EXPECT_EQ(DisplayTypeListName(DisplayType::kHostRandomDump, false), Msg::DisplayHostDump);
   EXPECT_EQ(DisplayTypeListName(DisplayType::kHostRandomDump, true), Msg::DisplayHostRandomDump);
