@@ -11,6 +11,7 @@
 
 #include "app/conversion_page.h"
 #include "app/document.h"
+#include "gui/log_viewer.h"
 
 class QAction;
 class QCheckBox;
@@ -22,7 +23,7 @@ class QTabWidget;
 namespace zq {
 
 class ConversionPageWidget;
-class LogViewer;
+
 class RunThread;
 
 class MainWindow : public QMainWindow {

@@ -19,6 +19,7 @@
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "map/map_trace.h"
+#include "platform/encoding.h"
 #include "gui/common/qt_frontend.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/test_hook.h"
