@@ -60,6 +60,8 @@ MainWindow::MainWindow(RunThread* runThread, QWidget* parent)
     : QMainWindow(parent), runThread_(runThread) {
   setWindowTitle(FromCp932(kProductTitle));
   setAccessibleName(windowTitle());
+  // The name follows the title (a document's name after it opens).
+  connect(this, &QWidget::windowTitleChanged, this, &QWidget::setAccessibleName);
   SetMainWindow(this);
   NewDocument(&doc_);
   hostType_ = HostTypeInForce();

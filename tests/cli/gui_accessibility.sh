@@ -24,7 +24,7 @@ fi
 printf '200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t/NoTitle/\tGetText\t%%1\tout.txt\t/NoQuery\n' >a11y.zq5
 
 cat >"$work/dump.py" <<'PY'
-# Waits (bounded) for zq-gui's frame on the accessibility bus, then prints
+# Waits (bounded) for zq-gui's frame titled argv[2] on the accessibility bus, then prints
 # its tree as "depth<TAB>role<TAB>name" lines.
 import sys, time
 import pyatspi
@@ -57,7 +57,7 @@ while time.time() < deadline:
             continue
         out = []
         walk(app, 0, out)
-        if any(r == "frame" and n.startswith("HALVEX+") for _, r, n in out) and \
+        if any(r == "frame" and n == sys.argv[2] for _, r, n in out) and \
            any(r == "push button" for _, r, n in out):
             for d, r, n in out:
                 print("%d\t%s\t%s" % (d, r, n))
@@ -71,7 +71,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=0
 "$bin/zq-gui" a11y.zq5 </dev/null >"$work/gui.out" 2>&1 &
 gui=\$!
-"$python" "$work/dump.py" 40 >"$work/tree.txt" 2>"$work/dump.err"
+"$python" "$work/dump.py" 40 "HALVEX+ - a11y.zq5" >"$work/tree.txt" 2>"$work/dump.err"
 status=\$?
 kill \$gui 2>/dev/null
 wait \$gui 2>/dev/null
@@ -80,18 +80,19 @@ SH
 timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
 status=$?
 if [ "$status" -ne 0 ]; then
-  fail "no accessible tree of zq-gui (status $status): $(cat "$work/dump.err" "$work/gui.out" 2>/dev/null | tail -5)"
+  fail "no accessible tree of zq-gui titled with the document (status $status): $(cat "$work/dump.err" "$work/gui.out" 2>/dev/null | tail -5)"
   finish
 fi
 tree=$work/tree.txt
+[ -n "${ZQ_A11Y_KEEP:-}" ] && cp "$tree" "$ZQ_A11Y_KEEP"
 
 # has ROLE NAME: the tree holds an object of that role and name.
 has() { grep -qP "^\d+\t\Q$1\E\t\Q$2\E$" "$tree" || fail "no $1 named '$2' in the tree"; }
 
-grep -qP '^\d+\tframe\tHALVEX\+ - a11y\.zq5$' "$tree" || fail "the frame does not name the document: $(grep -P '\tframe\t' "$tree")"
 has "page tab" "ホスト → Ｗｉｎファイル変換"
 has "page tab" "Ｗｉｎ → ホストファイル変換"
-for label in "ホストファイル名：" "Ｗｉｎファイル名：" "コード設定："; do
+# A label reads as on screen, its mnemonic's '&' left out.
+for label in "ホストファイル名(I)：" "Ｗｉｎファイル名(W)：" "コード設定(J)：" "タブ間隔(N)："; do
   has label "$label"
 done
 for field in "ホストファイル名" "Ｗｉｎファイル名"; do
@@ -99,7 +100,8 @@ for field in "ホストファイル名" "Ｗｉｎファイル名"; do
 done
 has "check box" "問合わせ・確認"
 has "check box" "変換結果表示"
-for button in "変換" "参照..." "マップ設定..."; do
+# Buttons by their text without mnemonic and "..."; a browse button names its field too.
+for button in "変換" "マップ設定" "詳細" "ホストファイル名 参照" "Ｗｉｎファイル名 参照"; do
   has "push button" "$button"
 done
 # Every push button has a name, and none shows the mnemonic's '&'.
