@@ -1,10 +1,12 @@
 #include "gui/log_viewer.h"
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -45,13 +47,25 @@ LogViewer* LogViewer::Open(QWidget* owner, int direction) {
   QString text = FromCp932(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   auto* viewer = new LogViewer(owner, direction, text);
-  if (owner != nullptr) viewer->move(owner->pos() + QPoint(35, -25));
+  if (owner != nullptr) {
+    // Beside the owner, kept on its screen (a window at the top edge would
+    // push the viewer's title bar out of reach).
+    QPoint at = owner->pos() + QPoint(35, -25);
+    if (const QScreen* screen = owner->screen()) {
+      const QRect area = screen->availableGeometry();
+      at.setX(std::max(area.left(), std::min(at.x(), area.right() - viewer->width())));
+      at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - viewer->height())));
+    }
+    viewer->move(at);
+  }
   viewer->show();
   return viewer;
 }
 
 LogViewer::LogViewer(QWidget* owner, int direction, const QString& text) : QDialog(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Esc ends the dialog without a close event: it goes all the same.
+  connect(this, &QDialog::finished, this, &QObject::deleteLater);
   setModal(false);
   setWindowTitle(UiText(CaptionOf(direction)));
   setAccessibleName(windowTitle());

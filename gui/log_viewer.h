@@ -15,7 +15,8 @@ class LogViewer : public QDialog {
 
  public:
   // Reads the direction's log (0 host -> Windows, 1 Windows -> host) and
-  // returns its window, shown 35 pixels right of and 25 above `owner`; nullptr
+  // returns its window, shown 35 pixels right of and 25 above `owner` (kept
+  // on the owner's screen); nullptr
   // after the warning "ファイルがオープンできません．" (or the close failure's)
   // when the file cannot be read. The window deletes itself when closed.
   static LogViewer* Open(QWidget* owner, int direction);

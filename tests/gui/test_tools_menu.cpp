@@ -148,6 +148,9 @@ class TestToolsMenu : public QObject {
     window.LogAction(1)->trigger();
     QVERIFY(window.OpenLog(1) != nullptr);
     QCOMPARE(window.OpenLog(1)->TextBox()->toPlainText().size(), 65664);
+    // Esc closes it as 閉じる does.
+    QTest::keyClick(window.OpenLog(1), Qt::Key_Escape);
+    QVERIFY(zqtest::WaitFor([&] { return window.OpenLog(1) == nullptr; }));
   }
 
   void DumpsOfThePagesMaps() {
