@@ -30,6 +30,7 @@
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
 #include "gui/conversion_page_widget.h"
+#include "gui/file_display_dialog.h"
 #include "gui/log_viewer.h"
 #include "gui/map_analysis.h"
 #include "gui/recent_files.h"
@@ -309,6 +310,7 @@ bool MainWindow::RunPage() {
     return false;
   }
   running_ = true;
+  ranPage_ = page->Values();
   run_->setEnabled(false);
   if (!runThread_->Start([line] {
         ExecuteCommands(kRunStringMode, line.c_str(), 0, nullptr);
@@ -325,6 +327,10 @@ void MainWindow::RunEnded() {
   running_ = false;
   run_->setEnabled(true);
   RefreshFromCore();
+  // A run that converted its files shows the first one it wrote when the
+  // page asks for it; a failed or declined run shows nothing.
+  if (ranPage_.showResult && CurrentRun.runResult == 0 && !CurrentRun.firstOutputFile.empty())
+    FileDisplayDialog::Show(this, CurrentRun.firstOutputFile, ResultDisplayChoices(ranPage_));
   emit runEnded();
 }
 

@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow {
 
   RunThread* runThread_;
   bool running_ = false;
+  ConversionPage ranPage_;  // the page of the run under way
   char hostType_ = '1';
   ZurezDocument doc_;
   QTabWidget* tabs_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -24,6 +25,8 @@
 #include "gui/common/qt_text.h"
 #include "gui/common/test_hook.h"
 #include "gui/conversion_page_widget.h"
+#include "gui/file_display_dialog.h"
+#include "tools/file_display.h"
 #include "gui/log_viewer.h"
 #include "gui/main_window.h"
 #include "gui/run_thread.h"
@@ -216,6 +219,76 @@ class TestToolsMenu : public QObject {
     testhook::PushFile(Work(QStringLiteral("again.txt")));
     window.TraceOutputAction()->trigger();
     QCOMPARE(ReadAll(Work(QStringLiteral("again.txt"))), trace);
+  }
+
+  // 変換結果表示 on: a run that converted shows the file it wrote; a failed
+  // run shows nothing.
+  void ResultDisplayAfterARun() {
+    std::string record(80, '\x40');
+    record[0] = '\xC1';
+    std::ofstream(Work(QStringLiteral("show.dat")).toStdString(), std::ios::binary) << record << record;
+    RunThread thread;
+    MainWindow window(&thread);
+    window.show();
+    window.QueryBox()->setChecked(false);
+    window.ShowResultBox()->setChecked(true);
+    QTest::keyClicks(window.Page(0)->HostFileEdit(), QStringLiteral("show.dat"));
+    QTest::keyClicks(window.Page(0)->WinFileEdit(), QStringLiteral("show.txt"));
+    int shown = 0;
+    QStringList types;
+    QString characters;
+    QString dump;
+    QString originAfter;
+    testhook::PrepareDialogs([&](QDialog* dialog) {
+      auto* display = qobject_cast<FileDisplayDialog*>(dialog);
+      QVERIFY(display != nullptr);
+      ++shown;
+      QCOMPARE(display->windowTitle(), QStringLiteral("ファイル内容表示"));
+      for (int i = 0; i < display->TypeList()->count(); ++i) types << display->TypeList()->itemText(i);
+      characters = display->TextBox()->toPlainText();
+      QCOMPARE(display->OriginButton()->text(), QStringLiteral("1～"));
+      display->TypeList()->setCurrentIndex(1);
+      dump = display->TextBox()->toPlainText();
+      display->OriginButton()->click();
+      originAfter = display->OriginButton()->text();
+      testhook::PushFile(Work(QStringLiteral("shown.txt")));
+      display->OutputToFile();
+    });
+    QSignalSpy ended(&window, &MainWindow::runEnded);
+    testhook::PushAnswer(kIdOk);
+    QVERIFY(window.RunPage());
+    QVERIFY(zqtest::WaitFor([] {
+      ProgressWindow* progress = TheQtFrontend().Window();
+      return progress != nullptr && progress->Done();
+    }));
+    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
+    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QCOMPARE(shown, 1);
+    QCOMPARE(types, (QStringList{QStringLiteral("文字表示     (Win)"), QStringLiteral("HEX+文字表示 (Winﾃｷｽﾄ&ﾃﾞｰﾀ)")}));
+    QCOMPARE(characters, QStringLiteral("A\nA\n"));
+    const std::string written = "A\r\nA\r\n";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(written.data()), written.size());
+    FileDisplaySettings settings;
+    settings.type = DisplayType::kWinTextDump;
+    QCOMPARE(dump, FromCp932(BuildFileDisplayText(bytes, settings)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(originAfter, QStringLiteral("0～"));
+    settings.origin = 1;
+    const QByteArray file = ReadAll(Work(QStringLiteral("shown.txt")));
+    QVERIFY2(file.endsWith(QByteArray::fromStdString(BuildFileDisplayText(bytes, settings))), file.constData());
+    QVERIFY(file.startsWith(QByteArray::fromStdString(Utf8ToCp932("ファイル名： "))));
+
+    // A run that fails (no such host file) opens no display.
+    window.Page(0)->HostFileEdit()->clear();
+    QTest::keyClicks(window.Page(0)->HostFileEdit(), QStringLiteral("missing.dat"));
+    QVERIFY(window.RunPage());
+    QVERIFY(zqtest::WaitFor([] {
+      ProgressWindow* progress = TheQtFrontend().Window();
+      return progress != nullptr && progress->Done();
+    }));
+    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
+    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 2; }));
+    QCOMPARE(shown, 1);
+    testhook::PrepareDialogs(nullptr);
   }
 
   void HelpOpensTheInstalledReadme() {
