@@ -63,6 +63,18 @@ class TestToolsMenu : public QObject {
   QString Work(const QString& name) const { return home_->Work() + QLatin1Char('/') + name; }
   QString Home(const QString& name) const { return home_->Home() + QLatin1Char('/') + name; }
 
+  // Presses 閉じる once the run's progress window is done and waits for the
+  // window's runEnded signal to have come `count` times.
+  static bool CloseWhenDone(QSignalSpy& ended, int count) {
+    const bool done = zqtest::WaitFor([] {
+      ProgressWindow* progress = TheQtFrontend().Window();
+      return progress != nullptr && progress->Done();
+    });
+    if (!done) return false;
+    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
+    return zqtest::WaitFor([&] { return ended.count() == count; });
+  }
+
   static void PressShortcut(MainWindow& window, Qt::Key key) {
     QTest::keyClick(&window, key, Qt::ControlModifier);
     QApplication::processEvents();
@@ -194,12 +206,7 @@ class TestToolsMenu : public QObject {
     QTest::keyClicks(window.Page(0)->WinFileEdit(), QStringLiteral("out.txt"));
     QSignalSpy ended(&window, &MainWindow::runEnded);
     QVERIFY(window.RunPage());
-    QVERIFY(zqtest::WaitFor([] {
-      ProgressWindow* progress = TheQtFrontend().Window();
-      return progress != nullptr && progress->Done();
-    }));
-    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
-    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QVERIFY(CloseWhenDone(ended, 1));
     QVERIFY(testhook::Shown().empty());
 
     testhook::PushFile(Work(QStringLiteral("trace.txt")));
@@ -257,12 +264,7 @@ class TestToolsMenu : public QObject {
     QSignalSpy ended(&window, &MainWindow::runEnded);
     testhook::PushAnswer(kIdOk);
     QVERIFY(window.RunPage());
-    QVERIFY(zqtest::WaitFor([] {
-      ProgressWindow* progress = TheQtFrontend().Window();
-      return progress != nullptr && progress->Done();
-    }));
-    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
-    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 1; }));
+    QVERIFY(CloseWhenDone(ended, 1));
     QCOMPARE(shown, 1);
     QCOMPARE(types, (QStringList{QStringLiteral("文字表示     (Win)"), QStringLiteral("HEX+文字表示 (Winﾃｷｽﾄ&ﾃﾞｰﾀ)")}));
     QCOMPARE(characters, QStringLiteral("A\nA\n"));
@@ -281,12 +283,7 @@ class TestToolsMenu : public QObject {
     window.Page(0)->HostFileEdit()->clear();
     QTest::keyClicks(window.Page(0)->HostFileEdit(), QStringLiteral("missing.dat"));
     QVERIFY(window.RunPage());
-    QVERIFY(zqtest::WaitFor([] {
-      ProgressWindow* progress = TheQtFrontend().Window();
-      return progress != nullptr && progress->Done();
-    }));
-    QTest::mouseClick(TheQtFrontend().Window()->Button(), Qt::LeftButton);
-    QVERIFY(zqtest::WaitFor([&] { return ended.count() == 2; }));
+    QVERIFY(CloseWhenDone(ended, 2));
     QCOMPARE(shown, 1);
     testhook::PrepareDialogs(nullptr);
   }
