@@ -93,6 +93,7 @@ FileDisplayDialog::FileDisplayDialog(QWidget* owner, const std::string& nameCp93
   connect(output, &QPushButton::clicked, this, [this] { OutputToFile(); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   Redraw();
+  types_->setFocus();
   resize(860, 520);
 }
 

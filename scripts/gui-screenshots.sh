@@ -62,6 +62,12 @@ inner() {
   click 105 8; xdotool mousemove 140 55; sleep 0.5; xdotool mousemove 300 55; sleep 0.4; xdotool mousemove 320 100; shot 17-map-analysis-menu; key Escape Escape Escape
   xdotool windowfocus --sync "$wid" || true
   click 150 8; sleep 0.4; key Down Down Return; shot 18-about; key Return
+  # A run with 変換結果表示 on: the file content display, then its dump view.
+  printf '\xc1\xc2\xc3\x40\x40' >"$home/show.dat"
+  xdotool windowfocus --sync "$wid" || true
+  key ctrl+shift+Tab alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
+  key alt+v alt+q alt+g; sleep 1.5; key Return; shot 19-file-display
+  key Down; shot 20-file-display-dump; key Escape
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!
