@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/map_tools.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
