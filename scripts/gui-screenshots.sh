@@ -65,7 +65,8 @@ inner() {
   # A run with 変換結果表示 on: the file content display, then its dump view.
   printf '\xc1\xc2\xc3\x40\x40' >"$home/show.dat"
   xdotool windowfocus --sync "$wid" || true
-  key ctrl+shift+Tab alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
+  click 100 41; click 40 158
+  key alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
   key alt+v alt+q alt+g; sleep 1.5; key Return; shot 19-file-display
   key Down; shot 20-file-display-dump; key Escape
   # A document of a Unix host: the type-2/3 pages.
