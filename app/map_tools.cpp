@@ -159,6 +159,12 @@ int RunTrace(std::string_view rest, const std::vector<const char*>& words) {
 
 }  // namespace
 
+std::string MapTextForDump(const std::string& pageMapText) {
+  std::string text = FoldMapText(pageMapText, true);
+  if (text.empty()) text = "Ank";
+  return text;
+}
+
 bool IsMapToolSwitch(const char* arg) {
   return arg != nullptr && std::strncmp(arg, "--map-", 6) == 0;
 }

@@ -21,6 +21,11 @@
 
 namespace zq {
 
+// The map text the menu's dumps compile for a conversion page's map source
+// (CP932, as the page holds it): folded as for the run form; a page without
+// a map (nothing but comments and blanks) dumps the default map "Ank".
+std::string MapTextForDump(const std::string& pageMapText);
+
 // True when `arg` is one of the switches above.
 bool IsMapToolSwitch(const char* arg);
 

@@ -16,12 +16,16 @@ list(FILTER ZQ_GUI_SOURCES EXCLUDE REGEX "/gui_main\\.cpp$")
 add_library(zqgui STATIC ${ZQ_GUI_SOURCES})
 set_target_properties(zqgui PROPERTIES AUTOMOC ON)
 target_link_libraries(zqgui PUBLIC zqqt)
+# The About box shows the version zq --version prints.
+target_compile_definitions(zqgui PRIVATE ZQ_VERSION="${PROJECT_VERSION}")
 
 add_executable(zq-gui ${ZQ_GUI_DIR}/gui_main.cpp)
 target_link_libraries(zq-gui PRIVATE zqgui)
 set_target_properties(zq-gui PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(zq zq-gui)
 install(TARGETS zq-gui RUNTIME DESTINATION ${ZQ_INSTALL_PROGRAM_DIR})
+# The help command opens the README installed beside the program and its data.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${ZQ_INSTALL_PROGRAM_DIR})
 
 # The desktop entry (Exec names the installed zq-gui by its absolute path)
 # and the MIME type of ".zq5" documents.
@@ -52,7 +56,8 @@ if(ZQ_TESTS)
     add_executable(gui_${name} ${src} ${CMAKE_SOURCE_DIR}/tests/gui/gui_test_support.cpp)
     set_target_properties(gui_${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(gui_${name} PRIVATE zqgui Qt6::Test)
-    target_compile_definitions(gui_${name} PRIVATE ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_definitions(gui_${name} PRIVATE ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      ZQ_VERSION="${PROJECT_VERSION}")
     add_dependencies(gui_${name} zqdata)
     add_test(NAME gui_${name} COMMAND gui_${name})
     set_tests_properties(gui_${name} PROPERTIES TIMEOUT 120

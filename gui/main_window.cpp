@@ -4,6 +4,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QCheckBox>
@@ -23,10 +24,15 @@
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "platform/paths.h"
+#include "app/map_tools.h"
+#include "map/map_trace.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
 #include "gui/conversion_page_widget.h"
+#include "gui/file_display_dialog.h"
+#include "gui/log_viewer.h"
+#include "gui/map_analysis.h"
 #include "gui/recent_files.h"
 #include "gui/run_thread.h"
 #include "gui/save_settings_dialog.h"
@@ -55,6 +61,8 @@ MainWindow::MainWindow(RunThread* runThread, QWidget* parent)
     : QMainWindow(parent), runThread_(runThread) {
   setWindowTitle(FromCp932(kProductTitle));
   setAccessibleName(windowTitle());
+  // The name follows the title (a document's name after it opens).
+  connect(this, &QWidget::windowTitleChanged, this, &QWidget::setAccessibleName);
   SetMainWindow(this);
   NewDocument(&doc_);
   hostType_ = HostTypeInForce();
@@ -156,29 +164,77 @@ void MainWindow::BuildMenus() {
        QStringLiteral("ﾃｷｽﾄﾀﾞﾝﾌﾟ(Win→ﾎｽﾄ)")},
   };
   QMenu* sub = nullptr;
-  for (const Item& d : dumps) {
+  for (int i = 0; i < 4; ++i) {
+    const Item& d = dumps[i];
     if (sub == nullptr || sub->title() != d.menu) sub = analysis->addMenu(d.menu);
-    QAction* action = Later(sub, d.item);
+    QAction* action = sub->addAction(d.item);
     action->setStatusTip(d.status);
     action->setToolTip(d.tip);
+    const int direction = i % 2;
+    const bool binary = i < 2;
+    connect(action, &QAction::triggered, this, [this, direction, binary] {
+      if (running_ || RunActive()) return;
+      DumpPageMap(this, pages_[direction]->Values(), direction, binary);
+    });
+    mapDumpActions_[binary ? 0 : 1][direction] = action;
   }
-  QAction* trace = Later(analysis, QStringLiteral("AmﾄﾚｰｽON          (&O)"));
-  trace->setCheckable(true);
-  trace->setStatusTip(QStringLiteral("マップ設定についてのトレース処理のON/OFF"));
-  trace->setToolTip(QStringLiteral("トレースON/OFF"));
-  QAction* traceOut = Later(analysis, QStringLiteral("Amﾄﾚｰｽ出力        (&A)"));
-  traceOut->setStatusTip(QStringLiteral("マップ設定についてトレースを開始する"));
-  traceOut->setToolTip(QStringLiteral("トレース開始"));
+  traceAction_ = analysis->addAction(QStringLiteral("AmﾄﾚｰｽON          (&O)"));
+  traceAction_->setCheckable(true);
+  traceAction_->setChecked(MapTraceIsOn());
+  traceAction_->setStatusTip(QStringLiteral("マップ設定についてのトレース処理のON/OFF"));
+  traceAction_->setToolTip(QStringLiteral("トレースON/OFF"));
+  connect(traceAction_, &QAction::triggered, this, [this] {
+    if (!running_ && !RunActive()) ToggleMapTrace();
+    traceAction_->setChecked(MapTraceIsOn());
+  });
+  traceOutputAction_ = analysis->addAction(QStringLiteral("Amﾄﾚｰｽ出力        (&A)"));
+  traceOutputAction_->setStatusTip(QStringLiteral("マップ設定についてトレースを開始する"));
+  traceOutputAction_->setToolTip(QStringLiteral("トレース開始"));
+  connect(traceOutputAction_, &QAction::triggered, this, [this] {
+    if (!running_ && !RunActive()) OutputMapTrace(this);
+  });
   QMenu* logs = tools->addMenu(QStringLiteral("変換時ﾛｸﾞ表示(&K)"));
-  Later(logs, QStringLiteral("ﾎｽﾄ→Win(&G)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-  Later(logs, QStringLiteral("Win→ﾎｽﾄ(&P)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+  const QString logItems[2] = {QStringLiteral("ﾎｽﾄ→Win(&G)..."), QStringLiteral("Win→ﾎｽﾄ(&P)...")};
+  const char* logKeys[2] = {"Ctrl+G", "Ctrl+P"};
+  for (int d = 0; d < 2; ++d) {
+    logActions_[d] = logs->addAction(logItems[d]);
+    logActions_[d]->setShortcut(QKeySequence(QString::fromLatin1(logKeys[d])));
+    connect(logActions_[d], &QAction::triggered, this, [this, d] { ShowLog(d); });
+  }
   tools->addSeparator();
   Later(tools, QStringLiteral("変換設定(&A)..."));
   Later(tools, QStringLiteral("ﾎｽﾄ選択(&H)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  Later(help, QStringLiteral("ﾄﾋﾟｯｸの検索(&H)"));
-  Later(help, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  helpAction_ = help->addAction(QStringLiteral("ﾄﾋﾟｯｸの検索(&H)"));
+  helpAction_->setEnabled(QFileInfo::exists(HelpFilePath()));
+  connect(helpAction_, &QAction::triggered, this, [] {
+    const QString path = HelpFilePath();
+    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  });
+  QAction* about = help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+}
+
+// The README installed beside the program and its data.
+QString MainWindow::HelpFilePath() {
+  return FromCp932(ToOsPath(InstallDirectory + "README.md"));
+}
+
+// The version box: the product title and the version of the build.
+void MainWindow::ShowAbout() {
+  const std::string text = std::string(kProductTitle) + "\n" + FormatMsg(Msg::AboutVersion, ZQ_VERSION);
+  ShowMessageBox(this, FromCp932(text), UiText(Msg::CaptionAbout), kMbOk | kMbIconInformation);
+}
+
+// One viewer per direction: a second command raises the open one.
+void MainWindow::ShowLog(int direction) {
+  if (logViewers_[direction] != nullptr) {
+    logViewers_[direction]->raise();
+    logViewers_[direction]->activateWindow();
+    return;
+  }
+  logViewers_[direction] = LogViewer::Open(this, direction);
 }
 
 void MainWindow::BuildPages(const ConversionPage pages[2]) {
@@ -254,6 +310,7 @@ bool MainWindow::RunPage() {
     return false;
   }
   running_ = true;
+  ranPage_ = page->Values();
   run_->setEnabled(false);
   if (!runThread_->Start([line] {
         ExecuteCommands(kRunStringMode, line.c_str(), 0, nullptr);
@@ -270,6 +327,10 @@ void MainWindow::RunEnded() {
   running_ = false;
   run_->setEnabled(true);
   RefreshFromCore();
+  // A run that converted its files shows the first one it wrote when the
+  // page asks for it; a failed or declined run shows nothing.
+  if (ranPage_.showResult && CurrentRun.runResult == 0 && !CurrentRun.firstOutputFile.empty())
+    FileDisplayDialog::Show(this, CurrentRun.firstOutputFile, ResultDisplayChoices(ranPage_));
   emit runEnded();
 }
 

@@ -4,12 +4,14 @@
 // table summary and the menus. A page runs on the run thread behind its
 // application-modal progress window; closing is ignored while it runs.
 #pragma once
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 #include <string>
 
 #include "app/conversion_page.h"
 #include "app/document.h"
+#include "gui/log_viewer.h"
 
 class QAction;
 class QCheckBox;
@@ -21,6 +23,7 @@ class QTabWidget;
 namespace zq {
 
 class ConversionPageWidget;
+
 class RunThread;
 
 class MainWindow : public QMainWindow {
@@ -55,6 +58,19 @@ class MainWindow : public QMainWindow {
   QString SummaryText() const;
   // The recent-file entries of the file menu, newest first.
   QList<QAction*> RecentActions() const { return recentActions_; }
+  // ﾂｰﾙ → ﾏｯﾌﾟ解析: dumps [0 binary, 1 text][direction], trace on/off, output.
+  QAction* MapDumpAction(bool binary, int direction) const {
+    return mapDumpActions_[binary ? 0 : 1][direction];
+  }
+  QAction* TraceAction() const { return traceAction_; }
+  QAction* TraceOutputAction() const { return traceOutputAction_; }
+  // 変換時ﾛｸﾞ表示 (Ctrl+G, Ctrl+P) and the viewer open for a direction.
+  QAction* LogAction(int direction) const { return logActions_[direction]; }
+  LogViewer* OpenLog(int direction) const { return logViewers_[direction]; }
+  QAction* HelpAction() const { return helpAction_; }
+  // The installed README the help command opens (it is disabled when absent).
+  static QString HelpFilePath();
+  void ShowAbout();
 
  signals:
   // The window has closed (the process ends).
@@ -81,9 +97,11 @@ class MainWindow : public QMainWindow {
   // Opens an OS path (UTF-8) from the recent-file list or a drop.
   bool OpenOsPath(const QString& path);
   void ShowRecentFiles(const QStringList& list);
+  void ShowLog(int direction);
 
   RunThread* runThread_;
   bool running_ = false;
+  ConversionPage ranPage_;  // the page of the run under way
   char hostType_ = '1';
   ZurezDocument doc_;
   QTabWidget* tabs_ = nullptr;
@@ -95,6 +113,12 @@ class MainWindow : public QMainWindow {
   QMenu* fileMenu_ = nullptr;
   QAction* recentAnchor_ = nullptr;
   QList<QAction*> recentActions_;
+  QAction* mapDumpActions_[2][2] = {};
+  QAction* traceAction_ = nullptr;
+  QAction* traceOutputAction_ = nullptr;
+  QAction* logActions_[2] = {};
+  QAction* helpAction_ = nullptr;
+  QPointer<LogViewer> logViewers_[2];
 };
 
 }  // namespace zq

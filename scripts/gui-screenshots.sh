@@ -52,6 +52,23 @@ inner() {
   click 105 8; xdotool mousemove 140 55; sleep 0.5; xdotool mousemove 300 55; shot 09-tools-menu; key Escape Escape Escape
   key ctrl+s; shot 09-save-settings; key Escape
   key alt+g; shot 09-empty-host-name; key Return
+  # The tools: a missing log, a log viewer, the map analysis menu, the version box.
+  xdotool windowfocus --sync "$wid" || true
+  key ctrl+p; shot 15-log-missing; key Return
+  printf 'a.dat -> a.txt \x83\x65\x83\x4c\x83\x58\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b\x95\xcf\x8a\xb7\x92\x86\x82\xc9\r\n' >"$home/Zqglog.txt"
+  xdotool windowfocus --sync "$wid" || true
+  key ctrl+g; shot 16-log-viewer; click 703 337
+  xdotool windowfocus --sync "$wid" || true
+  click 105 8; xdotool mousemove 140 55; sleep 0.5; xdotool mousemove 300 55; sleep 0.4; xdotool mousemove 320 100; shot 17-map-analysis-menu; key Escape Escape Escape
+  xdotool windowfocus --sync "$wid" || true
+  click 150 8; sleep 0.4; key Down Down Return; shot 18-about; key Return
+  # A run with 変換結果表示 on: the file content display, then its dump view.
+  printf '\xc1\xc2\xc3\x40\x40' >"$home/show.dat"
+  xdotool windowfocus --sync "$wid" || true
+  click 100 41; click 40 158
+  key alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
+  key alt+v alt+q alt+g; sleep 1.5; key Return; shot 19-file-display
+  key Down; shot 20-file-display-dump; key Escape
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
+#include "app/map_tools.h"
 #include "command/frontend.h"
 #include "command/run_state.h"
 #include "map/map_dump.h"
@@ -90,6 +92,17 @@ TEST_F(MapFiles, BinaryDumpOfTheDefaultMap) {
   std::string path = dir_ / kMapBinaryDumpName[0];
   ASSERT_EQ(DumpMap("Ank", HostToWin, true, path), 0);
   EXPECT_EQ(ReadFile(path), std::string("\x01\x01\x00\xFF", 4));
+}
+
+// The menu's dumps compile a page's map as its run form folds it; a page
+// without a map dumps the default map.
+TEST(MapDump, PageMapTextForTheMenuDumps) {
+  EXPECT_EQ(MapTextForDump(""), "Ank");
+  EXPECT_EQ(MapTextForDump(";; nothing but a comment\r\n  \r\n"), "Ank");
+  const std::string folded = MapTextForDump("Ank 3 ;; three bytes\r\nJis 4\r\n");
+  EXPECT_EQ(folded, FoldMapText("Ank 3 ;; three bytes\r\nJis 4\r\n", true));
+  EXPECT_EQ(MapBinaryDump(CompileMap(MapTextForDump("").c_str(), 0, HostToWin)),
+            std::string("\x01\x01\x00\xFF", 4));
 }
 
 TEST_F(MapFiles, DumpOfAFailedMapShowsWhatWasCompiled) {

@@ -13,6 +13,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "codes/code_tables.h"
 #include "command/errors.h"
 #include "app/executor.h"
+#include "app/system_file.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "convert/driver.h"
@@ -382,6 +384,76 @@ class TestMainWindow : public QObject {
     window.RecentActions()[2]->trigger();
     QVERIFY(window.windowTitle().endsWith(QStringLiteral("r2.zq5")));
     QVERIFY(window.RecentActions()[0]->text().endsWith(QStringLiteral("/r2.zq5")));
+  }
+
+  // The core's refusals, shown over the window; the pages stay as they were.
+  void DocumentOpenRefusals() {
+    RunThread thread;
+    MainWindow window(&thread);
+    TypeNames(window.Page(0), QStringLiteral("mine.dat"), QStringLiteral("mine.txt"));
+    const std::string body = "200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t"
+                             "/NoTitle/\tGetText\ta.dat\ta.txt\t/NoQuery\n";
+    std::string kind5 = body;
+    kind5[8] = '5';
+    const struct {
+      const char* name;
+      std::string text;
+      Msg message;
+    } cases[] = {
+        {"noextension", body, Msg::DocNotOpenable},
+        {"other.txt", body, Msg::DocBadExtension},
+        {"kind5.zq5", kind5, Msg::DocBadFormat},
+    };
+    for (const auto& c : cases) {
+      const QString path = Work(QString::fromLatin1(c.name));
+      std::ofstream(path.toStdString(), std::ios::binary) << c.text;
+      testhook::ClearShown();
+      testhook::PushAnswer(kIdOk);
+      QVERIFY2(!window.OpenDocumentFile(path.toStdString()), c.name);
+      QCOMPARE(testhook::Shown().size(), size_t{1});
+      QCOMPARE(testhook::Shown()[0].text, FromCp932(FormatMsg(c.message, path.toStdString())));
+      QCOMPARE(testhook::Shown()[0].style, kMbOk | kMbIconWarning);
+      QCOMPARE(window.Page(0)->HostFileEdit()->text(), QStringLiteral("mine.dat"));
+      QCOMPARE(window.windowTitle(), QStringLiteral("HALVEX+"));
+    }
+    QVERIFY(window.RecentActions().isEmpty() ||
+            !window.RecentActions()[0]->text().contains(QStringLiteral("kind5")));
+  }
+
+  // 保存設定: an empty title saves "/NoTitle/"; a wait over 32,767 and a
+  // title with '/' cannot be entered.
+  void SaveSettingsLimits() {
+    RunThread thread;
+    MainWindow window(&thread);
+    TypeNames(window.Page(0), QStringLiteral("in.dat"), QStringLiteral("out.txt"));
+    int beeps = 0;
+    testhook::PrepareDialogs([&](QDialog* dialog) {
+      auto* wait = dialog->findChild<QSpinBox*>();
+      auto* title = dialog->findChild<QLineEdit*>();
+      QVERIFY(wait != nullptr && title != nullptr);
+      QCOMPARE(wait->maximum(), 32767);
+      wait->setValue(32768);
+      QCOMPARE(wait->value(), 32767);
+      wait->clear();
+      QTest::keyClicks(wait, QStringLiteral("32768"));
+      QVERIFY(wait->value() != 32768);
+      beeps = BeepCount();
+      QTest::keyClicks(title, QStringLiteral("a/b"));
+      QCOMPARE(title->text(), QStringLiteral("ab"));
+      QCOMPARE(BeepCount(), beeps + 1);
+      title->clear();
+      QTest::keyClicks(title, QStringLiteral("x"));
+      QTest::keyClick(title, Qt::Key_Backspace);
+      QCOMPARE(title->text(), QString());
+    });
+    testhook::PushAnswer(kIdOk);
+    const QString path = Work(QStringLiteral("limits.zq5"));
+    testhook::PushFile(path);
+    QVERIFY(window.Save(true));
+    testhook::PrepareDialogs(nullptr);
+    const QByteArray saved = ReadAll(path);
+    QVERIFY2(saved.contains("\t/NoTitle/\t"), saved.constData());
+    QVERIFY2(!saved.contains("32768"), saved.constData());
   }
 
   void UnixTablesSwapThePagePair() {
