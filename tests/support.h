@@ -37,5 +37,7 @@ int RunShell(const std::string& command, std::string* out = nullptr);
 bool Iconv(const char* to, const char* from, const std::string& in, std::string* out);
 // "C1 C2 40": bytes as hex pairs, for readable comparisons.
 std::string HexOf(const std::string& s);
+// "C1C240" -> the bytes (pairs without blanks).
+std::string FromHex(const std::string& hex);
 
 }  // namespace zq::test
