@@ -86,9 +86,9 @@ bool NormaliseMapText(std::string_view in, WorkText* work) {
       work->masked.append(i - start + 1, '\t');
       continue;
     }
-    if (w == 1 && c <= 0x20) {
+    if ((w == 1 && c <= 0x20) || (w == 2 && c == 0x81 && static_cast<unsigned char>(in[i + 1]) == 0x40)) {
       tab();
-      ++i;
+      i += w;
       continue;
     }
     if (w == 1) {
@@ -167,8 +167,10 @@ class Expander {
     pos_ += 2;
     const size_t start = pos_;
     while (pos_ < t_.size() && t_[pos_] != '\n') pos_ += IsLead(t_, pos_) ? 2 : 1;
-    const std::string_view text(t_.data() + start, pos_ - start);
+    std::string_view text(t_.data() + start, pos_ - start);
     if (pos_ < t_.size()) ++pos_;  // the LF
+    // Trailing blanks are not written back, so they are not kept.
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.size() > kMapRowCommentMax) return false;
     if (last_ > 0 && Last().comment.empty()) {
       Last().comment = text;
@@ -287,7 +289,7 @@ class Expander {
         Last().kind = kRowAnk;
         Last().input = "0";
         Last().output = "0";
-        Last().comment = MapDummyItemComment();
+        if (Last().comment.empty()) Last().comment = MapDummyItemComment();
       }
       itemSinceComma_ = false;
       return true;

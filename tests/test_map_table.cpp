@@ -134,6 +134,7 @@ TEST(MapTable, ExpandsItemsStatementsMarksAndComments) {
       {"Ank\t10\t,\tZone\ts5", HostToWin, {Item(kRowAnk, "10"), Item(kRowZoneDisp, "s5")}},
       {"Zone\t5:s5", WinToHost, {Item(kRowDispZone, "5", "s5")}},
       {"Ebcdic\t10", HostToWin, {Item(kRowAnk, "10")}},
+      {"Ank　5 -- note  ", HostToWin, {With(Item(kRowAnk, "5"), [](MapGridRow& r) { r.comment = " note"; })}},
       {",,Ank\t5", HostToWin, {dummy, dummy, Item(kRowAnk, "5")}},
       {"-- total\r\nAnk 5", HostToWin, {CommentRow(" total"), Item(kRowAnk, "5")}},
       {";; total\r\nAnk 5", HostToWin, {CommentRow(" total"), Item(kRowAnk, "5")}},
@@ -415,6 +416,7 @@ TEST(MapFlatten, AGeneratedTextFindsTheRowOfItsFault) {
 struct CorpusMap {
   MapDirection direction;
   std::string text;
+  bool mustExpand = false;  // a seed written to expand fully
 };
 
 std::vector<CorpusMap> LoadCorpus() {
@@ -427,11 +429,16 @@ std::vector<CorpusMap> LoadCorpus() {
     fields >> side >> hex;
     maps.push_back({side == "P" ? WinToHost : HostToWin, test::FromHex(hex)});
   }
-  // The map fuzz seeds: a flag byte (bit 0 Windows to host), the map up to NUL.
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZQ_SOURCE_DIR) + "/fuzz/corpus/fuzz_map")) {
-    const std::string seed = test::ReadFile(entry.path().string());
-    if (seed.empty()) continue;
-    maps.push_back({(seed[0] & 1) ? WinToHost : HostToWin, seed.substr(1, seed.find('\0', 1) - 1)});
+  // The fuzz seeds of the map and of this table: a flag byte (bit 0 Windows
+  // to host), the map up to NUL; this table's seeds are sources with comments.
+  for (const char* folder : {"fuzz_map", "fuzz_map_table"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ZQ_SOURCE_DIR) + "/fuzz/corpus/" + folder)) {
+      const std::string seed = test::ReadFile(entry.path().string());
+      if (seed.empty()) continue;
+      maps.push_back({(seed[0] & 1) ? WinToHost : HostToWin, seed.substr(1, seed.find('\0', 1) - 1),
+                      std::string(folder) == "fuzz_map_table"});
+    }
   }
   return maps;
 }
@@ -442,9 +449,14 @@ TEST(MapTable, CorpusMapsRoundTripThroughTheTable) {
   int expanded = 0, partial = 0;
   for (const CorpusMap& m : maps) {
     EXPECT_EQ(FlattenMapText(m.text, true).text, FoldMapText(m.text, true));
-    if (CompileMap(m.text.c_str(), 0, m.direction).error != 0) continue;
+    const int error = CheckMapSource(m.text, m.direction).error;
     MapGridRows rows;
     const MapExpansion e = ExpandMapText(m.text, m.direction, &rows);
+    if (m.mustExpand) {
+      EXPECT_EQ(error, 0) << U8(m.text);
+      EXPECT_TRUE(e.complete) << U8(m.text);
+    }
+    if (error != 0) continue;
     if (!e.complete) {
       ++partial;
       continue;
@@ -466,7 +478,7 @@ TEST(MapTable, CorpusMapsRoundTripThroughTheTable) {
     EXPECT_EQ(Describe(again), Describe(rows)) << U8(m.text) << "\n" << U8(g.text);
   }
   // Most clean maps of the corpus expand fully.
-  EXPECT_GT(expanded, 300) << "partial " << partial;
+  EXPECT_GT(expanded, 450) << "partial " << partial;
 }
 
 }  // namespace
