@@ -16,9 +16,16 @@
 //   the expansion and reports it incomplete; nothing is cut short.
 // - An "@", "^" or "_" without parameters keeps its mark as its position,
 //   so that it is written back.
-// - GenerateMapText writes line ends only where steps 9 allow (Windows to
-//   host with a mainframe kanji system writes kanji marks, not line ends,
-//   and the other way round), so a table holding both loses one kind there.
+// - A comment keeps no trailing blanks (generation removes them, so the
+//   table would not come back the same); a full-width blank separates
+//   items as a blank does; a dummy row keeps a comment it already has.
+// - A comment inside braces stops the expansion (a statement row has one
+//   comment, after its "}").
+// - GenerateMapText writes line ends only for host to Windows or a
+//   PC-style host kanji system, and kanji marks only for Windows to host
+//   with a mainframe one, so a table holding both loses one kind there.
+// - The conversion kind (data or random) decides only which formats a key
+//   chooses (MapFormatForKey); generation writes every format it is given.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +48,7 @@ inline constexpr size_t kMapRowCommentCellMax = 80;   // typed in the cell
 inline constexpr size_t kMapExpandWorkMax = 65536;
 
 // Row kinds: 0 none, 1-27 a data format (kMapFormats), 128-140 a statement.
-enum MapRowKind : int {
+enum RowKind : int {
   kRowNone = 0,
   kRowAnk = 1, kRowKanji, kRowKanjiMix, kRowNumeric, kRowZoneDisp, kRowPackDisp, kRowBinary,
   kRowUserA, kRowUserB, kRowZoneZone, kRowPackPack, kRowZonePack, kRowPackZone, kRowYear,
@@ -57,7 +64,7 @@ inline constexpr bool IsStatementRow(int kind) { return kind >= kRowDidoz && kin
 struct MapGridRow {
   std::string argument;      // a statement's argument
   std::string position;      // "10", "10:20", ":20", "@@3", "^4", "_2"
-  int kind = kRowNone;       // MapRowKind
+  int kind = kRowNone;       // RowKind
   std::string input;         // for 区切記号 the delimiter "年/月/日", "年-月-日" or "年.月.日"
   std::string output;
   bool quote = false;
