@@ -27,8 +27,8 @@
 #include "command/frontend.h"
 #include "command/messages.h"
 #include "command/run_state.h"
-#include "platform/drive_names.h"
 #include "gui/common/qt_text.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
