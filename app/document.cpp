@@ -11,6 +11,7 @@
 #include "command/frontend.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "map/map_flatten.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -258,58 +259,7 @@ int ConversionTypeOf(std::string_view command) {
 }
 
 std::string FoldMapText(std::string_view text, bool fullWidthSpaces) {
-  enum State { kPlain, kBraces, kQuoted } state = kPlain;
-  std::string out;
-  bool separator = false;
-  auto put = [&](std::string_view bytes) {
-    if (separator && !out.empty() && out.back() != '\t') out += '\t';
-    separator = false;
-    out += bytes;
-  };
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t width = (IsCp932Lead(c) && i + 1 < n && IsCp932Trail(static_cast<unsigned char>(text[i + 1]))) ? 2 : 1;
-    if (state == kQuoted) {
-      if (width == 1 && c == '\\' && i + 1 < n) {
-        unsigned char next = static_cast<unsigned char>(text[i + 1]);
-        size_t nextWidth =
-            (IsCp932Lead(next) && i + 2 < n && IsCp932Trail(static_cast<unsigned char>(text[i + 2]))) ? 2 : 1;
-        put(text.substr(i, 1 + nextWidth));
-        i += 1 + nextWidth;
-        continue;
-      }
-      if (width == 1 && c == '\'') state = kBraces;
-      put(text.substr(i, width));
-      i += width;
-      continue;
-    }
-    if (width == 2) {
-      if (fullWidthSpaces && c == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40) {
-        separator = true;
-      } else {
-        put(text.substr(i, 2));
-      }
-      i += 2;
-      continue;
-    }
-    if (i + 1 < n && ((c == ';' && text[i + 1] == ';') || (c == '-' && text[i + 1] == '-'))) {
-      while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
-      continue;
-    }
-    if (c <= 0x20) {
-      separator = true;
-      ++i;
-      continue;
-    }
-    if (c == '{') state = kBraces;
-    else if (c == '}') state = kPlain;
-    else if (c == '\'' && state == kBraces) state = kQuoted;
-    put(text.substr(i, 1));
-    ++i;
-  }
-  return out;
+  return FlattenMapText(text, fullWidthSpaces).text;
 }
 
 int OpenDocument(const std::string& pathCp932, ZurezDocument* doc) {

@@ -69,11 +69,8 @@ std::string DocumentWindowTitle(const ZurezDocument& doc);
 // and so on; -1 for any other word.
 int ConversionTypeOf(std::string_view command);
 
-// A map text as one field list of the command language: outside quoted
-// strings in braces, ";;" and "--" start a comment to the end of the line,
-// and every run of characters up to 0x20 (with `fullWidthSpaces` also the
-// full-width space) becomes one TAB, none at either end. Double-byte
-// characters are copied whole.
+// A map text as one field list of the command language: FlattenMapText
+// (map/map_flatten.h) without its line map.
 std::string FoldMapText(std::string_view text, bool fullWidthSpaces);
 
 // Who runs a document: start-up may leave a document with placeholders to

@@ -102,6 +102,12 @@ std::string HexOf(const std::string& s) {
   return h;
 }
 
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
 void ResetProcessState(const std::string& installDirectory, bool showWindow) {
   RunState& run = CurrentRun;
   const RunState fresh;

@@ -41,6 +41,8 @@ int RunShell(const std::string& command, std::string* out = nullptr);
 bool Iconv(const char* to, const char* from, const std::string& in, std::string* out);
 // "C1 C2 40": bytes as hex pairs, for readable comparisons.
 std::string HexOf(const std::string& s);
+// "C1C240" -> the bytes (pairs without blanks).
+std::string FromHex(const std::string& hex);
 
 // Puts the process-wide state the core keeps between commands back to that of
 // a fresh process: the run state (`showWindow` as given; no window open, no

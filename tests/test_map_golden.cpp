@@ -31,12 +31,6 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
-
 struct Golden {
   char side;
   std::string map, binary, text;
@@ -54,7 +48,7 @@ TEST(MapGolden, DumpsOfEveryCollectedMapAreUnchanged) {
     std::string side, map, binary, text;
     fields >> side >> map >> binary >> text;
     ASSERT_EQ(side.size(), 1u) << line;
-    rows.push_back({side[0], Unhex(map), Unhex(binary), Unhex(text)});
+    rows.push_back({side[0], test::FromHex(map), test::FromHex(binary), test::FromHex(text)});
   }
   ASSERT_GT(rows.size(), 500u);
   const bool update = std::getenv("ZQ_UPDATE_MAP_GOLDEN") != nullptr;
