@@ -131,6 +131,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   methods_ = new QListWidget;
   detail_ = new QPushButton(QStringLiteral("詳細設定(&D)..."));
   kkt_ = new QListWidget;
+  kktGroup_ = new QGroupBox;
   kktEnabled_ = new QCheckBox(QStringLiteral("有効(&U)"));
   kktEdit_ = new QPushButton(QStringLiteral("対応表設定(&M)..."));
   hostVendor_ = new QComboBox;
@@ -184,7 +185,6 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   methodLayout->addWidget(methods_, 1);
   methodLayout->addWidget(detail_, 0, Qt::AlignTop);
   grid->addWidget(methodGroup, row++, 0, 1, 3);
-  kktGroup_ = new QGroupBox;
   auto* kktLayout = new QGridLayout(kktGroup_);
   kkt_->setAccessibleName(QStringLiteral("漢字対応表"));
   kktLayout->addWidget(kkt_, 0, 0, 3, 1);

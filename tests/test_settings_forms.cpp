@@ -9,6 +9,7 @@
 #include "codes/settings_forms.h"
 #include "command/messages.h"
 #include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -292,6 +293,12 @@ TEST(SettingsSession, VendorsAndApplyAndCompare) {
 }
 
 TEST(SettingsSession, RestoreBringsBackImageNameAndWorkingValues) {
+  // The kanji tables ApplyCodeTables loads come from an install folder of our own.
+  TempDir home;
+  for (const char* name : {"IBMtoWIN.KCT", "WINtoIBM.KCT", "Hx.knj"})
+    WriteFile(home / name, ReadFile(kDataDir + name));
+  const std::string savedInstall = InstallDirectory;
+  InstallDirectory = home.path() + "/";
   CurrentCodeTables = Delivered("host.cct");
   Process.currentCodeTableName = "host.cct";
   ApplyCodeTables();
@@ -310,6 +317,7 @@ TEST(SettingsSession, RestoreBringsBackImageNameAndWorkingValues) {
   EXPECT_EQ(0, std::memcmp(&session.atOpen, &CurrentCodeTables, kCodeTablesSize));
   EXPECT_EQ("kanji\t" + Trimmed(CurrentCodeTables.kanjiMethodList[0].name, 8),
             KanjiCommandLine(CurrentCodeTables.kanjiMethodList[0]));
+  InstallDirectory = savedInstall;
 }
 
 TEST(AnkEditor, TableOrderNextPreviousInverse) {
