@@ -7,6 +7,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
@@ -27,6 +28,8 @@
 #include "gui/common/test_hook.h"
 #include "gui/host_selection_dialog.h"
 #include "gui/kanji_method_dialog.h"
+#include "gui/main_window.h"
+#include "gui/run_thread.h"
 #include "gui/settings_dialog.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -90,6 +93,23 @@ class TestSettingsDialogs : public QObject {
     LoadDelivered();
   }
   void cleanup() { QCOMPARE(testhook::Unanswered(), 0); }
+
+  void MenuOpensTheDialogs() {
+    RunThread thread;
+    MainWindow window(&thread);
+    for (const QString& text : {QStringLiteral("変換設定(&A)..."), QStringLiteral("ﾎｽﾄ選択(&H)...")}) {
+      QAction* action = nullptr;
+      for (QAction* a : window.menuBar()->findChildren<QAction*>())
+        if (a->text() == text) action = a;
+      QVERIFY(action != nullptr && action->isEnabled());
+      QStringList titles;
+      testhook::PrepareDialogs([&](QDialog* d) { titles << d->windowTitle(); });
+      testhook::PushAnswer(kIdCancel);
+      action->trigger();
+      testhook::PrepareDialogs(nullptr);
+      QCOMPARE(titles.size(), 1);
+    }
+  }
 
   void OkMarksTheTablesModifiedOnlyAfterAChange() {
     {
