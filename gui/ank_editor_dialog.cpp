@@ -150,7 +150,15 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   ShowTable(model_.index);
   grid_->setCurrentCell(0, 0);
-  resize(sizeHint().width() + 200, 520);
+  // The whole grid and the character column without scrolling.
+  grid_->resizeColumnsToContents();
+  grid_->resizeRowsToContents();
+  grid_->setMinimumSize(grid_->horizontalHeader()->length() + grid_->verticalHeader()->width() +
+                            2 * grid_->frameWidth() + 2,
+                        grid_->verticalHeader()->length() + grid_->horizontalHeader()->height() +
+                            2 * grid_->frameWidth() + 2);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void AnkEditorDialog::ShowTable(int index) {

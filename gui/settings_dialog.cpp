@@ -182,11 +182,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   auto* methodGroup = new QGroupBox(QStringLiteral("漢字変換方式(&K)"));
   auto* methodLayout = new QHBoxLayout(methodGroup);
   methods_->setAccessibleName(QStringLiteral("漢字変換方式"));
+  methods_->setMinimumHeight(methods_->fontMetrics().lineSpacing() * 9);
   methodLayout->addWidget(methods_, 1);
   methodLayout->addWidget(detail_, 0, Qt::AlignTop);
   grid->addWidget(methodGroup, row++, 0, 1, 3);
   auto* kktLayout = new QGridLayout(kktGroup_);
   kkt_->setAccessibleName(QStringLiteral("漢字対応表"));
+  kkt_->setMaximumHeight(kkt_->fontMetrics().lineSpacing() * 6);
   kktLayout->addWidget(kkt_, 0, 0, 3, 1);
   kktLayout->addWidget(kktEnabled_, 0, 1);
   kktLayout->addWidget(kktEdit_, 1, 1);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "command/run_state.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "gui/ank_editor_dialog.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/test_hook.h"
 #include "gui/host_selection_dialog.h"
@@ -253,6 +255,23 @@ class TestSettingsDialogs : public QObject {
     QVERIFY(zqtest::WaitFor([&] { return !ReadAll(mark).isEmpty(); }, 10000));
     QCOMPARE(ReadAll(mark), (home_->Home() + QStringLiteral("/A B;x.kkt|")).toUtf8());
     QFile::remove(program);
+  }
+
+  void AnkEditorTypesBytesAndMovesBetweenTables() {
+    AnkEditorDialog editor(5);  // User-B
+    QCOMPARE(editor.Model().index, 5);
+    QTableWidget* grid = editor.Grid();
+    grid->setCurrentCell(1, 4);  // input byte 0x41
+    QTest::keyClicks(grid, QStringLiteral("9a"));
+    QCOMPARE(int(editor.Model().maps[5][0x41]), 0x9A);
+    QCOMPARE(grid->item(1, 4)->text(), QStringLiteral("9A"));
+    QCOMPARE(grid->currentRow(), 2);  // zigzag starts downwards
+    QCOMPARE(grid->currentColumn(), 4);
+    QTest::keyClicks(grid, QStringLiteral("g"));  // no hex digit: nothing typed
+    QCOMPARE(int(editor.Model().maps[5][0x42]), int(CurrentCodeTables.ankTables[kUserB].map[0x42]));
+    QVERIFY(CurrentCodeTables.ankTables[kUserB].map[0x41] != 0x9A);  // only OK copies back
+    editor.ShowTable(NextAnkTable(5));
+    QVERIFY(editor.windowTitle().endsWith(QStringLiteral("ＪＩＳ－８ → ＥＢＣＤＩＣ（カタカナ）")));
   }
 
   void HostSelectionCheckBoxOffKeepsTheSystemFile() {
