@@ -6,6 +6,14 @@
 //
 // Every text is CP932. The dialogs hold a form, call these functions and show
 // the result; they write into CurrentCodeTables only through them.
+//
+// Decisions: a method name must not be empty and must not hold TAB, ';' or
+// control characters ("kanji\t" + name would pick another method or run
+// other text); KI and KO take the digits 0-9 and A-F only (lower case is
+// refused, as any other character); a new KKT name is at most 252 bytes (so
+// ".kkt" fits KktFileName) and holds no '/' or '\'. The comparison on OK
+// ignores reserved bytes. The ANK editor's zigzag mode goes down a column,
+// then up the next one.
 #pragma once
 #include <array>
 #include <cstdint>

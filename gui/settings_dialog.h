@@ -4,6 +4,12 @@
 // saves. Cancel, and a save that fails or is cancelled, restore the image
 // and name taken at opening and apply them again, so that conversions use
 // the method in force before.
+//
+// The "kanji" run of OK and save marks the tables modified by itself; the
+// dialog puts the flag back and lets the comparison with the image taken at
+// opening decide. A save into the install folder makes that file current and
+// clears the flag; a save elsewhere leaves the file in force as it was and
+// marks the tables modified when they differ from it.
 #pragma once
 #include <QtWidgets/QDialog>
 
