@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtWidgets/QCheckBox>
@@ -58,9 +59,8 @@ QStringList VendorItems(bool host, int platform) {
 QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
   auto* label = new QLabel(text);
   label->setBuddy(buddy);
-  QString name = text;
-  name.remove(QStringLiteral("(&")).remove(QLatin1Char('&'));
-  buddy->setAccessibleName(name.section(QLatin1Char(')'), 0, 0).remove(QStringLiteral("：")));
+  QString name = text.section(QLatin1Char('('), 0, 0);
+  buddy->setAccessibleName(name.remove(QStringLiteral("：")).trimmed());
   return label;
 }
 
@@ -102,14 +102,14 @@ bool RunQuietLine(const std::string& line) {
 }
 
 bool StartKanjiTableEditor(QWidget* owner, const std::string& kktNameCp932) {
-  const QString program = FromCp932(ToOsPath(InstallPath("glyphtab")));
-  const QString kkt = FromCp932(ToOsPath(InstallPath(kktNameCp932)));
+  const std::string programOs = ToOsPath(InstallPath("glyphtab"));
+  const std::string kktOs = ToOsPath(InstallPath(kktNameCp932));
   Msg failure = Msg::Count;
   struct stat st {};
-  if (stat(program.toLocal8Bit().constData(), &st) != 0) {
+  if (stat(programOs.c_str(), &st) != 0) {
     failure = errno == ENOMEM ? Msg::KktEditorNoMemory : Msg::KktEditorMissing;
-  } else if (!S_ISREG(st.st_mode) || access(program.toLocal8Bit().constData(), X_OK) != 0 ||
-             !QProcess::startDetached(program, {kkt})) {
+  } else if (!S_ISREG(st.st_mode) || access(programOs.c_str(), X_OK) != 0 ||
+             !QProcess::startDetached(QFile::decodeName(programOs.c_str()), {QFile::decodeName(kktOs.c_str())})) {
     failure = Msg::KktEditorFailed;
   }
   if (failure == Msg::Count) return true;
@@ -303,6 +303,7 @@ void SettingsDialog::OnSave() {
                                             UiText(Msg::CodeTableFilter), QStringLiteral("cct"));
   if (chosen.isEmpty()) {
     RestoreSettingsSession(session_);
+    FillMethods(methods_->currentRow());
     return;
   }
   std::string operand;
@@ -318,6 +319,7 @@ void SettingsDialog::OnSave() {
   if (!RunQuietLine("csave\t" + operand)) {
     // cSave has said why; the edits since opening are dropped.
     RestoreSettingsSession(session_);
+    FillMethods(methods_->currentRow());
     return;
   }
   if (SplitDriveName(operand).kind == DriveName::kNoDrive) {

@@ -227,6 +227,20 @@ class TestSettingsDialogs : public QObject {
     QCOMPARE(std::string(CurrentCodeTables.kanjiMethodList[0].name, 8), std::string("IBM     "));
   }
 
+  void DeleteAnsweredYesRemovesTheMethodAndCancelBringsItBack() {
+    SettingsDialog settings;
+    const int rows = settings.MethodList()->count();
+    KanjiMethodDialog dialog(2, kMethodDialogMainframe, &settings);
+    testhook::PushAnswer(kIdYes);
+    dialog.DeleteButton()->click();
+    QCOMPARE(testhook::Shown().back().text, UiText(Msg::DeleteMethodQuestion));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(std::string(CurrentCodeTables.kanjiMethodList[2].name, 8), std::string("JIPS-J  "));
+    settings.reject();
+    QCOMPARE(std::string(CurrentCodeTables.kanjiMethodList[2].name, 8), std::string("JIS8080B"));
+    QCOMPARE(SettingsDialog().MethodList()->count(), rows);
+  }
+
   void KanjiTableEditorStartFailuresSayWhy() {
     const QString program = home_->Home() + QStringLiteral("/glyphtab");
     QFile::remove(program);
