@@ -426,7 +426,10 @@ bool BuildPageCommand(const ConversionPage& page, PageForm form, std::string* co
   } else {
     int placeholder = 1;
     auto named = [&](const std::string& name) {
-      return name.empty() ? "%" + std::to_string(placeholder++) : name;
+      if (!name.empty()) return name;
+      std::string mark(1, '%');  // appended: GCC 12 -O2 warns falsely (-Wrestrict) on "%" + to_string
+      mark += std::to_string(placeholder++);
+      return mark;
     };
     PutField(&line, named(first));
     if (dir == 1 || !second.empty()) PutField(&line, named(second));

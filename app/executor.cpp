@@ -93,8 +93,6 @@ int CommonOptionCallback(const char* text, const char* code) {
   return 0;
 }
 
-bool ShowsWindow(const RunState& run) { return run.showWindow && !(run.runFlags & kRunQuiet); }
-
 // The end of a run: the cancel is recorded, the window learns that the run is
 // over and is closed, at once or once the user has closed it.
 void FinishRun() {
@@ -102,7 +100,7 @@ void FinishRun() {
   if (run.cancelFlag) SetCancelled();
   run.done = true;
   run.busy = false;
-  if (!ShowsWindow(run) || !run.windowOpen) return;
+  if (!ProgressWindowOpen(run)) return;
   Frontend& frontend = CurrentFrontend();
   if (run.cancelFlag) frontend.Progress(kPmLogLine, MsgText(Msg::Cancelled), {});
   frontend.Progress(kPmRunEnd, {}, {});
@@ -124,7 +122,7 @@ void AfterWait() {
   }
   if (remaining > 0 && run.cancelFlag) {
     SetCancelled();
-    if (ShowsWindow(run)) CurrentFrontend().Progress(kPmLogLine, MsgText(Msg::Cancelled), {});
+    if (RunHasWindow(run)) CurrentFrontend().Progress(kPmLogLine, MsgText(Msg::Cancelled), {});
   }
 }
 
@@ -170,7 +168,7 @@ int Execute(int runFlags, const char* text, int argc, const char* const* argv) {
   if (ParseOptions(CommandBuffer, CommonOptionCallback, CommonOptions) != 0) return kExecBadOption;
   run.optionPhase = false;
 
-  if (ShowsWindow(run)) {
+  if (RunHasWindow(run)) {
     CurrentFrontend().OpenProgress(run.runTitle);
     run.windowOpen = true;
   }

@@ -46,10 +46,6 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-bool ShowsWindow() {
-  return CurrentRun.showWindow && !(CurrentRun.runFlags & kRunQuiet);
-}
-
 [[noreturn]] void EndAtOnce() {
   signal(SIGINT, SIG_DFL);
   raise(SIGINT);
@@ -65,7 +61,7 @@ void OnInterrupt(int) {
       char byte = 1;
       (void)!write(gWakePipe[1], &byte, 1);
     }
-    if (ShowsWindow()) {
+    if (RunHasWindow()) {
       if (gSignalStatusInPlace) WriteAll(gSignalFd, kClearLine, sizeof kClearLine - 1);
       WriteAll(gSignalFd, gCancellingLine, gCancellingLength);
     }
@@ -205,7 +201,7 @@ void TerminalView::ShowStatus(std::string_view cp932) {
 void TerminalView::OpenProgress(std::string_view) { lastStatus_.clear(); }
 
 void TerminalView::Progress(int message, std::string_view text, std::string_view second) {
-  if (!ShowsWindow()) return;
+  if (!RunHasWindow()) return;
   switch (message) {
     case kPmSummary:
       for (std::string_view line : SplitLines(text)) WriteLine(line);

@@ -10,6 +10,7 @@
 
 #include "command/errors.h"
 #include "command/frontend.h"
+#include "command/keywords.h"
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "platform/encoding.h"
@@ -40,9 +41,6 @@ constexpr size_t kOldMethodOffset = 64;
 constexpr size_t kOldMethodSize = 64;
 constexpr size_t kOldAnkOffset = 1024;
 constexpr size_t kHeaderKept = 48;
-
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The part of a CP932 name after its last '\' (a trail byte 0x5C is not one).
 std::string_view AfterLastBackslash(std::string_view name) {
@@ -102,7 +100,7 @@ int ResolveOperand(const char* buffer, Extension rule, ResolvedFile& out) {
     std::string_view last4 = std::string_view(name).substr(name.size() - 4);
     if (rule == Extension::kLoad) {
       std::string upper;
-      for (char c : last4) upper += AsciiUpper(c);
+      for (char c : last4) upper += FoldAscii(c);
       hasExtension = upper == ".CCT";
     } else {
       // cSave's test is case-sensitive, so "X.Cct" is saved as "X.Cct.cct".

@@ -9,6 +9,7 @@
 #include "codes/code_tables.h"
 #include "codes/kanji_convert.h"
 #include "command/errors.h"
+#include "command/keywords.h"
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "platform/paths.h"
@@ -123,9 +124,7 @@ int LoadKktTable() {
   bool kkt = dot != std::string::npos && field.size() >= dot + 4;
   if (kkt) {
     for (int i = 0; i < 3; ++i) {
-      char c = field[dot + 1 + i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != "KKT"[i]) kkt = false;
+      if (FoldAscii(field[dot + 1 + i]) != "KKT"[i]) kkt = false;
     }
   }
   const std::string name = kkt ? field.substr(0, dot + 4) : field;

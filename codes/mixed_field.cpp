@@ -344,177 +344,197 @@ void ConvertHostMixed(MixedFieldJob& job) {
   }
 }
 
-void ConvertWinMixed(MixedFieldJob& job) {
-  const Method m = CurrentMethod();
-  const CodeWorkingValues& v = CodeValues;
-  job.kanji = false;
-  job.runCount = 0;
-  job.previous = 0;
-  job.previousLength = 0;
-  job.pending = 0;
+namespace {
 
-  Sink out{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
-           job.mode != MixedMode::kCount && job.output != nullptr};
-  const uint8_t* ank = (m.flags & kMethodEbcdic) && v.winToHostAnk ? v.winToHostAnk : kIdentityAnk;
-  const unsigned economy = m.flags & kMethodEconomyMask;
-  const bool pairBlanks = economy != 0;
-  const bool strong = economy == 0x08;
-  const bool euc = m.kind == kKanjiEuc;
-  const bool pc = m.kind == kKanjiShiftJis || euc;
-  const bool necInternalJis = m.kind == kKanjiNecInternal && !(m.flags & kMethodEbcdic);
-  const size_t needClose = m.koLength + 2 + (m.toshiba ? 1 : 0);
-  const size_t needOpen = needClose + m.kiLength;
-  size_t countAt = 0;  // Toshiba: where the open run's count byte is
-
-  auto next = [&]() -> uint32_t {
-    if (job.pending != 0) {
-      const uint32_t c = job.pending;
-      job.pending = 0;
-      return c;
-    }
-    return CutWin(job, m, pairBlanks);
-  };
-  auto openRun = [&] {
-    for (size_t k = 0; k < m.kiLength; ++k) out.Put(m.ki[k]);
-    if (m.toshiba) {
-      countAt = out.length;
-      out.Put(0);
-    }
-    job.runCount = 0;
-    job.kanji = true;
-  };
-  // Room for the KO has been kept by every write inside the run.
-  auto closeRun = [&] {
-    for (size_t k = 0; k < m.koLength; ++k) out.Put(m.ko[k]);
-    if (m.toshiba && out.store) out.out[countAt] = static_cast<uint8_t>(job.runCount);
+// Windows -> host of one field: the pieces of ConvertWinMixed over one set of
+// values read once per field. Each Write... returns false when the field is
+// full and the conversion ends there.
+class WinToHostField {
+ public:
+  explicit WinToHostField(MixedFieldJob& job)
+      : job_(job),
+        m_(CurrentMethod()),
+        v_(CodeValues),
+        out_{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
+             job.mode != MixedMode::kCount && job.output != nullptr},
+        ank_((m_.flags & kMethodEbcdic) && v_.winToHostAnk ? v_.winToHostAnk : kIdentityAnk),
+        economy_(m_.flags & kMethodEconomyMask),
+        pairBlanks_(economy_ != 0),
+        strong_(economy_ == 0x08),
+        euc_(m_.kind == kKanjiEuc),
+        pc_(m_.kind == kKanjiShiftJis || euc_),
+        necInternalJis_(m_.kind == kKanjiNecInternal && !(m_.flags & kMethodEbcdic)),
+        needClose_(m_.koLength + 2 + (m_.toshiba ? 1 : 0)),
+        needOpen_(needClose_ + m_.kiLength) {
     job.kanji = false;
-  };
-  auto isBlankChar = [&](uint32_t c) {
-    const uint32_t code = c & 0xFFFF;
-    return (c & kCharDouble) && !(c & 0xFF0000) &&
-           ((pairBlanks && code == 0x2020) || code == 0x8140);
-  };
-  // Writes one double-byte character into the open run; false when the field
-  // has no room for it and the KO.
-  auto writeInRun = [&](uint32_t c) -> bool {
-    uint32_t host;
-    if (isBlankChar(c)) {
-      if (!(m.pcOptions & kPcNativeBlankOut)) {
-        host = static_cast<uint32_t>(v.hostKanjiBlank[0] << 8 | v.hostKanjiBlank[1]);
-      } else if (euc) {
-        host = 0xA1A1;
-      } else if (m.kind == kKanjiShiftJis) {
-        host = 0x8140;
-      } else {
-        host = c & 0xFFFF;
-      }
-    } else if (c & kCharRaw) {
-      host = c & 0xFFFFFF;
-    } else {
-      LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
-      LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
-      host = JisToHostKanjiFast(static_cast<uint16_t>(c));
-    }
-    if ((host & 0xFF0000) == kSs3Mark) {
-      if (out.Room() < 3u + m.koLength) return false;
-      out.Put(0x8F);
-      job.runCount += 1;
-    }
-    out.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
-    job.runCount += 2;
-    return true;
-  };
+    job.runCount = 0;
+    job.previous = 0;
+    job.previousLength = 0;
+    job.pending = 0;
+  }
 
-  // Toshiba: a run closed at its limit goes on in a new run when the next
-  // character is a double-byte one; nothing is opened for a single byte or
-  // the end, so no empty run is written.
-  bool continueRun = false;
-
-  for (;;) {
-    uint32_t c = next();
-    if (c == kCharEnd) break;
-
-    if (c & (kCharDouble | kCharRaw)) {
-      job.previous = 0;
-      if (!continueRun && economy != 0 && isBlankChar(c)) {
-        if (out.Room() < 1) break;
-        out.Put(m.blank);
-        if (out.Room() < 1) break;
-        out.Put(m.blank);
+  void Convert() {
+    for (;;) {
+      const uint32_t c = Next();
+      if (c == kCharEnd) break;
+      if (c & (kCharDouble | kCharRaw)) {
+        if (!WriteDouble(c)) break;
         continue;
       }
-      continueRun = false;
-      if (out.Room() < needOpen) break;
-      openRun();
-      bool finished = false;
-      for (;;) {
-        if (c == kCharEnd) {
-          closeRun();
-          finished = true;
-          break;
-        }
-        const bool single = !(c & (kCharDouble | kCharRaw));
-        if (single && !(strong && c == 0x20)) {
-          // Closing needs only the KO, for which every write kept room: a
-          // single byte that fits after it is not lost.
-          job.pending = c;
-          closeRun();
-          break;
-        }
-        if (out.Room() < needClose) {
-          closeRun();
-          finished = true;
-          break;
-        }
-        if (single) {
-          out.Put(m.blank);
-          job.runCount += 1;
-        } else if (!writeInRun(c)) {
-          closeRun();
-          finished = true;
-          break;
-        }
-        if (m.toshiba && static_cast<size_t>(job.runCount) >= kToshibaRunLimit) {
-          closeRun();
-          continueRun = true;
-          break;
-        }
-        c = next();
-      }
-      if (finished) break;
-      continue;
+      continueRun_ = false;
+      const uint8_t b = static_cast<uint8_t>(c);
+      if (!(euc_ && b >= 0xA1 && b <= 0xDF ? WriteEucKana(b) : WriteSingle(b))) break;
     }
+    const bool unpadded = job_.putTextLine && pc_;
+    if (!unpadded && job_.mode != MixedMode::kCount) out_.Fill(m_.blank);
+    job_.outputLength = out_.length;
+  }
 
-    continueRun = false;
-    uint8_t b = static_cast<uint8_t>(c);
-    if (euc && b >= 0xA1 && b <= 0xDF) {
-      if (m.pcOptions & kPcEucKanaReplace) {
-        job.previous = 0;
-        if (out.Room() < 1) break;
-        out.Put(v.method.eucKanaSubstitute);
-      } else if (m.pcOptions & kPcEucKanaFull) {
-        const uint32_t full = HalfKanaToFull(b, job.previous);
-        if ((full & kMergeMark) && job.previous != 0) out.length -= job.previousLength;
-        const uint16_t sjis = static_cast<uint16_t>(full);
-        LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
-        LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
-        const uint32_t host = JisToHostKanjiFast(sjis);
-        const bool ss3 = (host & 0xFF0000) == kSs3Mark;
-        if (out.Room() < (ss3 ? 3u : 2u)) break;
-        if (ss3) out.Put(0x8F);
-        out.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
-        job.previous = sjis;
-        job.previousLength = ss3 ? 3 : 2;
-      } else {
-        job.previous = 0;
-        if (out.Room() < 2) break;
-        out.Put2(0x8E, b);
-      }
-      continue;
+ private:
+  uint32_t Next() {
+    if (job_.pending != 0) {
+      const uint32_t c = job_.pending;
+      job_.pending = 0;
+      return c;
     }
-    job.previous = 0;
-    b = ank[b];
-    if (necInternalJis) {
+    return CutWin(job_, m_, pairBlanks_);
+  }
+
+  void OpenRun() {
+    for (size_t k = 0; k < m_.kiLength; ++k) out_.Put(m_.ki[k]);
+    if (m_.toshiba) {
+      countAt_ = out_.length;
+      out_.Put(0);
+    }
+    job_.runCount = 0;
+    job_.kanji = true;
+  }
+
+  // Room for the KO has been kept by every write inside the run.
+  void CloseRun() {
+    for (size_t k = 0; k < m_.koLength; ++k) out_.Put(m_.ko[k]);
+    if (m_.toshiba && out_.store) out_.out[countAt_] = static_cast<uint8_t>(job_.runCount);
+    job_.kanji = false;
+  }
+
+  bool IsBlankChar(uint32_t c) const {
+    const uint32_t code = c & 0xFFFF;
+    return (c & kCharDouble) && !(c & 0xFF0000) && ((pairBlanks_ && code == 0x2020) || code == 0x8140);
+  }
+
+  // The host code of a double-byte character inside a run.
+  uint32_t HostCodeOf(uint32_t c) {
+    if (IsBlankChar(c)) {
+      if (!(m_.pcOptions & kPcNativeBlankOut)) return static_cast<uint32_t>(v_.hostKanjiBlank[0] << 8 | v_.hostKanjiBlank[1]);
+      if (euc_) return 0xA1A1;
+      if (m_.kind == kKanjiShiftJis) return 0x8140;
+      return c & 0xFFFF;
+    }
+    if (c & kCharRaw) return c & 0xFFFFFF;
+    LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job_.inputPosition) - 2;
+    LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out_.length);
+    return JisToHostKanjiFast(static_cast<uint16_t>(c));
+  }
+
+  // Writes one double-byte character into the open run; false when the field
+  // has no room for it and the KO.
+  bool WriteInRun(uint32_t c) {
+    const uint32_t host = HostCodeOf(c);
+    if ((host & 0xFF0000) == kSs3Mark) {
+      if (out_.Room() < 3u + m_.koLength) return false;
+      out_.Put(0x8F);
+      job_.runCount += 1;
+    }
+    out_.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
+    job_.runCount += 2;
+    return true;
+  }
+
+  // A double-byte character outside a run: ANK blanks for a blank under shift
+  // economy, else a run opened for it and every double-byte character after
+  // it. False when the field is done.
+  bool WriteDouble(uint32_t c) {
+    job_.previous = 0;
+    if (!continueRun_ && economy_ != 0 && IsBlankChar(c)) {
+      if (out_.Room() < 1) return false;
+      out_.Put(m_.blank);
+      if (out_.Room() < 1) return false;
+      out_.Put(m_.blank);
+      return true;
+    }
+    continueRun_ = false;
+    if (out_.Room() < needOpen_) return false;
+    OpenRun();
+    for (;;) {
+      if (c == kCharEnd) {
+        CloseRun();
+        return false;
+      }
+      const bool single = !(c & (kCharDouble | kCharRaw));
+      if (single && !(strong_ && c == 0x20)) {
+        // Closing needs only the KO, for which every write kept room: a
+        // single byte that fits after it is not lost.
+        job_.pending = c;
+        CloseRun();
+        return true;
+      }
+      if (out_.Room() < needClose_) {
+        CloseRun();
+        return false;
+      }
+      if (single) {
+        out_.Put(m_.blank);
+        job_.runCount += 1;
+      } else if (!WriteInRun(c)) {
+        CloseRun();
+        return false;
+      }
+      // Toshiba: a run closed at its limit goes on in a new run when the next
+      // character is a double-byte one; nothing is opened for a single byte
+      // or the end, so no empty run is written.
+      if (m_.toshiba && static_cast<size_t>(job_.runCount) >= kToshibaRunLimit) {
+        CloseRun();
+        continueRun_ = true;
+        return true;
+      }
+      c = Next();
+    }
+  }
+
+  // EUC half-width katakana: the substitute, the full-width form (merging a
+  // voiced mark into the kana before it), or SS2 and the byte.
+  bool WriteEucKana(uint8_t b) {
+    if (m_.pcOptions & kPcEucKanaReplace) {
+      job_.previous = 0;
+      if (out_.Room() < 1) return false;
+      out_.Put(v_.method.eucKanaSubstitute);
+      return true;
+    }
+    if (m_.pcOptions & kPcEucKanaFull) {
+      const uint32_t full = HalfKanaToFull(b, job_.previous);
+      if ((full & kMergeMark) && job_.previous != 0) out_.length -= job_.previousLength;
+      const uint16_t sjis = static_cast<uint16_t>(full);
+      LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job_.inputPosition) - 2;
+      LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out_.length);
+      const uint32_t host = JisToHostKanjiFast(sjis);
+      const bool ss3 = (host & 0xFF0000) == kSs3Mark;
+      if (out_.Room() < (ss3 ? 3u : 2u)) return false;
+      if (ss3) out_.Put(0x8F);
+      out_.Put2(static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host));
+      job_.previous = sjis;
+      job_.previousLength = ss3 ? 3 : 2;
+      return true;
+    }
+    job_.previous = 0;
+    if (out_.Room() < 2) return false;
+    out_.Put2(0x8E, b);
+    return true;
+  }
+
+  bool WriteSingle(uint8_t b) {
+    job_.previous = 0;
+    b = ank_[b];
+    if (necInternalJis_) {
       // These bytes are lead bytes of NEC internal code and would be read
       // back as kanji: the lower-case letters become capitals, the rest '#'.
       if (b == '\'' || b == '`' || b == '|' || b == '{' || b == '~') {
@@ -523,13 +543,30 @@ void ConvertWinMixed(MixedFieldJob& job) {
         b = static_cast<uint8_t>(b - 'a' + 'A');
       }
     }
-    if (out.Room() < 1) break;
-    out.Put(b);
+    if (out_.Room() < 1) return false;
+    out_.Put(b);
+    return true;
   }
 
-  const bool unpadded = job.putTextLine && pc;
-  if (!unpadded && job.mode != MixedMode::kCount) out.Fill(m.blank);
-  job.outputLength = out.length;
-}
+  MixedFieldJob& job_;
+  const Method m_;
+  const CodeWorkingValues& v_;
+  Sink out_;
+  const uint8_t* const ank_;
+  const unsigned economy_;
+  const bool pairBlanks_;
+  const bool strong_;
+  const bool euc_;
+  const bool pc_;
+  const bool necInternalJis_;
+  const size_t needClose_;
+  const size_t needOpen_;
+  size_t countAt_ = 0;        // Toshiba: where the open run's count byte is
+  bool continueRun_ = false;  // Toshiba: the last run was closed at its limit
+};
+
+}  // namespace
+
+void ConvertWinMixed(MixedFieldJob& job) { WinToHostField(job).Convert(); }
 
 }  // namespace zq

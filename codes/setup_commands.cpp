@@ -4,6 +4,7 @@
 #include "codes/code_tables.h"
 #include "command/errors.h"
 #include "command/handlers.h"
+#include "command/keywords.h"
 #include "command/options.h"
 #include "command/run_state.h"
 #include "platform/encoding.h"
@@ -102,7 +103,7 @@ int CmdKanji(const char* buffer) {
   std::memset(name, ' ', sizeof name);
   for (size_t i = 0; i < length; ++i) {
     char c = start[i];
-    name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    name[i] = FoldAscii(c);
     // The second byte of a double-byte character is not a letter.
     uint8_t u = static_cast<uint8_t>(c);
     if (IsCp932Lead(u) && i + 1 < length) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command/errors.h"
+#include "command/keywords.h"
 #include "command/messages.h"
 #include "command/run_state.h"
 
@@ -24,8 +25,6 @@ const CommandEntry* ActiveTable() {
   if (gReplacedTable != nullptr) return gReplacedTable;
   return gInstalledTable != nullptr ? gInstalledTable : kNoCommands;
 }
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EndsWord(char c) { return c == '\0' || c == '\t' || c == '/' || c == ';'; }
 

@@ -4,34 +4,11 @@
 #include <cstring>
 
 #include "command/errors.h"
+#include "command/keywords.h"
 #include "command/run_state.h"
 
 namespace zq {
 namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsOptional(char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == '_'; }
-
-// Number of input characters a keyword uses, or 0 when it does not match.
-// Each step must match at least one character; after a step the keyword's
-// optional characters (lower-case letters, '-', '_') may be left out.
-size_t MatchOneKeyword(const char* input, const char* keyword) {
-  size_t in = 0;
-  size_t kw = 0;
-  while (keyword[kw] != '\0') {
-    size_t matched = 0;
-    while (input[in] != '\0' && keyword[kw] != '\0' &&
-           FoldAscii(input[in]) == FoldAscii(keyword[kw])) {
-      ++in;
-      ++kw;
-      ++matched;
-    }
-    if (matched == 0) return 0;
-    while (IsOptional(keyword[kw])) ++kw;
-  }
-  return in;
-}
 
 // Keeps ParseText on the text being parsed for the duration of a call.
 class ParseTextScope {
@@ -183,7 +160,7 @@ const char* MatchKeyword(const char* text, const OptionEntry* table) {
   size_t start = ParseCursor;
   if (text[start] == '\t') ++start;
   for (const OptionEntry* row = table; row->keyword[0] != '\0'; ++row) {
-    size_t used = MatchOneKeyword(text + start, row->keyword);
+    size_t used = KeywordMatchLength(text + start, row->keyword);
     if (used != 0) {
       ParseCursor = start + used;
       return row->code;

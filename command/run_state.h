@@ -51,6 +51,14 @@ struct RunState {
 };
 extern RunState CurrentRun;
 
+// The run has a progress window: the user asked for one and the run is not
+// an internal quiet one. (The window may not be open yet, or any more.)
+inline bool RunHasWindow(const RunState& run = CurrentRun) {
+  return run.showWindow && !(run.runFlags & kRunQuiet);
+}
+// The run's progress window is open now: log and status lines go to it.
+inline bool ProgressWindowOpen(const RunState& run = CurrentRun) { return RunHasWindow(run) && run.windowOpen; }
+
 // Values set at start-up and by the code table commands.
 struct ProcessState {
   std::string currentCodeTableName;  // CP932

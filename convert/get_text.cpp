@@ -10,6 +10,7 @@
 #include "command/errors.h"
 #include "command/handlers.h"
 #include "command/options.h"
+#include "convert/conversion_options.h"
 #include "convert/driver.h"
 #include "convert/line_services.h"
 #include "convert/record_translate.h"

@@ -12,6 +12,7 @@
 #include "command/handlers.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "convert/conversion_options.h"
 #include "convert/driver.h"
 #include "convert/line_services.h"
 

@@ -203,7 +203,7 @@ void ConversionPageWidget::Browse(bool host) {
   QLineEdit* edit = host ? hostFile_ : winFile_;
   // The source must exist; the destination may be a new name.
   const bool source = host == (page_.direction == kPageHostToWin);
-  const QString os = FromCp932(ToOsPath(host ? page_.hostFile : page_.winFile));
+  const QString os = FromOsPath(ToOsPath(host ? page_.hostFile : page_.winFile));
   const QString start = os.isEmpty() ? QString() : QFileInfo(os).absolutePath();
   const QString chosen = ShowBrowseDialog(this, UiText(Msg::CaptionBrowse), start,
                                           UiText(Msg::BrowseFilter), source);

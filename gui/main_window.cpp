@@ -234,7 +234,7 @@ QString MainWindow::SummaryText() const {
 void MainWindow::RefreshFromCore() {
   std::string first;
   std::string second;
-  CodeTableSummary(first, second);
+  MainWindowCodeTableSummary(first, second);
   QString text = FromCp932(first);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   summary_[0]->setPlainText(text);
@@ -311,7 +311,7 @@ bool MainWindow::OpenDocumentFile(const std::string& pathCp932) {
   tabs_->setCurrentIndex(doc_.page);
   RefreshFromCore();
   setWindowTitle(FromCp932(DocumentWindowTitle(doc_)));
-  ShowRecentFiles(AddRecentFile(QFileInfo(FromCp932(ToOsPath(pathCp932))).absoluteFilePath()));
+  ShowRecentFiles(AddRecentFile(QFileInfo(FromOsPath(ToOsPath(pathCp932))).absoluteFilePath()));
   return true;
 }
 
@@ -423,7 +423,7 @@ bool MainWindow::SaveAction(bool askName) {
   doc.hasFile = true;
   doc_ = doc;
   setWindowTitle(FromCp932(DocumentWindowTitle(doc_)));
-  ShowRecentFiles(AddRecentFile(QFileInfo(FromCp932(ToOsPath(path))).absoluteFilePath()));
+  ShowRecentFiles(AddRecentFile(QFileInfo(FromOsPath(ToOsPath(path))).absoluteFilePath()));
   return true;
 }
 

@@ -92,8 +92,10 @@ std::vector<SourceLine> LogicalLines(std::string_view source) {
     if (end == std::string_view::npos) end = source.size();
     std::string line(source.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Control characters separate words, so that none reaches the comment
+    // beside an item, where a CR or LF would end it and let text into the map.
     for (char& c : line)
-      if (c == '\t') c = ' ';
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     raw.push_back(std::move(line));
     if (end == source.size()) break;
     start = end + 1;
@@ -570,14 +572,16 @@ std::string NumericPictureText(const Entry& e, bool keepZeros, int integerDigits
   std::string p = e.isSigned && !keepZeros ? "s" : "";
   if (keepZeros) p += "0";
   p += std::to_string(integerDigits);
-  if (e.scale > 0) p += "." + std::to_string(e.scale);
+  if (e.scale > 0) (p += '.') += std::to_string(e.scale);
   return p;
 }
 
 std::string BinaryPictureText(const Entry& e) {
-  std::string p = "i" + std::to_string(e.size) + "N" + (e.isSigned ? "s" : "u");
+  std::string p = "i";
+  p += std::to_string(e.size);
+  p += e.isSigned ? "Ns" : "Nu";
   if (e.digits > e.scale) p += std::to_string(e.digits - e.scale);
-  if (e.scale > 0) p += "." + std::to_string(e.scale);
+  if (e.scale > 0) (p += '.') += std::to_string(e.scale);
   return p;
 }
 
@@ -818,7 +822,10 @@ int Generator::Run(std::string_view source, std::string_view title, CopybookMap*
   std::vector<std::string> lines;
   std::string header = MsgText(direction_ == HostToWin ? Msg::CopybookHeaderGet : Msg::CopybookHeaderPut);
   const size_t at = header.find("%s");
-  if (at != std::string::npos) header.replace(at, 2, title);
+  std::string safeTitle(title);
+  for (char& c : safeTitle)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  if (at != std::string::npos) header.replace(at, 2, safeTitle);
   lines.push_back(";; " + header);
   lines.push_back("/HostSize " + std::to_string(recordLength_));
   lines.push_back("/MAP");

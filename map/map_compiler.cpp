@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command/errors.h"
+#include "command/keywords.h"
 #include "command/messages.h"
 #include "command/options.h"
 #include "command/run_state.h"
@@ -128,7 +129,9 @@ class Compiler : public MapLexer {
     return true;
   }
 
-  void PatchA0(uint32_t address, int32_t value) { PutMapArg(code_ + address + 1, value); }
+  // Loop, Case and Select statements are emitted before their end is known;
+  // their first operand gets the address past the end when it is reached.
+  void PatchJumpTarget(uint32_t address, int32_t value) { PutMapArg(code_ + address + 1, value); }
 
   // ---- names ----------------------------------------------------------------------------
 
@@ -258,25 +261,10 @@ class Compiler : public MapLexer {
 
   // ---- field items ------------------------------------------------------------------------
 
-  // The keyword rule: the first character and every character that is not a
-  // lower-case letter, '-' or '_' must be typed; each run of such optional
-  // characters after a typed one may be cut short. ASCII case is ignored.
+  // The keyword abbreviation rule of the command language (command/keywords.h).
   bool MatchItemKeyword(const char* keyword, size_t* length) {
-    size_t i = pos;
-    size_t k = 0;
-    while (keyword[k] != 0) {
-      int matched = 0;
-      while (keyword[k] != 0 && At(i) != 0 &&
-             AsciiUpper(static_cast<uint8_t>(keyword[k])) == AsciiUpper(At(i))) {
-        ++i;
-        ++k;
-        ++matched;
-      }
-      if (matched == 0) return false;
-      while ((keyword[k] >= 'a' && keyword[k] <= 'z') || keyword[k] == '-' || keyword[k] == '_') ++k;
-    }
-    *length = i - pos;
-    return true;
+    *length = KeywordMatchLength(reinterpret_cast<const char*>(Text() + pos), keyword);
+    return *length != 0;
   }
 
   static constexpr size_t kParamMax = 255;  // a parameter's length is one byte
@@ -658,7 +646,7 @@ class Compiler : public MapLexer {
     if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     if (int r = ExpectClose(MapMsg::EndLoopNotClosed)) return r;
     if (!EmitStatement(kOpEndLoop, 0, 0, 0)) return kMapErrorCodeFull;
-    PatchA0(loopAddress, static_cast<int32_t>(prog_.size));
+    PatchJumpTarget(loopAddress, static_cast<int32_t>(prog_.size));
     if (int r = CloseLabel(h)) return r;
     --level_;
     return 0;
@@ -785,7 +773,7 @@ class Compiler : public MapLexer {
       if (!EmitBytes(&end, 1)) return kMapErrorCodeFull;
       committed_ = prog_.size;
       if (int r = CompileBody(closer)) return r;
-      PatchA0(caseAddress, static_cast<int32_t>(prog_.size));
+      PatchJumpTarget(caseAddress, static_cast<int32_t>(prog_.size));
       if (closer.word != kRwCase) break;
       if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     }
@@ -799,7 +787,7 @@ class Compiler : public MapLexer {
     if (closer.hasLabel) return Fail(MapMsg::LabelNotAllowed, closer.labelPos);
     if (int r = ExpectClose(MapMsg::EndSelectNotClosed)) return r;
     if (!EmitStatement(kOpEndSelect, 0, 0, 0)) return kMapErrorCodeFull;
-    PatchA0(selectAddress, static_cast<int32_t>(prog_.size));
+    PatchJumpTarget(selectAddress, static_cast<int32_t>(prog_.size));
     if (int r = CloseLabel(h)) return r;
     --level_;
     return 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command/keywords.h"
 #include "map/map_program.h"
 
 namespace zq {
@@ -25,7 +26,7 @@ struct MapToken {
 inline bool IsMapEnd(uint8_t c) { return c == 0 || c == ';' || c == '/'; }
 inline bool IsAsciiDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 inline bool IsAsciiLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+inline uint8_t AsciiUpper(uint8_t c) { return FoldAscii(c); }
 
 class MapLexer {
  public:

@@ -7,6 +7,7 @@
 #include "command/handlers.h"
 #include "command/options.h"
 #include "command/run_state.h"
+#include "convert/conversion_options.h"
 #include "map/data_commands.h"
 #include "map/map_program.h"
 #include "map/map_trace.h"

@@ -1,7 +1,7 @@
 // Shared set-up of the conversion tests: the delivered code table files in a
-// scratch install directory, a scratch working directory, a front end that
-// records what the conversion shows and answers its questions, and a way to
-// run a conversion command as the dispatcher would.
+// scratch install directory, a scratch working directory, the recording front
+// end of tests/support.h, and a way to run a conversion command as the
+// dispatcher would.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,58 +27,6 @@
 
 namespace zq::test {
 
-// Records the progress messages and boxes; answers boxes from queues (the
-// first button when a queue is empty).
-class RecordingFrontend : public Frontend {
- public:
-  struct Shown {
-    int message;
-    std::string text;  // UTF-8
-  };
-  void Progress(int message, std::string_view text, std::string_view) override {
-    shown.push_back({message, U8(text)});
-    if (onProgress) onProgress(message, U8(text));
-  }
-  int MessageBox(int kind, std::string_view text, std::string_view, unsigned style) override {
-    boxes.push_back(U8(text));
-    if (boxAnswers.empty()) return (style & 0xF) == kMbYesNo ? kIdYes : kIdOk;
-    int a = boxAnswers.front();
-    boxAnswers.pop_front();
-    return a;
-  }
-  int DialogBox(int kind, std::string_view text, std::string_view, unsigned, int dialogTemplate) override {
-    dialogs.push_back(U8(text));
-    if (onDialog) onDialog(dialogs.size());
-    if (dialogAnswers.empty()) return kQueryYes;
-    int a = dialogAnswers.front();
-    dialogAnswers.pop_front();
-    return a;
-  }
-  void Percent(int percent) override {
-    percents.push_back(percent);
-    if (onPercent) onPercent(percent);
-  }
-
-  // The texts shown with one message number.
-  std::vector<std::string> Lines(int message) const {
-    std::vector<std::string> out;
-    for (const Shown& s : shown)
-      if (s.message == message) out.push_back(s.text);
-    return out;
-  }
-  std::vector<std::string> Errors() const { return Lines(kPmErrorLine); }
-
-  std::vector<Shown> shown;
-  std::vector<std::string> boxes;
-  std::vector<std::string> dialogs;
-  std::vector<int> percents;
-  std::deque<int> boxAnswers;
-  std::deque<int> dialogAnswers;
-  std::function<void(int, const std::string&)> onProgress;
-  std::function<void(size_t)> onDialog;
-  std::function<void(int)> onPercent;
-};
-
 class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,15 +36,8 @@ class ConvertTest : public ::testing::Test {
     for (const std::string& d : {install, work, host}) ASSERT_EQ(RunShell("mkdir -p '" + d + "'"), 0);
     for (const char* name : {"host.cct", "unix.cct", "windows.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       WriteFile(install + "/" + name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    InstallDirectory = install + "/";
-    CurrentRun.runFlags = 0;
-    CurrentRun.cancelFlag = false;
-    CurrentRun.showWindow = true;
+    ResetProcessState(install + "/");
     CurrentRun.windowOpen = true;
-    CurrentRun.optionPhase = false;
-    zq::Errors = ErrorState{};
-    CurrentRun.firstOutputFile.clear();
-    for (std::string& entry : VirtualDriveTable) entry.clear();
     VirtualDriveTable[DriveIndex('A')] = host + "\\";
     char cwd[4096];
     saved = getcwd(cwd, sizeof cwd) ? cwd : "/";

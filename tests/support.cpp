@@ -12,6 +12,11 @@
 #include <stdexcept>
 
 #include "app/command_table.h"
+#include "app/executor.h"
+#include "command/errors.h"
+#include "command/options.h"
+#include "command/run_state.h"
+#include "platform/drive_names.h"
 #include "platform/encoding.h"
 
 namespace zq::test {
@@ -95,6 +100,94 @@ std::string HexOf(const std::string& s) {
     h += d[c & 15];
   }
   return h;
+}
+
+void ResetProcessState(const std::string& installDirectory, bool showWindow) {
+  RunState& run = CurrentRun;
+  const RunState fresh;
+  run.runFlags = fresh.runFlags;
+  run.cancelFlag = false;
+  run.runResult = fresh.runResult;
+  run.showWindow = showWindow;
+  run.closeState = fresh.closeState;
+  run.diskPrompts = fresh.diskPrompts;
+  run.inform = fresh.inform;
+  run.afterWait = fresh.afterWait;
+  run.runCodeTableFile = fresh.runCodeTableFile;
+  run.runTitle = fresh.runTitle;
+  run.optionPhase = fresh.optionPhase;
+  run.windowOpen = fresh.windowOpen;
+  run.busy = fresh.busy;
+  run.done = fresh.done;
+  run.automation = fresh.automation;
+  run.firstOutputFile.clear();
+  Errors = ErrorState{};
+  InstallDirectory = installDirectory;
+  Process.currentCodeTableName.clear();
+  for (std::string& entry : VirtualDriveTable) entry.clear();
+  ParseCursor = 0;
+  ParseText = CommandBuffer;
+}
+
+void RecordingFrontend::OpenProgress(std::string_view title) { events.push_back("open " + U8(title)); }
+
+void RecordingFrontend::Progress(int message, std::string_view text, std::string_view) {
+  if (message == kPmSummary && cancelOnSummary) RequestCancel();
+  shown.push_back({message, U8(text)});
+  events.push_back(std::to_string(message) + " " + U8(text));
+  if (onProgress) onProgress(message, U8(text));
+}
+
+void RecordingFrontend::WaitForClose() { events.push_back("wait"); }
+void RecordingFrontend::CloseProgress() { events.push_back("close"); }
+
+int RecordingFrontend::MessageBox(int, std::string_view text, std::string_view caption, unsigned style) {
+  boxes.push_back(U8(text));
+  boxBytes.emplace_back(text);
+  events.push_back("box " + std::to_string(style) + " " + U8(caption) + " " + U8(text));
+  const unsigned buttons = style & 0xF;
+  if (buttons == kMbOk) return kIdOk;
+  if (!boxAnswers.empty()) {
+    const int a = boxAnswers.front();
+    boxAnswers.pop_front();
+    return a;
+  }
+  if (answer != 0) return answer;
+  return buttons == kMbOkCancel ? kIdOk : kIdYes;
+}
+
+int RecordingFrontend::DialogBox(int, std::string_view text, std::string_view, unsigned, int) {
+  dialogs.push_back(U8(text));
+  events.push_back("dialog " + U8(text));
+  if (onDialog) onDialog(dialogs.size());
+  if (dialogAnswers.empty()) return kIdYes;
+  const int a = dialogAnswers.front();
+  dialogAnswers.pop_front();
+  return a;
+}
+
+void RecordingFrontend::Percent(int percent) {
+  percents.push_back(percent);
+  if (onPercent) onPercent(percent);
+}
+
+std::vector<std::string> RecordingFrontend::Lines(int message) const {
+  std::vector<std::string> out;
+  for (const Shown& s : shown)
+    if (s.message == message) out.push_back(s.text);
+  return out;
+}
+
+bool RecordingFrontend::Saw(const std::string& event) const {
+  for (const std::string& e : events)
+    if (e == event) return true;
+  return false;
+}
+
+bool RecordingFrontend::SawPrefix(const std::string& prefix) const {
+  for (const std::string& e : events)
+    if (e.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
 }
 
 }  // namespace zq::test

@@ -28,10 +28,7 @@ using test::U8;
 class ArgumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir.path() + "/";
-    Errors = ErrorState{};
-    CurrentRun.showWindow = false;
-    for (auto& folder : VirtualDriveTable) folder.clear();
+    test::ResetProcessState(dir.path() + "/", false);
   }
   void TearDown() override {
     for (auto& folder : VirtualDriveTable) folder.clear();

@@ -70,12 +70,11 @@ std::string ImageBytes() {
 class CodeTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir_.path() + "/";
+    test::ResetProcessState(dir_.path() + "/");
     // The kanji ranges are read at every ApplyCodeTables; with the delivered
     // file in place a successful load reports nothing.
     WriteFile(dir_ / "Hx.knj", ReadFile(std::string(ZQ_SOURCE_DIR) + "/data/Hx.knj"));
     Process.currentCodeTableName = "START.CCT";
-    for (auto& entry : VirtualDriveTable) entry.clear();
     CurrentRun.runFlags = kRunQuiet;
     ClearHxError();
     TablesModified = true;

@@ -215,6 +215,15 @@ ConversionPage PageOf(const LineCase& c) {
   return p;
 }
 
+// The values a page written from `page` reads back as: the record length
+// without its blanks, and the host kind only where the line carries one.
+ConversionPage AsReadBack(const LineCase& c, const ConversionPage& page, const ConversionPage& back) {
+  ConversionPage want = page;
+  if (!IsPcStyleHost(c.hostType) || c.winType == kPageText) want.hostKind = back.hostKind;
+  want.winSize = Trimmed(page.winSize);
+  return want;
+}
+
 std::string WordOf(const LineCase& c) {
   static const char* const kWords[2][3] = {{"GetText", "GetData", "GetRand"}, {"PutText", "PutData", "PutRand"}};
   return kWords[c.direction][c.winType];
@@ -244,10 +253,7 @@ TEST(ConversionPageTest, RunAndSaveFormsOfEveryPageTypeAndHostKind) {
     EXPECT_EQ(doc.command[c.direction], WordOf(c) + files + c.options) << c.what;
     ConversionPage back;
     ASSERT_TRUE(LoadPageFromDocument(doc, c.direction, c.hostType, &back)) << c.what;
-    ConversionPage want = page;
-    if (!IsPcStyleHost(c.hostType) || c.winType == kPageText) want.hostKind = back.hostKind;
-    want.winSize = Trimmed(page.winSize);
-    EXPECT_EQ(Dump(back), Dump(want)) << c.what;
+    EXPECT_EQ(Dump(back), Dump(AsReadBack(c, page, back))) << c.what;
   }
 }
 
@@ -603,6 +609,32 @@ TEST_F(ConversionPageRunTest, EveryRunFormLineRunsInStringMode) {
   ASSERT_EQ(ExecuteCommands(kRunStringMode, "/NoWindowClose/\tGetText\tA:IN.DAT\tout.txt\t/Bogus", 0, nullptr),
             kExecRan);
   EXPECT_NE(CurrentRun.runResult, 0);
+}
+
+TEST_F(ConversionPageRunTest, SaveOpenSaveGivesTheSameBytes) {
+  static const char* const kTables[] = {"host.cct", "unix.cct", "windows.cct"};
+  for (const LineCase& c : kLines) {
+    ZurezDocument doc;
+    doc.page = c.direction;
+    doc.codeTableFile = kTables[c.hostType - '1'];
+    SetSaveSettings(&doc, false, true, 5, Sj("変換 ジョブ"));
+    ConversionPage page = PageOf(c);
+    page.showResult = true;
+    page.otherOptions = "/LIMit\t100";
+    ASSERT_TRUE(StorePageInDocument(page, &doc, nullptr)) << c.what;
+    const std::string first = dir / "first.zq5";
+    const std::string second = dir / "second.zq5";
+    ASSERT_EQ(SaveDocument(first, doc), 0) << c.what;
+
+    ZurezDocument opened;
+    ASSERT_EQ(OpenDocument(first, &opened), 0) << c.what << ": " << LastError();
+    ConversionPage back;
+    ASSERT_TRUE(LoadPageFromDocument(opened, c.direction, c.hostType, &back)) << c.what;
+    EXPECT_EQ(Dump(back), Dump(AsReadBack(c, page, back))) << c.what;
+    ASSERT_TRUE(StorePageInDocument(back, &opened, nullptr)) << c.what;
+    ASSERT_EQ(SaveDocument(second, opened), 0) << c.what;
+    EXPECT_EQ(test::ReadFile(second), test::ReadFile(first)) << c.what;
+  }
 }
 
 TEST_F(ConversionPageRunTest, ChosenPathsRunAsCommandNames) {

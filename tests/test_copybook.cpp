@@ -148,6 +148,18 @@ TEST(Copybook, FixedFormWithSequenceNumbersCommentsAndContinuation) {
   EXPECT_EQ(MapOf(free, HostToWin, &made), "Zone 6 , \" Ank 20 \" , Pack s7.2 , \" Ank 1 \" ,");
 }
 
+TEST(Copybook, ControlCharactersNeverReachTheMap) {
+  // A CR inside a name would end the comment beside the item and put the
+  // rest of the name into the map; it separates words instead.
+  CopybookMap made;
+  EXPECT_EQ(MapFromCopybook("01 R.\n  05 AB\rCD PIC X.\n", HostToWin, "T.cpy", &made), -1);
+  EXPECT_EQ(U8(Errors.lastMessage), "コピー句の記述に誤りがあります． →  2行目 CD");
+  EXPECT_EQ(MapOf("01 R.\n  05 E PIC X.\n", HostToWin, &made), "\" Ank 1 \" ,");
+  ASSERT_EQ(MapFromCopybook("01 R.\n  05 E PIC X.\n", HostToWin, "T\r\nAnk.cpy", &made), 0);
+  EXPECT_EQ(made.text.find("T\r\n"), std::string::npos);
+  EXPECT_NE(made.text.find("T??Ank.cpy"), std::string::npos);
+}
+
 TEST(Copybook, GroupsRedefinesOccursAndFiller) {
   const std::string copybook =
       "01 R.\n"

@@ -23,11 +23,7 @@ using test::U8;
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir.path() + "/";
-    Errors = ErrorState{};
-    CurrentRun.showWindow = false;  // no boxes in unit tests
-    CurrentRun.runFlags = 0;
-    CurrentRun.cancelFlag = false;
+    test::ResetProcessState(dir.path() + "/", false);  // no boxes in unit tests
     ReplaceTopCommandTable(nullptr);
     CurrentEntry = nullptr;
   }
@@ -108,34 +104,6 @@ TEST_F(DispatchTest, MenuKeys) {
       {"0n", "Setup", 1},
   };
   for (const auto& c : cases) CheckFind(c);
-}
-
-TEST_F(DispatchTest, TableShape) {
-  const CommandEntry* top = TopCommandTable();
-  const char* names[] = {"Convert", "VirDrive", "iList",  "iDelete", "iEdit", "iFormat", "iDiskCopy",
-                         "Shell",   "dPrompt",  "Setup",  "Pause",   "Remark", "Exit"};
-  size_t i = 0;
-  for (; top[i].name != nullptr; ++i) {
-    ASSERT_LT(i, std::size(names));
-    EXPECT_STREQ(top[i].name, names[i]);
-  }
-  EXPECT_EQ(i, std::size(names));
-  EXPECT_EQ(U8(top[0].title), "ＩＢＭファイル⇔ＤＯＳファイル相互変換");
-  EXPECT_EQ(top[0].menuKey, ('1' << 8) | kRowOrdinary);
-  EXPECT_EQ(top[10].title, nullptr);
-  EXPECT_EQ(top[10].menuKey, ('n' << 8) | kRowNoKey);
-  EXPECT_EQ(top[12].menuKey, ('X' << 8) | kRowExit);
-  EXPECT_EQ(top[12].handler, nullptr);
-  EXPECT_EQ(U8(top[12].title), "終了");
-  const CommandEntry* setup = top[9].subTable;
-  ASSERT_NE(setup, nullptr);
-  EXPECT_EQ(U8(setup[1].title), "ＥＢＣＤＩＣ変換タイプの設定（カタカナ／英小文字）");
-  EXPECT_EQ(setup[5].handler, nullptr);
-  const CommandEntry* ankAnk = setup[5].subTable;
-  ASSERT_NE(ankAnk, nullptr);
-  EXPECT_EQ(U8(ankAnk[0].title), "ＥＢＣＤＩＣ（カタカナ）→ ＪＩＳ・８");
-  EXPECT_EQ(ankAnk[6].title, nullptr);
-  EXPECT_EQ(ankAnk[6].name, nullptr);
 }
 
 // ---- running lists with the built-in table (only the no-op commands run) ----

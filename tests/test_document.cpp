@@ -24,16 +24,6 @@ namespace {
 using test::Sj;
 using test::U8;
 
-class Boxes : public Frontend {
- public:
-  std::vector<std::string> texts;  // UTF-8
-  int MessageBox(int, std::string_view text, std::string_view, unsigned) override {
-    texts.push_back(U8(text));
-    return kIdOk;
-  }
-  int DialogBox(int, std::string_view, std::string_view, unsigned, int) override { return kIdOk; }
-};
-
 // The conversion commands of the test table record what they were given.
 std::vector<std::string> gRan;
 int CmdRecord(const char* buffer) {
@@ -60,13 +50,11 @@ class DocumentTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    InstallDirectory = dir.path() + "/";
+    test::ResetProcessState(dir.path() + "/");
     Process.currentCodeTableName = "host.cct";
-    Errors = ErrorState{};
-    CurrentRun.runTitle = kProductTitle;
     CurrentRun.closeState = true;
     ReplaceTopCommandTable(kTable);
-    SetFrontend(&boxes);
+    SetFrontend(&frontend);
     gRan.clear();
   }
   void TearDown() override {
@@ -79,7 +67,7 @@ class DocumentTest : public ::testing::Test {
     return dir / name;
   }
   test::TempDir dir;
-  Boxes boxes;
+  test::RecordingFrontend frontend;
 };
 
 TEST(FoldMapTextTest, CommentsAndBlanksFoldIntoFields) {
@@ -129,7 +117,7 @@ TEST_F(DocumentTest, SavedDocumentsReadBackTheSame) {
 
   CurrentRun.runTitle = kProductTitle;
   ZurezDocument read;
-  ASSERT_EQ(OpenDocument(path, &read), 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  ASSERT_EQ(OpenDocument(path, &read), 0) << (frontend.boxes.empty() ? "" : frontend.boxes[0]);
   EXPECT_EQ(read.page, doc.page);
   EXPECT_EQ(read.showWindow, doc.showWindow);
   EXPECT_EQ(read.closeWindow, doc.closeWindow);
@@ -143,7 +131,7 @@ TEST_F(DocumentTest, SavedDocumentsReadBackTheSame) {
   EXPECT_EQ(read.path, path);
   EXPECT_EQ(U8(CurrentRun.runTitle), "給与変換");
   EXPECT_EQ(DocumentWindowTitle(read), "HALVEX+ - pay.zq5");
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(frontend.boxes.empty());
 }
 
 TEST_F(DocumentTest, TextConversionHasFiveLinesAndAnEmptyTitleIsNoTitle) {
@@ -173,8 +161,8 @@ TEST_F(DocumentTest, FileThatCannotBeWrittenIsReported) {
   ZurezDocument doc;
   doc.command[0] = "GetText\t%1";
   EXPECT_EQ(SaveDocument(dir / "no/such/folder/x.zq5", doc), -1);
-  ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.texts[0], "ファイルのオープンに失敗しました．");
+  ASSERT_EQ(frontend.boxes.size(), 1u);
+  EXPECT_EQ(frontend.boxes[0], "ファイルのオープンに失敗しました．");
 }
 
 TEST_F(DocumentTest, NamesCp932CannotHoldAreNotSaved) {
@@ -185,8 +173,8 @@ TEST_F(DocumentTest, NamesCp932CannotHoldAreNotSaved) {
   ASSERT_TRUE(WordToCp932("GetText\tA:é.DAT\t%2", &doc.command[0]));
   const std::string path = dir / "x.zq5";
   EXPECT_EQ(SaveDocument(path, doc), -1);
-  ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.texts[0], "ＣＰ９３２で表せない文字はドキュメントに保存できません．");
+  ASSERT_EQ(frontend.boxes.size(), 1u);
+  EXPECT_EQ(frontend.boxes[0], "ＣＰ９３２で表せない文字はドキュメントに保存できません．");
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
@@ -214,25 +202,25 @@ TEST_F(DocumentTest, OpenRefusesWithItsMessages) {
   for (const auto& c : cases) {
     std::string path = dir / c.name;
     if (c.content != nullptr) test::WriteFile(path, c.content);
-    boxes.texts.clear();
+    frontend.boxes.clear();
     ZurezDocument doc;
     doc.command[0] = "untouched";
     EXPECT_EQ(OpenDocument(path, &doc), -1) << c.name;
     EXPECT_EQ(doc.command[0], "untouched");
     std::string want = c.message;
     if (want.find("%s") != std::string::npos) want.replace(want.find("%s"), 2, path);
-    ASSERT_FALSE(boxes.texts.empty()) << c.name;
-    EXPECT_EQ(boxes.texts[0].compare(0, want.size(), want), 0) << c.name << ": " << boxes.texts[0];
+    ASSERT_FALSE(frontend.boxes.empty()) << c.name;
+    EXPECT_EQ(frontend.boxes[0].compare(0, want.size(), want), 0) << c.name << ": " << frontend.boxes[0];
   }
   // A title over 64 characters is an option error and then a format error.
   std::string path = Doc(good + "/Title\t" + std::string(65, 't') + "/\tGetText\tA\n");
-  boxes.texts.clear();
+  frontend.boxes.clear();
   ZurezDocument doc;
   EXPECT_EQ(OpenDocument(path, &doc), -1);
-  ASSERT_EQ(boxes.texts.size(), 2u);
+  ASSERT_EQ(frontend.boxes.size(), 2u);
   const std::string badOption = "オプションに誤りがあります．";
-  EXPECT_EQ(boxes.texts[0].compare(0, badOption.size(), badOption), 0);
-  EXPECT_EQ(boxes.texts[1], "ファイル形式が違う為、読み込めません．(" + path + ")");
+  EXPECT_EQ(frontend.boxes[0].compare(0, badOption.size(), badOption), 0);
+  EXPECT_EQ(frontend.boxes[1], "ファイル形式が違う為、読み込めません．(" + path + ")");
 }
 
 TEST_F(DocumentTest, OldFileWithoutShowResultLineOpensAndRuns) {
@@ -288,10 +276,10 @@ TEST_F(DocumentTest, RunFillsThePlaceholders) {
   };
   for (const auto& c : cases) {
     gRan.clear();
-    boxes.texts.clear();
+    frontend.boxes.clear();
     std::string path = Doc(c.content);
     EXPECT_EQ(RunDocument(path, c.host, c.win, DocumentCaller::Automation), 0) << c.content;
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(frontend.boxes.empty()) << frontend.boxes.front();
     ASSERT_EQ(gRan.size(), 1u) << c.content;
     EXPECT_EQ(U8(gRan[0]), c.ran);
   }
@@ -306,11 +294,11 @@ TEST_F(DocumentTest, PlaceholdersLeftOpen) {
   EXPECT_EQ(U8(missing), "Ｗｉｎｄｏｗｓファイル名：-W ファイル名");
   EXPECT_EQ(RunDocument(path, nullptr, nullptr, DocumentCaller::Startup, &missing), 1);
   EXPECT_EQ(U8(missing), "ホストファイル名：-H ファイル名\nＷｉｎｄｏｗｓファイル名：-W ファイル名");
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(frontend.boxes.empty());
   // The automation method refuses such a document.
   EXPECT_EQ(RunDocument(path, &host, nullptr, DocumentCaller::Automation), -1);
-  ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.texts[0], "ファイル形式が違う為、読み込めません．(" + path + ")");
+  ASSERT_EQ(frontend.boxes.size(), 1u);
+  EXPECT_EQ(frontend.boxes[0], "ファイル形式が違う為、読み込めません．(" + path + ")");
 }
 
 TEST_F(DocumentTest, RunRefusals) {
@@ -324,11 +312,11 @@ TEST_F(DocumentTest, RunRefusals) {
       {"200:200\n3\n/NoTitle/\tiDiskCopy\tA:", "ファイル形式が違う為、読み込めません．"},
   };
   for (const auto& c : cases) {
-    boxes.texts.clear();
+    frontend.boxes.clear();
     std::string path = Doc(c.content);
     EXPECT_EQ(RunDocument(path, nullptr, nullptr, DocumentCaller::Startup), -1) << c.content;
-    ASSERT_FALSE(boxes.texts.empty()) << c.content;
-    EXPECT_EQ(boxes.texts[0].compare(0, std::strlen(c.message), c.message), 0) << boxes.texts[0];
+    ASSERT_FALSE(frontend.boxes.empty()) << c.content;
+    EXPECT_EQ(frontend.boxes[0].compare(0, std::strlen(c.message), c.message), 0) << frontend.boxes[0];
   }
   EXPECT_TRUE(gRan.empty());
   // A failing command fails the run; a title in the document becomes RunTitle.

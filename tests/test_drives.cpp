@@ -22,10 +22,7 @@ using test::U8;
 class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir.path() + "/";
-    CurrentRun.showWindow = false;
-    CurrentRun.runFlags = 0;
-    for (auto& entry : VirtualDriveTable) entry.clear();
+    test::ResetProcessState(dir.path() + "/", false);
     Diskette = DisketteSettings{};
   }
   void TearDown() override {

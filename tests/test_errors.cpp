@@ -20,9 +20,7 @@ using test::U8;
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir.path() + "/";
-    Errors = ErrorState{};
-    CurrentRun.showWindow = false;  // no boxes in unit tests
+    test::ResetProcessState(dir.path() + "/", false);  // no boxes in unit tests
   }
   test::TempDir dir;
 };

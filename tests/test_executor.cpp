@@ -26,38 +26,6 @@ namespace {
 using test::Sj;
 using test::U8;
 
-// A front end that records what a run shows and answers boxes as told.
-class Recorder : public Frontend {
- public:
-  std::vector<std::string> events;  // UTF-8
-  int answer = kIdOk;
-  bool cancelOnSummary = false;
-
-  void OpenProgress(std::string_view title) override { events.push_back("open " + U8(title)); }
-  void Progress(int message, std::string_view text, std::string_view) override {
-    if (message == kPmSummary && cancelOnSummary) RequestCancel();
-    events.push_back(std::to_string(message) + " " + U8(text));
-  }
-  void WaitForClose() override { events.push_back("wait"); }
-  void CloseProgress() override { events.push_back("close"); }
-  int MessageBox(int, std::string_view text, std::string_view caption, unsigned style) override {
-    events.push_back("box " + std::to_string(style) + " " + U8(caption) + " " + U8(text));
-    return (style & 0xF) == kMbOk ? kIdOk : answer;
-  }
-  int DialogBox(int, std::string_view, std::string_view, unsigned, int) override { return kIdOk; }
-
-  bool Saw(const std::string& event) const {
-    for (const auto& e : events)
-      if (e == event) return true;
-    return false;
-  }
-  bool SawPrefix(const std::string& prefix) const {
-    for (const auto& e : events)
-      if (e.compare(0, prefix.size(), prefix) == 0) return true;
-    return false;
-  }
-};
-
 // Commands of the test table.
 std::vector<std::string> gRan;
 int CmdOk(const char*) {
@@ -99,12 +67,8 @@ class ExecutorTest : public ::testing::Test {
     // The delivered tables the default code table file needs.
     for (const char* name : {"host.cct", "Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"})
       test::WriteFile(dir / name, test::ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
-    InstallDirectory = dir.path() + "/";
+    test::ResetProcessState(dir.path() + "/");
     Process.currentCodeTableName = "host.cct";
-    Errors = ErrorState{};
-    CurrentRun.runTitle = "HALVEX+";
-    CurrentRun.closeState = false;
-    CurrentRun.cancelFlag = false;
     ReplaceTopCommandTable(kTable);
     SetFrontend(&recorder);
     gRan.clear();
@@ -123,7 +87,7 @@ class ExecutorTest : public ::testing::Test {
     return ExecuteCommands(0, nullptr, static_cast<int>(cp932.size()), argv.data());
   }
   test::TempDir dir;
-  Recorder recorder;
+  test::RecordingFrontend recorder;
 };
 
 TEST(ExitStatusTest, FollowsResultThenCode) {

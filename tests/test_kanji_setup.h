@@ -67,10 +67,7 @@ inline void FillAnkFromIconv(const char* page, uint8_t* hostToWin, uint8_t* winT
 class KanjiFixture {
  public:
   KanjiFixture() {
-    CurrentRun.showWindow = false;
-    CurrentRun.windowOpen = false;
-    Errors = ErrorState{};
-    InstallDirectory = dir.path() + "/";
+    ResetProcessState(dir.path() + "/", false);
     for (const char* name : {"Hx.knj", "IBMtoWIN.KCT", "WINtoIBM.KCT"}) {
       WriteFile(dir / name, ReadFile(std::string(ZQ_BINARY_DIR) + "/" + name));
     }

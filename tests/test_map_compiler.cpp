@@ -326,8 +326,7 @@ std::string Values(int count, const std::string& value) {
 class MapMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir_.path() + "/";
-    CurrentRun.showWindow = false;
+    test::ResetProcessState(dir_.path() + "/", false);
   }
   test::TempDir dir_;
 };

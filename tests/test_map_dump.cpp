@@ -10,7 +10,6 @@
 #include "map/map_program.h"
 #include "map/map_runtime.h"
 #include "map/map_trace.h"
-#include "tests/map_setup.h"
 #include "tests/test_kanji_setup.h"
 #include "tests/support.h"
 
@@ -84,7 +83,7 @@ class MapFiles : public ::testing::Test {
   void SetUp() override { SetFrontend(&frontend_); }
   void TearDown() override { SetFrontend(nullptr); }
   test::TempDir dir_;
-  test::BoxRecorder frontend_;
+  test::RecordingFrontend frontend_;
 };
 
 TEST_F(MapFiles, BinaryDumpOfTheDefaultMap) {
@@ -127,13 +126,13 @@ TEST_F(MapFiles, FailedMapsDumpTheirWholeInstructionsOnly) {
 
 TEST_F(MapFiles, DumpToAFolderThatCannotBeOpened) {
   EXPECT_EQ(DumpMap("Ank", HostToWin, true, dir_ / "missing/Zqgmap.bin"), -1);
-  ASSERT_EQ(frontend_.texts.size(), 1u);
-  EXPECT_EQ(U8(frontend_.texts[0]), "出力ファイルオープンエラー");
+  ASSERT_EQ(frontend_.boxBytes.size(), 1u);
+  EXPECT_EQ(U8(frontend_.boxBytes[0]), "出力ファイルオープンエラー");
   if (test::RunShell("test -w /dev/full") == 0) {
     EXPECT_EQ(DumpMap("Ank", HostToWin, true, "/dev/full"), -1);
-    ASSERT_EQ(frontend_.texts.size(), 3u);
-    EXPECT_EQ(U8(frontend_.texts[1]), "原因不明のエラー");
-    EXPECT_EQ(U8(frontend_.texts[2]), "書き込みに失敗しました");
+    ASSERT_EQ(frontend_.boxBytes.size(), 3u);
+    EXPECT_EQ(U8(frontend_.boxBytes[1]), "原因不明のエラー");
+    EXPECT_EQ(U8(frontend_.boxBytes[2]), "書き込みに失敗しました");
   }
 }
 
@@ -162,8 +161,8 @@ class MapTrace : public MapFiles {
 TEST_F(MapTrace, OutputWithoutTracingEverOn) {
   ResetMapTrace();
   EXPECT_EQ(WriteMapTrace(dir_ / kMapTraceFileName, TraceCharset{}), -1);
-  ASSERT_EQ(frontend_.texts.size(), 1u);
-  EXPECT_EQ(U8(frontend_.texts[0]), "トレースデータがありません！");
+  ASSERT_EQ(frontend_.boxBytes.size(), 1u);
+  EXPECT_EQ(U8(frontend_.boxBytes[0]), "トレースデータがありません！");
 }
 
 TEST_F(MapTrace, TextOfOneRecord) {

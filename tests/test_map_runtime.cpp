@@ -9,7 +9,6 @@
 #include "command/run_state.h"
 #include "map/map_program.h"
 #include "map/map_runtime.h"
-#include "tests/map_setup.h"
 #include "tests/support.h"
 
 namespace zq {
@@ -46,7 +45,7 @@ class MapRuntime : public ::testing::Test {
     return "{Didoz\t98}{Main:Proc}" + body + "{EndProc}" + more;
   }
 
-  test::BoxRecorder frontend_;
+  test::RecordingFrontend frontend_;
 };
 
 TEST_F(MapRuntime, ItemListRunsLeftToRight) {
@@ -143,14 +142,14 @@ TEST_F(MapRuntime, QuitEndsTheRecordThroughEveryStructure) {
 
 TEST_F(MapRuntime, EndlessRecursionIsStoppedOnce) {
   Result r = Run(Proc("Jis\t1{Call\tMain}"), "ABCDEF");
-  ASSERT_EQ(frontend_.texts.size(), 1u);
-  EXPECT_EQ(U8(frontend_.texts[0]), "ネストが深すぎる為、変換を中断しました．");
+  ASSERT_EQ(frontend_.boxBytes.size(), 1u);
+  EXPECT_EQ(U8(frontend_.boxBytes[0]), "ネストが深すぎる為、変換を中断しました．");
   EXPECT_EQ(r.pending, kPendingQuit);
   EXPECT_EQ(r.quitMode, kQuitEof);  // RecSkip: the record is dropped, and the file ends
   // The next record shows the message again only if it recurses again.
   r = Run(Proc("Jis\t1"), "ABCDEF");
   EXPECT_EQ(r.pending, kPendingNone);
-  EXPECT_EQ(frontend_.texts.size(), 1u);
+  EXPECT_EQ(frontend_.boxBytes.size(), 1u);
 }
 
 TEST_F(MapRuntime, DeepNestingWithoutCallsIsGuardedToo) {
@@ -165,7 +164,7 @@ TEST_F(MapRuntime, DeepNestingWithoutCallsIsGuardedToo) {
     EXPECT_EQ(r.output, "A");
   } else {
     EXPECT_EQ(r.pending, kPendingQuit);
-    EXPECT_EQ(frontend_.texts.size(), 1u);
+    EXPECT_EQ(frontend_.boxBytes.size(), 1u);
   }
 }
 

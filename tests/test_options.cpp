@@ -22,11 +22,7 @@ using test::U8;
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallDirectory = dir.path() + "/";
-    Errors = ErrorState{};
-    CurrentRun.showWindow = false;
-    CurrentRun.runFlags = 0;
-    ParseText = CommandBuffer;
+    test::ResetProcessState(dir.path() + "/", false);
   }
   void TearDown() override {
     CurrentRun.runFlags = 0;

@@ -27,26 +27,15 @@ namespace {
 using test::Sj;
 using test::U8;
 
-class Boxes : public Frontend {
- public:
-  std::vector<std::string> texts;  // UTF-8
-  int MessageBox(int, std::string_view text, std::string_view, unsigned) override {
-    texts.push_back(U8(text));
-    return kIdOk;
-  }
-  int DialogBox(int, std::string_view, std::string_view, unsigned, int) override { return kIdOk; }
-};
-
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetFrontend(&boxes);
-    Errors = ErrorState{};
-    CurrentRun.runTitle = "HALVEX+";
+    test::ResetProcessState(dir.path() + "/");
+    SetFrontend(&frontend);
   }
   void TearDown() override { SetFrontend(nullptr); }
   test::TempDir dir;
-  Boxes boxes;
+  test::RecordingFrontend frontend;
 };
 
 TEST_F(StartupTest, SystemFileLinesAndMessages) {
@@ -74,27 +63,27 @@ TEST_F(StartupTest, SystemFileLinesAndMessages) {
   for (const auto& c : cases) {
     unlink(path.c_str());
     if (c.content != nullptr) test::WriteFile(path, c.content);
-    boxes.texts.clear();
+    frontend.boxes.clear();
     SystemFile file;
     int result = ReadSystemFile(path, &file);
     if (c.hostType >= 0) {
       EXPECT_EQ(result, 0) << c.content;
       EXPECT_EQ(file.hostType, c.hostType) << c.content;
       EXPECT_EQ(DefaultCodeTableFile(file), c.name) << c.content;
-      EXPECT_TRUE(boxes.texts.empty());
+      EXPECT_TRUE(frontend.boxes.empty());
     } else {
       EXPECT_EQ(result, -1) << c.name;
       std::string want = c.name;
       want.replace(want.find("%s"), 2, path);
-      ASSERT_EQ(boxes.texts.size(), 1u) << c.name;
-      EXPECT_EQ(boxes.texts[0], want);
+      ASSERT_EQ(frontend.boxes.size(), 1u) << c.name;
+      EXPECT_EQ(frontend.boxes[0], want);
     }
     // The quiet reading: the same result, no box, the failure's message.
-    boxes.texts.clear();
+    frontend.boxes.clear();
     SystemFile quiet;
     Msg failure = Msg::Count;
     EXPECT_EQ(ReadSystemFileQuiet(path, &quiet, &failure), result);
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(frontend.boxes.empty());
     if (result == 0) {
       EXPECT_EQ(quiet.hostType, file.hostType);
       EXPECT_EQ(failure, Msg::Count);
@@ -155,13 +144,13 @@ class InstalledTest : public StartupTest {
 TEST_F(InstalledTest, StartUpLoadsTheDefaultCodeTableOfTheHostType) {
   test::WriteFile(dir / "zq.sys", "v\nh2\nhost.cct\n?:UNIX.CCT\nwin.cct\n");
   VirtualDriveTable[3] = "/somewhere\\";
-  ASSERT_EQ(InitializeProcess(), 0) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  ASSERT_EQ(InitializeProcess(), 0) << (frontend.boxes.empty() ? "" : frontend.boxes[0]);
   EXPECT_EQ(InstallDirectory, dir.path() + "/");
   EXPECT_EQ(Process.currentCodeTableName, "UNIX.CCT");  // found without regard to case
   EXPECT_EQ(VirtualDriveTable[0], CurrentDirectory() + "\\");
   EXPECT_TRUE(VirtualDriveTable[3].empty());
   EXPECT_EQ(CurrentRun.runTitle, "HALVEX+");
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(frontend.boxes.empty());
 }
 
 TEST_F(InstalledTest, StartUpFailsWith255) {
@@ -176,13 +165,13 @@ TEST_F(InstalledTest, StartUpFailsWith255) {
   for (const auto& c : cases) {
     unlink((dir / "zq.sys").c_str());
     if (c.sys != nullptr) test::WriteFile(dir / "zq.sys", c.sys);
-    boxes.texts.clear();
+    frontend.boxes.clear();
     std::memset(CurrentCodeTables.magic, 0, sizeof CurrentCodeTables.magic);
     EXPECT_EQ(InitializeProcess(), 255) << (c.sys ? c.sys : "none");
     if (c.message != nullptr) {
-      ASSERT_FALSE(boxes.texts.empty()) << c.message;
-      EXPECT_EQ(boxes.texts[0].compare(0, std::string(c.message).size(), c.message), 0)
-          << boxes.texts[0];
+      ASSERT_FALSE(frontend.boxes.empty()) << c.message;
+      EXPECT_EQ(frontend.boxes[0].compare(0, std::string(c.message).size(), c.message), 0)
+          << frontend.boxes[0];
     }
   }
 }
@@ -195,8 +184,8 @@ TEST_F(InstalledTest, AutomationSwitchGoesToTheAutomationEntry) {
   char* argv[] = {zq, sw, nullptr};
   SetAutomationEntry(nullptr);
   EXPECT_EQ(RunProgram(2, argv), 255);
-  ASSERT_FALSE(boxes.texts.empty());
-  EXPECT_EQ(boxes.texts.back(), "オートメーションサーバはこのプログラムに組み込まれていません．");
+  ASSERT_FALSE(frontend.boxes.empty());
+  EXPECT_EQ(frontend.boxes.back(), "オートメーションサーバはこのプログラムに組み込まれていません．");
   SetAutomationEntry(FakeAutomation);
   EXPECT_EQ(RunProgram(2, argv), 42);
   SetAutomationEntry(nullptr);

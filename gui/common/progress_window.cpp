@@ -1,6 +1,9 @@
 #include "gui/common/progress_window.h"
 
+#include <algorithm>
+
 #include <QtGui/QCloseEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -69,6 +72,18 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
   resize(charWidth * 72, sizeHint().height());
 }
 
+// A summary line is read from its start: the window widens to hold it (up
+// to the screen), and what still does not fit is in the tool tip.
+void ProgressWindow::ShowSummaryLine(QLineEdit* field, const QString& text) {
+  field->setText(text);
+  field->setCursorPosition(0);
+  field->setToolTip(text);
+  const int need = field->fontMetrics().horizontalAdvance(text) + width() - field->width() + 16;
+  const QScreen* screen = this->screen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() - 40 : need;
+  if (need > width()) resize(std::min(need, room), height());
+}
+
 void ProgressWindow::Append(QPlainTextEdit* edit, const QString& text) {
   edit->appendPlainText(text);
   edit->ensureCursorVisible();
@@ -77,8 +92,8 @@ void ProgressWindow::Append(QPlainTextEdit* edit, const QString& text) {
 void ProgressWindow::Show(int message, const QString& text, const QString& second) {
   switch (message) {
     case kPmSummary:
-      summary1_->setText(text);
-      summary2_->setText(second);
+      ShowSummaryLine(summary1_, text);
+      ShowSummaryLine(summary2_, second);
       break;
     case kPmStepBusy:
     case kPmStepDone:

@@ -38,6 +38,7 @@ class ProgressWindow : public QDialog {
 
  private:
   void Append(QPlainTextEdit* edit, const QString& text);
+  void ShowSummaryLine(QLineEdit* field, const QString& text);
   void Press();
 
   QPlainTextEdit* log_;

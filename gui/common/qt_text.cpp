@@ -1,10 +1,17 @@
 #include "gui/common/qt_text.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+
 #include "platform/encoding.h"
 
 namespace zq {
 
 QString FromCp932(std::string_view cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
+
+QString FromOsPath(std::string_view osPath) {
+  return QFile::decodeName(QByteArray(osPath.data(), static_cast<qsizetype>(osPath.size())));
+}
 
 QString UiText(Msg id) { return FromCp932(MsgText(id)); }
 

@@ -17,6 +17,9 @@ std::string ToCp932(const QString& text);
 // A QString as CP932 bytes without stand-ins: false when a character has no
 // CP932 form (what a user types or picks must never become '?').
 bool ToCp932Strict(const QString& text, std::string* cp932);
+// A path as the OS spells it (what ToOsPath gives), shown or handed to Qt's
+// file classes; bytes that are not UTF-8 survive the way QFile reads them.
+QString FromOsPath(std::string_view osPath);
 // A row of the message table as shown on screen.
 QString UiText(Msg id);
 

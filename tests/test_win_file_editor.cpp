@@ -1,0 +1,207 @@
+// The Windows file editor: record windows over a file, write-back of the
+// window only, the export text.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/test_kanji_setup.h"
+#include "tools/win_file_editor.h"
+
+namespace zq {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+class WinFileEditorTest : public ::testing::Test, public test::KanjiFixture {
+ protected:
+  std::string Numbered(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('0' + i % 10);
+    return s;
+  }
+  int OpenFile(const std::string& path, const std::string& content, WinFileEditor* e, Msg* failure) {
+    WriteFile(path, content);
+    return OpenWinFileEditor(path, e, failure);
+  }
+};
+
+std::string WindowOf(const WinFileEditor& e) {
+  return std::string(reinterpret_cast<const char*>(e.window.data()), e.windowLength);
+}
+
+std::string Replace(std::string text, std::string_view marker, std::string_view with) {
+  const size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), with);
+  return text;
+}
+
+TEST_F(WinFileEditorTest, RecordWindowsOfAThousandBytesAt300) {
+  const std::string path = dir / "data.bin";
+  const std::string content = Numbered(1000);
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, content, &e, &failure), 0);
+  EXPECT_EQ(e.recordLength, 256u);
+  EXPECT_EQ(e.windowLength, 256u);
+  EXPECT_EQ(EditorSizeText(e.fileSize), Replace(MsgText(Msg::EditorFileSize), "%s", "1,000"));
+  EXPECT_EQ(EditorSizeText(1234567), Replace(MsgText(Msg::EditorFileSize), "%s", "1,234,567"));
+  EXPECT_EQ(EditorSizeText(999), Replace(MsgText(Msg::EditorFileSize), "%s", "999"));
+
+  ASSERT_EQ(SetEditorRecordLength(&e, 300, &failure), 0);
+  EXPECT_EQ(EditorRecordCount(e), 4u);
+  EXPECT_EQ(EditorPositionText(e), "1/4");
+  // Each record in a window of 256 bytes and one of 44; the last record is 100 bytes.
+  EXPECT_EQ(EditorWindowCount(e), 7u);
+  const struct {
+    uint64_t index, offset;
+    size_t length;
+    const char* position;
+  } windows[] = {{0, 0, 256, "1/4"}, {1, 256, 44, "1/4"}, {2, 300, 256, "2/4"}, {5, 856, 44, "3/4"},
+                 {6, 900, 100, "4/4"}};
+  for (const auto& w : windows) {
+    ASSERT_EQ(MoveEditorWindow(&e, w.index, &failure), 0);
+    EXPECT_EQ(e.windowOffset, w.offset) << w.index;
+    EXPECT_EQ(WindowOf(e), content.substr(w.offset, w.length)) << w.index;
+    EXPECT_EQ(EditorPositionText(e), w.position) << w.index;
+    EXPECT_EQ(EditorWindowIndex(e), w.index);
+  }
+  // Page steps go to record boundaries.
+  ASSERT_EQ(MoveEditorWindow(&e, 3, &failure), 0);
+  EXPECT_EQ(EditorPageTarget(e, true), 4u);
+  EXPECT_EQ(EditorPageTarget(e, false), 2u);
+  ASSERT_EQ(MoveEditorWindow(&e, 2, &failure), 0);
+  EXPECT_EQ(EditorPageTarget(e, false), 0u);
+  EXPECT_EQ(EditorScrollMaximum(e), 6);
+
+  // A short record length: one window per record.
+  ASSERT_EQ(SetEditorRecordLength(&e, 3, &failure), 0);
+  EXPECT_EQ(e.windowOffset, 300u);
+  EXPECT_EQ(EditorRecordCount(e), 334u);
+  EXPECT_EQ(EditorPositionText(e), "101/334");
+  ASSERT_EQ(SetEditorRecordLength(&e, 40000, &failure), 0);
+  EXPECT_EQ(e.recordLength, kEditorRecordLengthMax);
+}
+
+TEST_F(WinFileEditorTest, ScrollRangeIsScaledForManyWindows) {
+  const std::string path = dir / "long.bin";
+  WriteFile(path, std::string(100000, 'x'));
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenWinFileEditor(path, &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 1, &failure), 0);
+  EXPECT_EQ(EditorWindowCount(e), 100000u);
+  EXPECT_EQ(EditorScrollMaximum(e), kEditorScrollMax);
+  EXPECT_EQ(EditorWindowAtThumb(e, kEditorScrollMax), 99999u);
+  EXPECT_EQ(EditorWindowAtThumb(e, 0), 0u);
+  ASSERT_EQ(MoveEditorWindow(&e, 99999, &failure), 0);
+  EXPECT_EQ(EditorScrollPosition(e), kEditorScrollMax);
+}
+
+TEST_F(WinFileEditorTest, WriteBackChangesOnlyTheWindowAndNeverExtends) {
+  const std::string path = dir / "data.bin";
+  const std::string content = Numbered(1000);
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, content, &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 300, &failure), 0);
+  ASSERT_EQ(MoveEditorWindow(&e, 6, &failure), 0);  // the last window: 100 bytes
+  ASSERT_EQ(e.windowLength, 100u);
+  EXPECT_FALSE(SetEditorByte(&e, 100, 'Z'));  // beyond the bytes read
+  EXPECT_FALSE(e.modified);
+  EXPECT_EQ(ReadFile(path), content) << "nothing is written before the write";
+  ASSERT_TRUE(SetEditorByte(&e, 0, 'A'));
+  ASSERT_TRUE(SetEditorByte(&e, 99, 'B'));
+  EXPECT_TRUE(e.modified);
+  ASSERT_EQ(WriteEditorWindow(&e, &failure), 0);
+  EXPECT_FALSE(e.modified);
+  std::string expected = content;
+  expected[900] = 'A';
+  expected[999] = 'B';
+  EXPECT_EQ(ReadFile(path), expected);
+
+  // The file shrank behind the editor: only what still lies inside is written.
+  ASSERT_TRUE(SetEditorByte(&e, 50, 'C'));
+  ASSERT_EQ(::truncate(path.c_str(), 960), 0);
+  ASSERT_EQ(WriteEditorWindow(&e, &failure), 0);
+  expected.resize(960);
+  expected[950] = 'C';
+  EXPECT_EQ(ReadFile(path), expected);
+
+  // Reading again drops the edits.
+  ASSERT_TRUE(SetEditorByte(&e, 1, 'D'));
+  ASSERT_EQ(ReadEditorWindow(&e, &failure), 0);
+  EXPECT_FALSE(e.modified);
+  EXPECT_EQ(WindowOf(e), expected.substr(900));
+
+  ::chmod(path.c_str(), 0444);
+  if (::access(path.c_str(), W_OK) != 0) {  // not when the tests run as root
+    ASSERT_TRUE(SetEditorByte(&e, 2, 'E'));
+    EXPECT_EQ(WriteEditorWindow(&e, &failure), -1);
+    EXPECT_EQ(failure, Msg::FileCannotOpen);
+    EXPECT_TRUE(e.modified);
+  }
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(WinFileEditorTest, OpenFailures) {
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  EXPECT_EQ(OpenWinFileEditor(dir / "missing", &e, &failure), -1);
+  EXPECT_EQ(failure, Msg::FileCannotOpen);
+  failure = Msg::Count;
+  EXPECT_EQ(OpenWinFileEditor(dir.path(), &e, &failure), -1);
+  EXPECT_EQ(failure, Msg::FileCannotOpen);
+  WriteFile(dir / "empty", "");
+  ASSERT_EQ(OpenWinFileEditor(dir / "empty", &e, &failure), 0);
+  EXPECT_EQ(e.windowLength, 0u);
+  EXPECT_EQ(EditorWindowCount(e), 1u);
+}
+
+TEST_F(WinFileEditorTest, ModesAndCharacters) {
+  test::MethodSpec spec = test::M(kKanjiIbm, 0x80);
+  spec.ankCode = 'E';
+  Use(spec);
+  EXPECT_EQ(DefaultHostEditorMode(), EditorMode::kEbcdicKana);
+  EXPECT_EQ(EditorModes(false), (std::vector<EditorMode>{EditorMode::kStandard, EditorMode::kAscii}));
+  EXPECT_EQ(EditorModes(true).size(), 3u);
+  const uint8_t win[] = {'A', 0x88, 0xEA, 0x01, 0xB1};
+  EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kStandard), "A\x88\xea.\xb1");
+  EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kAscii), "A...\xb1");
+  // EBCDIC: 0x40 is the blank, 0xC1 'A'; a byte the table makes a blank is '.'.
+  CurrentCodeTables.ankTables[kEkToJis8].map[0x00] = ' ';
+  ASSERT_EQ(CodeValues.ankTables[kEkToJis8], CurrentCodeTables.ankTables[kEkToJis8].map);
+  const uint8_t host[] = {0x40, 0xC1, 0x00};
+  EXPECT_EQ(EditorCharacterText(host, 3, EditorMode::kEbcdicKana), " A.");
+  EXPECT_EQ(EditorModeName(EditorMode::kEbcdicKana), MsgText(Msg::AnkEbcdicKana));
+  const uint8_t hex[] = {0x00, 0x1F, 0xA0, 0xFF, 0x10};
+  EXPECT_EQ(EditorHexText(hex, 5), "00 1F A0 FF  10");
+  EXPECT_EQ(EditorAddressText(0x12c), "0000012c");
+}
+
+TEST_F(WinFileEditorTest, ExportTextWithSeparators) {
+  Use(test::M(kKanjiJis, 0));
+  const std::string path = dir / "data.bin";
+  WriteFile(path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");  // 36 bytes
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenWinFileEditor(path, &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 18, &failure), 0);
+  ASSERT_EQ(MoveEditorWindow(&e, 1, &failure), 0);  // the second record
+  ASSERT_TRUE(SetEditorByte(&e, 0, 'a'));             // an unsaved edit is exported
+  std::string text;
+  ASSERT_EQ(BuildEditorExport(e, "data.bin", EditorMode::kAscii, 5, true, &text, &failure), 0);
+  const std::string rule = MsgText(Msg::EditorExportRule);
+  const std::string expected = MsgText(Msg::EditorExportFileName) + "data.bin\r\n" + MsgText(Msg::AnkAscii) +
+                               "\r\n" + MsgText(Msg::EditorExportHeader) + "\r\n" + rule + "\r\n" +
+                               "00000012  61 54 55 56 57 58 59 5A 30 31 32 33 34 35 36 37  aTUVWXYZ01234567\r\n" +
+                               "00000022  38 39" + std::string(14 * 3, ' ') + "  89\r\n" + rule + "\r\n";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(rule.size(), std::string("00000012  61 54 55 56 57 58 59 5A 30 31 32 33 34 35 36 37  aTUVWXYZ01234567").size());
+  EXPECT_EQ(ReadFile(path), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+}
+
+}  // namespace
+}  // namespace zq
