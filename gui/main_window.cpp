@@ -35,7 +35,9 @@
 #include "gui/map_analysis.h"
 #include "gui/recent_files.h"
 #include "gui/run_thread.h"
+#include "gui/host_selection_dialog.h"
 #include "gui/save_settings_dialog.h"
+#include "gui/settings_dialog.h"
 
 namespace zq {
 namespace {
@@ -202,8 +204,21 @@ void MainWindow::BuildMenus() {
     connect(logActions_[d], &QAction::triggered, this, [this, d] { ShowLog(d); });
   }
   tools->addSeparator();
-  Later(tools, QStringLiteral("変換設定(&A)..."));
-  Later(tools, QStringLiteral("ﾎｽﾄ選択(&H)..."))->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+  // The settings dialogs reach the core with quiet runs on this thread: never during a run.
+  connect(tools->addAction(QStringLiteral("変換設定(&A)...")), &QAction::triggered, this, [this] {
+    if (running_ || RunActive() || runThread_->Busy()) return;
+    SettingsDialog dialog(this);
+    RunModal(&dialog);
+    RefreshFromCore();
+  });
+  QAction* hostSelection = tools->addAction(QStringLiteral("ﾎｽﾄ選択(&H)..."));
+  hostSelection->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+  connect(hostSelection, &QAction::triggered, this, [this] {
+    if (running_ || RunActive() || runThread_->Busy()) return;
+    HostSelectionDialog dialog(this);
+    RunModal(&dialog);
+    RefreshFromCore();
+  });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
   helpAction_ = help->addAction(QStringLiteral("ﾄﾋﾟｯｸの検索(&H)"));
