@@ -161,9 +161,9 @@ TEST_F(WinFileEditorTest, OpenFailures) {
 }
 
 TEST_F(WinFileEditorTest, ModesAndCharacters) {
-  test::MethodSpec spec = test::M(kKanjiIbm, 0x80);
-  spec.ankCode = 'E';
-  Use(spec);
+  test::MethodSpec method = test::M(kKanjiIbm, 0x80);
+  method.ankCode = 'E';
+  Use(method);
   EXPECT_EQ(DefaultHostEditorMode(), EditorMode::kEbcdicKana);
   EXPECT_EQ(EditorModes(false), (std::vector<EditorMode>{EditorMode::kStandard, EditorMode::kAscii}));
   EXPECT_EQ(EditorModes(true).size(), 3u);
