@@ -21,21 +21,15 @@ uint32_t DescriptorLength(const uint8_t* d) { return static_cast<uint32_t>(d[0])
 
 // Reports a bad descriptor at `offset` of the file, for record `number`.
 long BadDescriptor(Msg message, uint64_t number, uint64_t offset) {
-  SetHxError(kHxBadContent, 0);
   std::string place = MsgText(Msg::VariablePlace);
   for (const uint64_t value : {number, offset}) {
     const size_t at = place.find("%s");
     if (at != std::string::npos) place.replace(at, 2, std::to_string(value));
   }
-  ReportError(message, place.c_str());
-  return -1;
+  return ReportFailure(kHxBadContent, 0, message, place.c_str());
 }
 
-long ReadFailure(int err) {
-  SetHxError(kHxWinRead, err);
-  ReportError(Msg::WinReadError, nullptr);
-  return -1;
-}
+long ReadFailure(int err) { return ReportFailure(kHxWinRead, err, Msg::WinReadError); }
 
 // The block being built by the writer: its BDW and records.
 struct BlockBuffer {
@@ -127,11 +121,7 @@ long ReadVariableRecord(ConversionJob& job, VariableReader& state, std::span<con
 int WriteVariableRecord(ConversionJob& job, const uint8_t* data, uint32_t n) {
   const uint32_t length = n + kDescriptorBytes;
   const uint32_t room = job.variable.blocked ? job.variable.blockSize - kDescriptorBytes : kVariableLengthMax;
-  if (length > room) {
-    SetHxError(kHxBadContent, 0);
-    ReportError(Msg::VariableRecordTooLong, std::to_string(n).c_str());
-    return -1;
-  }
+  if (length > room) return ReportFailure(kHxBadContent, 0, Msg::VariableRecordTooLong, std::to_string(n).c_str());
   uint8_t rdw[kDescriptorBytes];
   PutDescriptor(rdw, length);
   if (!job.variable.blocked) {
