@@ -46,6 +46,17 @@ QString& LastParameterFile() {
   return last;
 }
 
+// The picture of a command: the icon theme's in force. A session without a
+// desktop theme (Qt's plain "hicolor", which has no such pictures) looks in
+// Adwaita, which GNOME, Xfce and most minimal desktops install. Null when
+// none has it. (Qt keeps what a name gave, so the fallback is set before the
+// first look.)
+QIcon CommandPicture(const QString& name) {
+  if (QIcon::themeName() == QStringLiteral("hicolor") && QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  return QIcon::fromTheme(name);
+}
+
 std::string OsPathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void Warn(QWidget* owner, const QString& text, Msg caption) {
@@ -85,8 +96,7 @@ void MapSourceEdit::keyPressEvent(QKeyEvent* event) {
   QString inserted;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     inserted = QStringLiteral("\n");
-  } else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+  } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
     inserted = event->text();
   }
   if (!inserted.isEmpty() && !isReadOnly() && !MayInsert(inserted)) {
@@ -156,7 +166,7 @@ DetailedMapEditor::DetailedMapEditor(const MapEditorSubject& subject, const std:
     // The edit handles its own keys while it has the focus; elsewhere in
     // the dialog the shortcuts reach the actions.
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(c.icon));
+    const QIcon icon = CommandPicture(QString::fromLatin1(c.icon));
     if (icon.isNull()) pictures = false;
     a->setIcon(icon);
     a->setIconVisibleInMenu(false);

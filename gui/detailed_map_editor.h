@@ -7,9 +7,10 @@
 // as picture buttons on the left and OK and ｷｬﾝｾﾙ on the right; the edit
 // fills the rest and grows with the window. The pictures are the desktop
 // icon theme's (document-open, document-save, edit-undo, edit-cut,
-// edit-copy, edit-paste, edit-delete, edit-select-all); when the theme in
-// force lacks any of them the row of picture buttons is hidden and the menus
-// do the work. Tab in the edit moves the focus on (a map needs no TAB
+// edit-copy, edit-paste, edit-delete, edit-select-all); a session without a
+// desktop theme (Qt's plain "hicolor") takes them from Adwaita when that is
+// installed (Qt's fallback theme is set to it). When no theme has all eight
+// the row of picture buttons is hidden and the menus do the work. Tab in the edit moves the focus on (a map needs no TAB
 // character: blanks separate its words), so the dialog is usable by
 // keyboard alone: Tab to OK and ｷｬﾝｾﾙ, Esc is ｷｬﾝｾﾙ, Alt+F and Alt+E open
 // the menus.
