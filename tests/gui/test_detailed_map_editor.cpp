@@ -35,11 +35,6 @@ MapEditorSubject Subject(Direction direction, bool random = false) {
   return s;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void WriteAll(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -340,7 +335,9 @@ class TestDetailedMapEditor : public QObject {
     const QString path = Work(QStringLiteral("saved.p"));
     testhook::PushFile(path);
     QTest::keyClick(editor.Edit(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(ReadAll(path), QByteArray::fromStdString(
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray::fromStdString(
                                 Utf8ToCp932("-- 金額\r\nZone s4.1  ;; amount\r\n{Case 'A  B'}\r\n")));
     QCOMPARE(DetailedMapEditor::LastFile(), path);
     // A folder that does not exist.
