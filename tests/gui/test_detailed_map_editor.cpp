@@ -171,6 +171,19 @@ class TestDetailedMapEditor : public QObject {
     }
   }
 
+  void AFullCodeAreaNamesNoLine() {
+    std::string source;
+    while (source.size() < 70000) source += "Ank 1:2\r\n";
+    DetailedMapEditor editor(Subject(Direction::HostToWin), source, nullptr);
+    Show(&editor);
+    testhook::PushAnswer(kIdOk);
+    PressOk(&editor);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(testhook::Shown().back().text, QStringLiteral("プログラムエラーが発生しました！"));
+    QVERIFY(!editor.Edit()->textCursor().hasSelection());
+    editor.done(QDialog::Rejected);
+  }
+
   void TextAfterTheMapIsRefused() {
     DetailedMapEditor editor(Subject(Direction::WinToHost), "Ank 5\r\n\r\n/Size 3", nullptr);
     Show(&editor);
