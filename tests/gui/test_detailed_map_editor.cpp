@@ -231,11 +231,15 @@ class TestDetailedMapEditor : public QObject {
     QCOMPARE(testhook::Shown().back().text, UiText(Msg::MapEditDiscardQuestion));
     QCOMPARE(testhook::Shown().back().caption, QStringLiteral("ｷｬﾝｾﾙ"));
     QCOMPARE(testhook::Shown().back().style, unsigned(kMbYesNo | kMbIconQuestion));
+    // The window's close button asks the same.
+    testhook::PushAnswer(kIdNo);
+    QVERIFY(!editor.close());
+    QVERIFY(editor.isVisible());
     testhook::PushAnswer(kIdYes);
     Button(&editor, QStringLiteral("ｷｬﾝｾﾙ"))->click();
     QVERIFY(!editor.isVisible());
     QCOMPARE(editor.result(), int(QDialog::Rejected));
-    QCOMPARE(testhook::Shown().size(), size_t(2));
+    QCOMPARE(testhook::Shown().size(), size_t(3));
 
     // Changed back to the starting text: no question.
     DetailedMapEditor again(Subject(Direction::HostToWin), "Ank\t5", nullptr);
@@ -244,7 +248,7 @@ class TestDetailedMapEditor : public QObject {
     QTest::keyClick(again.Edit(), Qt::Key_Backspace);
     QTest::keyClick(again.Edit(), Qt::Key_Escape);
     QVERIFY(!again.isVisible());
-    QCOMPARE(testhook::Shown().size(), size_t(2));
+    QCOMPARE(testhook::Shown().size(), size_t(3));
   }
 
   void OpeningACommandTextKeepsOnlyItsMap() {
