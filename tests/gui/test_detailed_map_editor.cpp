@@ -256,8 +256,12 @@ class TestDetailedMapEditor : public QObject {
     WriteAll(path, "GetData\r\n/MAP Ank 10\r\n/Delimited\r\n\x1A");
     DetailedMapEditor editor(Subject(Direction::HostToWin), "", nullptr);
     Show(&editor);
+    // By the menu's mnemonics: Alt+F, then O.
     testhook::PushFile(path);
-    QTest::keyClick(editor.Edit(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(editor.Edit(), Qt::Key_F, Qt::AltModifier);
+    QVERIFY(zqtest::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_O);
+    QVERIFY(zqtest::WaitFor([] { return testhook::Pending() == 0; }));
     QCOMPARE(editor.Edit()->toPlainText(), QStringLiteral("--GetData\n--/MAP\n Ank 10\n--/Delimited\n"));
     QVERIFY(testhook::Shown().empty());  // nothing to lose: no question
     QCOMPARE(DetailedMapEditor::LastFile(), path);
@@ -269,6 +273,14 @@ class TestDetailedMapEditor : public QObject {
     QTest::keyClick(editor.Edit(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(testhook::Shown().back().text, UiText(Msg::MapEditReplaceQuestion));
     QCOMPARE(testhook::Shown().back().caption, QStringLiteral("開く"));
+    QCOMPARE(editor.Edit()->toPlainText(), QStringLiteral("--GetData\n--/MAP\n Ank 10\n--/Delimited\n"));
+    // Yes replaces the text, in one step that Undo takes back.
+    testhook::PushFile(Work(QStringLiteral("other.p")));
+    testhook::PushAnswer(kIdYes);
+    QTest::keyClick(editor.Edit(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(editor.Edit()->toPlainText(), QStringLiteral("Jis 4\n"));
+    QCOMPARE(DetailedMapEditor::LastFile(), Work(QStringLiteral("other.p")));
+    QTest::keyClick(editor.Edit(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editor.Edit()->toPlainText(), QStringLiteral("--GetData\n--/MAP\n Ank 10\n--/Delimited\n"));
 
     PressOk(&editor);
