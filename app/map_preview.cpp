@@ -113,6 +113,23 @@ struct MapPreview::State {
   size_t stepCount = 0;  // steps used by the record shown (the vectors are kept)
 };
 
+bool ResolvePreviewSource(const MapPreviewSubject& subject, std::string* name, PreviewBox* box) {
+  const bool get = subject.direction == Direction::HostToWin;
+  auto job = std::make_unique<ConversionJob>();
+  ResetConversionJob(*job, subject.direction, subject.random ? 'R' : 'D', nullptr);
+  job->inputOperand = get ? subject.page.hostFile : subject.page.winFile;
+  std::string found, failure;
+  struct stat st;
+  if (job->inputOperand.empty() || ResolveFirstInputQuiet(*job, found, &failure) != 0 ||
+      stat(ToOsPath(found).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    *box = Box(get ? Msg::PreviewHostUnreadable : Msg::PreviewWinUnreadable, Msg::CaptionPreview,
+               kMbOk | kMbIconError);
+    return false;
+  }
+  *name = std::move(found);
+  return true;
+}
+
 MapPreview::MapPreview() = default;
 MapPreview::~MapPreview() = default;
 
@@ -171,20 +188,10 @@ bool MapPreview::Start(const MapPreviewSubject& subject, const MapGridRows& rows
   }
 
   // 2. The source file, as the conversion would find it, without a trace.
-  const Msg unreadable = get ? Msg::PreviewHostUnreadable : Msg::PreviewWinUnreadable;
-  {
-    auto job = std::make_unique<ConversionJob>();
-    ResetConversionJob(*job, subject.direction, subject.random ? 'R' : 'D', nullptr);
-    job->inputOperand = get ? page.hostFile : page.winFile;
-    std::string name, failure;
-    struct stat st;
-    if (job->inputOperand.empty() || ResolveFirstInputQuiet(*job, name, &failure) != 0 ||
-        stat((s.osPath = ToOsPath(name)).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-      *box = Box(unreadable, Msg::CaptionPreview, kMbOk | kMbIconError);
-      return false;
-    }
-    sourceName_ = ShownPath(name);
-  }
+  std::string name;
+  if (!ResolvePreviewSource(subject, &name, box)) return false;
+  s.osPath = ToOsPath(name);
+  sourceName_ = ShownPath(name);
 
   // The output capacity and the settings the items read, as the conversion has them.
   const bool hostLines = subject.pcStyleHost && page.hostKind == kPageData;
@@ -304,8 +311,10 @@ MapPreview::ReadResult MapPreview::ReadRecord(int number) {
   const bool euc = CodeValues.hostKanjiCode == kKanjiEuc;
   const bool delimited = s.inputForm != kPreviewPrint;
   if (get) {
-    ResetLineReader(s.reader, &s.file, page.hostType == '3' && page.hostEof && !euc, false,
-                    page.hostTab && !delimited ? page.hostTabInterval : 0);
+    // "/HostEOF" is the commands' default; only the pages of host '3' choose.
+    const bool hostEof = page.hostType == '3' ? page.hostEof : true;
+    ResetLineReader(s.reader, &s.file, hostEof && CodeValues.hostKanjiCode == kKanjiShiftJis, false,
+                    page.hostTab ? page.hostTabInterval : 0);
   } else {
     ResetLineReader(s.reader, &s.file, page.winEof, true, page.winTab && !delimited ? page.winTabInterval : 0);
   }

@@ -101,6 +101,14 @@ struct PreviewBox {
   int row = 0;                      // a row check of the map failed: its row (1-based)
 };
 
+// Finds the source file of the subject's page (the host file for HostToWin,
+// the Windows file for WinToHost) in the driver's name-resolution-only mode,
+// quietly: its name (CP932, Windows form; ToOsPath gives the OS path), or
+// false with the preview's own box ("変換元ファイルを読み込めないため…") when
+// the name does not resolve or the file's state cannot be read. The
+// "WIN ｴﾃﾞｨﾀ(&E)" command resolves its file with this too (a WinToHost subject).
+bool ResolvePreviewSource(const MapPreviewSubject& subject, std::string* name, PreviewBox* box);
+
 // One grid row's cells while previewing; `row` counts from 0.
 struct PreviewCell {
   int row = 0;

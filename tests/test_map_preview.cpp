@@ -298,6 +298,44 @@ TEST_F(MapPreviewTest, DelimitedWindowsLines) {
   EXPECT_EQ(Data(p, 1), "2");
 }
 
+TEST_F(MapPreviewTest, HostLinesOfAPcStyleHost) {
+  UseTables("windows.cct");
+  WriteFile(host + "/IN.TXT", "AB,CD  \nEF\n\x1AGH\n");
+  MapPreviewSubject s = HostSubject("A:IN.TXT");
+  s.pcStyleHost = true;
+  s.page = DefaultConversionPage(kPageHostToWin, '3');
+  s.page.hostEof = true;
+  s.page.winType = kPageData;
+  s.page.hostKind = kPageData;
+  s.page.hostFile = "A:IN.TXT";
+  ASSERT_EQ(RecordControlOf(s), PreviewRecordControl::InputForm);
+  const MapGridRows rows = Rows({Row(kRowAnk, "5"), Row(kRowAnk, "5")});
+  {
+    // Whole lines: trailing blanks dropped as the conversion drops them.
+    MapPreview p;
+    PreviewBox box;
+    ASSERT_TRUE(p.Start(s, rows, kPreviewPrint, &box)) << U8(box.text);
+    EXPECT_EQ(Heading(p), "変換前のﾃﾞｰﾀ  ( 1 ﾚｺｰﾄﾞ )");
+    EXPECT_EQ(Data(p, 0), "41 42 2C 43 44");
+    EXPECT_EQ(Data(p, 1), "");
+  }
+  s.page.hostFormat = 1;  // comma
+  EXPECT_EQ(PresetRecordControl(s), kPreviewComma);
+  MapPreview p;
+  PreviewBox box;
+  ASSERT_TRUE(p.Start(s, rows, kPreviewComma, &box)) << U8(box.text);
+  EXPECT_EQ(Data(p, 0), "41 42");
+  EXPECT_EQ(Data(p, 1), "43 44 20 20");
+  p.Key('0');
+  EXPECT_EQ(Data(p, 1), "CD");
+  EXPECT_FALSE(p.Key('2').beep);
+  EXPECT_EQ(Data(p, 0), "EF");
+  // The 0x1A ends the data of a Shift-JIS host.
+  EXPECT_TRUE(p.Key('2').beep);
+  EXPECT_EQ(Status(p), "※ データの終わりです");
+  EXPECT_EQ(Heading(p), "変換後のﾃﾞｰﾀ  ( 2 ﾚｺｰﾄﾞ )");
+}
+
 TEST_F(MapPreviewTest, RandomWindowsRecordsStopAtTheEofMark) {
   WriteFile(work + "/in.dat", std::string("ABCD") + "EF\x1AZ");
   MapPreviewSubject s = WinSubject("in.dat");
