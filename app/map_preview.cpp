@@ -56,6 +56,10 @@ PreviewBox Box(Msg message, Msg caption, unsigned style) {
   return box;
 }
 
+// A row an item is shown on: one with a data format whose item is not one
+// that only steers (BY).
+bool ShowsAnItem(const MapGridRow& row) { return IsFormatRow(row.kind) && row.kind != kRowBy; }
+
 uint8_t DelimiterOf(int form) { return form == kPreviewTab ? '\t' : form == kPreviewSpace ? ' ' : ','; }
 
 }  // namespace
@@ -111,6 +115,7 @@ struct MapPreview::State {
   };
   std::vector<Step> steps;
   size_t stepCount = 0;  // steps used by the record shown (the vectors are kept)
+  size_t placeable = 0;  // rows an item can be shown on
 };
 
 bool ResolvePreviewSource(const MapPreviewSubject& subject, std::string* name, PreviewBox* box) {
@@ -214,6 +219,7 @@ bool MapPreview::Start(const MapPreviewSubject& subject, const MapGridRows& rows
   }
   s.settings.randomFile = subject.random;
   s.rows = rows;
+  for (const MapGridRow& row : rows) s.placeable += ShowsAnItem(row) ? 1 : 0;
   state_ = std::move(state);
 
   // 3. The first record.
@@ -367,6 +373,8 @@ void MapPreview::Show() {
   s.run.observerContext = &s;
   s.run.observer = [](void* context, const MapRunState&, const MapItemStep& step) {
     State& st = *static_cast<State*>(context);
+    // Only what can be shown is kept: items of their own, as many as there are rows for them.
+    if (IsMapSteeringItem(st.subject.direction, step.opcode) || st.stepCount >= st.placeable) return;
     if (st.stepCount == st.steps.size()) st.steps.emplace_back();
     State::Step& kept = st.steps[st.stepCount++];
     kept.opcode = step.opcode;
@@ -395,9 +403,8 @@ void MapPreview::Show() {
   int last = -1;
   for (size_t i = 0; i < s.stepCount; ++i) {
     const State::Step& step = s.steps[i];
-    if (IsMapSteeringItem(s.subject.direction, step.opcode)) continue;
     int row = last + 1;
-    while (row < rowCount && !(IsFormatRow(s.rows[row].kind) && s.rows[row].kind != kRowBy)) ++row;
+    while (row < rowCount && !ShowsAnItem(s.rows[row])) ++row;
     if (row >= rowCount) break;
     PreviewCell cell;
     cell.row = row;
@@ -440,7 +447,8 @@ PreviewKeyResult MapPreview::Key(char key) {
           Show();
           return result;
         case ReadResult::End:
-          if (!next) break;  // cannot be: the record before was read once
+          // A record that cannot be read (the file changed under the
+          // preview) ends the move as the end of the data does.
           status_ = MsgText(Msg::PreviewAtEnd);
           result.beep = true;
           ReadRecord(record_);  // the shown record stays the one in the input

@@ -177,6 +177,8 @@ TEST_F(MapPreviewTest, StartFailuresGiveThePreviewsOwnMessageOnly) {
   WriteFile(host + "/EMPTY.DAT", "");
   WriteFile(host + "/IN.DAT", "\xC1");
   RunShell("mkdir -p '" + host + "/DIR'");
+  const std::string unreadable =
+      "変換元ファイルを読み込めないためデータを表示できません．\nいったんマップ設定を終了し、ホストファイル名を確認してください．";
   struct Case {
     std::string operand;
     int control;
@@ -184,18 +186,10 @@ TEST_F(MapPreviewTest, StartFailuresGiveThePreviewsOwnMessageOnly) {
     std::string text, caption;
     bool focus;
   } cases[] = {
-      {"A:MISSING.DAT", 80, Rows({Row(kRowAnk)}),
-       "変換元ファイルを読み込めないためデータを表示できません．\nいったんマップ設定を終了し、ホストファイル名を確認してください．",
-       "変換プレビュー", false},
-      {"A:NONE*.DAT", 80, Rows({Row(kRowAnk)}),
-       "変換元ファイルを読み込めないためデータを表示できません．\nいったんマップ設定を終了し、ホストファイル名を確認してください．",
-       "変換プレビュー", false},
-      {"1:IN.DAT", 80, Rows({Row(kRowAnk)}),
-       "変換元ファイルを読み込めないためデータを表示できません．\nいったんマップ設定を終了し、ホストファイル名を確認してください．",
-       "変換プレビュー", false},
-      {"A:DIR", 80, Rows({Row(kRowAnk)}),
-       "変換元ファイルを読み込めないためデータを表示できません．\nいったんマップ設定を終了し、ホストファイル名を確認してください．",
-       "変換プレビュー", false},
+      {"A:MISSING.DAT", 80, Rows({Row(kRowAnk)}), unreadable, "変換プレビュー", false},
+      {"A:NONE*.DAT", 80, Rows({Row(kRowAnk)}), unreadable, "変換プレビュー", false},
+      {"1:IN.DAT", 80, Rows({Row(kRowAnk)}), unreadable, "変換プレビュー", false},
+      {"A:DIR", 80, Rows({Row(kRowAnk)}), unreadable, "変換プレビュー", false},
       {"A:EMPTY.DAT", 80, Rows({Row(kRowAnk)}), "変換元ファイルが空のためデータを表示できません．\n", "変換プレビュー",
        false},
       {"A:IN.DAT", 0, Rows({Row(kRowAnk)}), "１～３２７６７の範囲で指定してください．", "入力レコード長", true},
@@ -369,9 +363,9 @@ TEST(SizeTextTest, EvaluatesAsTheConversionDoes) {
   EXPECT_EQ(EvaluateSizeText("$ x", 80), kMapRecordSize);
 }
 
-// The observer sees every item, the steering ones included, with its
+// The observer of a run sees every item, the steering ones included, with its
 // positions before it and its bytes.
-TEST(MapItemObserverTest, SeesEachItem) {
+TEST_F(MapPreviewTest, TheRunsObserverSeesEachItem) {
   MapProgram program = CompileMap("Ank\t3\t,\t^2\tAnk\t2", 0, HostToWin);
   ASSERT_EQ(program.error, 0);
   auto input = std::make_unique<InputRecord>();
