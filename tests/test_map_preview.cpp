@@ -130,6 +130,12 @@ TEST_F(MapPreviewTest, RowsWithoutADataFormatArePassedOver) {
   EXPECT_EQ(Cell(p, 2)->input, "10");  // the position row moved the input
   EXPECT_EQ(Data(p, 2), "D2 D3 D4");
   EXPECT_EQ(Data(p, 3), "D5 D6");
+  // A BY row's item only steers: the row is passed over as well.
+  ASSERT_TRUE(p.Start(HostSubject(), Rows({Row(kRowAnk, "2"), Row(kRowBy, "3"), Row(kRowAnk, "3")}), 15, &box))
+      << U8(box.text);
+  EXPECT_EQ(Data(p, 0), "C1 C2");
+  EXPECT_EQ(Cell(p, 1), nullptr);
+  EXPECT_EQ(Data(p, 2), "C3 C4 C5");
 }
 
 TEST_F(MapPreviewTest, LongFieldsAreCutInBothViews) {
@@ -248,6 +254,27 @@ TEST_F(MapPreviewTest, TheSourceFileIsNeverWritten) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(after.st_size, before.st_size);
+}
+
+TEST_F(MapPreviewTest, TheUnconvertedKanjiLogIsLeftAlone) {
+  const std::string record = "\x7F\xFE\x7F\xFE";  // host kanji without a Windows counterpart
+  WriteFile(host + "/IN.DAT", record);
+  ClearUnconvertedKanjiLog(kLogHostToWin);
+  // The conversion's own run records them...
+  MapProgram program = CompileMap("Kanji\t4", 0, HostToWin);
+  ASSERT_EQ(program.error, 0);
+  LoadInputRecord(reinterpret_cast<const uint8_t*>(record.data()), 4);
+  ResetOutputRecord(100, 0x20);
+  RunMapRecord(program);
+  ASSERT_GT(UnconvertedLogs[kLogHostToWin].entryCount, 0);
+  ClearUnconvertedKanjiLog(kLogHostToWin);
+  // ...the preview's does not.
+  MapPreview p;
+  PreviewBox box;
+  ASSERT_TRUE(p.Start(HostSubject(), Rows({Row(kRowKanji, "4")}), 4, &box)) << U8(box.text);
+  p.Key('0');
+  EXPECT_FALSE(Data(p, 0).empty());
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entryCount, 0);
 }
 
 TEST_F(MapPreviewTest, WindowsLines) {
