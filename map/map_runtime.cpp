@@ -507,6 +507,7 @@ void RunMapRecord(MapRunState& run, const MapProgram& program) {
     int op = Step(run);
     if (op == kOpEnd || run.codePosition == 0) break;
   }
+  gRunningState = &MapRun;  // a screen's state may go away after its record
 }
 
 void LoadInputRecord(const uint8_t* data, uint32_t n) { LoadInputRecord(data, n, n); }
