@@ -642,13 +642,8 @@ ResultDisplay ResultDisplayOf(const ConversionPage& page, bool hostShiftJis) {
     if (type == kPageRand) {
       // The Windows record length as the conversion evaluates it ('$' is
       // the host record length).
-      std::string text = SizeText(page);
-      uint8_t form[256];
-      size_t cursor = 0;
-      int length = CompileExpression(text.c_str(), &cursor, form, sizeof form);
-      long value = length > 0 && cursor == text.size()
-                       ? EvaluateExpression(form, 0, static_cast<unsigned>(Clamp(page.hostSize, 0, kHostSizeMax)))
-                       : -1;
+      long value = EvaluateExpressionText(SizeText(page), 0,
+                                          static_cast<unsigned>(Clamp(page.hostSize, 0, kHostSizeMax)));
       shown.recordLength = value > 0 ? static_cast<int>(value) : 0;
     }
     return shown;

@@ -285,6 +285,14 @@ long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b) {
   }
 }
 
+long EvaluateExpressionText(std::string_view text, unsigned a, unsigned b) {
+  const std::string copy(text);  // the compiler reads up to a NUL
+  uint8_t form[256];
+  size_t cursor = 0;
+  if (CompileExpression(copy.c_str(), &cursor, form, sizeof form) <= 0 || cursor != copy.size()) return -1;
+  return EvaluateExpression(form, a, b);
+}
+
 long ReadNumber(const char* text, long defaultValue) {
   uint8_t form[kReadNumberFormSize];
   size_t at = ParseCursor;

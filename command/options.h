@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zq {
 
@@ -48,6 +49,11 @@ void SetSystemVariableSource(SystemVariableFn fn);
 // is b - a). Returns 0-65535, or -1 on overflow, underflow, division by 0,
 // stack overflow (16 values), a missing operand or a form not starting with 'E'.
 long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b);
+
+// Compiles and evaluates an expression given as a whole text (a screen's
+// field): the value, or -1 when the text is not wholly one expression or
+// the evaluation fails.
+long EvaluateExpressionText(std::string_view text, unsigned a, unsigned b);
 
 // Reports "オプションに誤りがあります．" (kHxGeneral) with the text from `at`,
 // where the cursor is left. Returns -1. The one-argument form reports from

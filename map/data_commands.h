@@ -51,6 +51,10 @@ int ReadSizeExpression(const ConversionJob& job, const char* text, SizeExpressio
 // The Windows record length of a file: "." = 0, "$" = the host record
 // length; a failing expression or a result above 32768 gives 32768.
 uint32_t EvaluateSize(const SizeExpression& size, int hostRecordLength);
+// The same for the expression as a screen holds it: an empty text (blanks
+// only) is "$"; a text that is not one expression, or a result below 0 or
+// above 32768, gives 32768.
+uint32_t EvaluateSizeText(std::string_view text, int hostRecordLength);
 
 // ---- delimited input lines -----------------------------------------------------------
 

@@ -101,6 +101,15 @@ uint32_t EvaluateSize(const SizeExpression& size, int hostRecordLength) {
   return static_cast<uint32_t>(v);
 }
 
+uint32_t EvaluateSizeText(std::string_view text, int hostRecordLength) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return static_cast<uint32_t>(hostRecordLength);
+  long v = EvaluateExpressionText(text, 0, static_cast<unsigned>(hostRecordLength));
+  if (v < 0 || v > static_cast<long>(kMapRecordSize)) return kMapRecordSize;
+  return static_cast<uint32_t>(v);
+}
+
 // ---- delimited input lines ---------------------------------------------------------
 
 namespace {

@@ -278,7 +278,7 @@ void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
   run.lastItemOpcode = item.opcode;
   const MapHandlerTable& table = run.direction == WinToHost ? kWinToHostHandlers : kHostToWinHandlers;
   MapItemHandler handler = IsMapItemOpcode(item.opcode) ? table[item.opcode] : nullptr;
-  if (!MapTraceRecording) {
+  if (!MapTraceRecording && run.observer == nullptr) {
     if (handler != nullptr) handler(run, item);
     return;
   }
@@ -295,7 +295,9 @@ void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
   uint32_t from = out.fieldEnd >= 0 ? static_cast<uint32_t>(out.fieldEnd) : outPosition;
   if (out.position > from && out.position <= kMapRecordSize)
     written = std::span<const uint8_t>(out.bytes + from, out.position - from);
-  TraceItem(run, run.level, address, consumed, written);
+  if (MapTraceRecording) TraceItem(run, run.level, address, consumed, written);
+  if (run.observer != nullptr)
+    run.observer(run.observerContext, run, MapItemStep{item.opcode, address, inPosition, outPosition, consumed, written});
 }
 
 int Step(MapRunState& run) {
@@ -440,14 +442,42 @@ int CompareSelectEntry(const SelectValue& v, int type, const uint8_t* e) {
   return CompareText(value, n, literal, m);
 }
 
+namespace {
+// The state whose record runs: width expressions read its system variables.
+const MapRunState* gRunningState = &MapRun;
+}  // namespace
+
 long MapSystemVariable(int index) {
   static constexpr int kCodes[3] = {kSysVarRecNum, kSysVarReturn, kSysVarBreak};
   if (index < 0 || index > 2) return 0;
-  return SystemVariableValue(MapRun, kCodes[index]) & 0xFFFF;
+  return SystemVariableValue(*gRunningState, kCodes[index]) & 0xFFFF;
 }
 
-void RunMapRecord(const MapProgram& program) {
-  MapRunState& run = MapRun;
+bool IsMapSteeringItem(MapDirection direction, uint8_t opcode) {
+  if (direction == WinToHost) {
+    switch (opcode) {
+      case kW2hComma: case kW2hQuote: case kW2hDelimitedLineEnd: case kW2hNewLine:
+      case kW2hSetPositions: case kW2hSelectField: case kW2hSkipInput: case kW2hSkipOutput:
+      case kW2hBy: case kW2hShiftIn: case kW2hShiftOut:
+        return true;
+      default:
+        return false;
+    }
+  }
+  switch (opcode) {
+    case kH2wComma: case kH2wQuote: case kH2wDelimitedLineEnd: case kH2wNewLine:
+    case kH2wSetPositions: case kH2wSelectField: case kH2wSkipInput: case kH2wSkipOutput:
+    case kH2wBy:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RunMapRecord(const MapProgram& program) { RunMapRecord(MapRun, program); }
+
+void RunMapRecord(MapRunState& run, const MapProgram& program) {
+  gRunningState = &run;
   run.program = &program;
   run.direction = program.direction;
   run.codePosition = 0;
@@ -477,22 +507,25 @@ void RunMapRecord(const MapProgram& program) {
     int op = Step(run);
     if (op == kOpEnd || run.codePosition == 0) break;
   }
+  gRunningState = &MapRun;  // a screen's state may go away after its record
 }
 
 void LoadInputRecord(const uint8_t* data, uint32_t n) { LoadInputRecord(data, n, n); }
 
-void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size) {
+void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size) { LoadInputRecord(MapInput, data, n, size); }
+
+void LoadInputRecord(InputRecord& input, const uint8_t* data, uint32_t n, uint32_t size) {
   if (size > kMapRecordSize) size = kMapRecordSize;
   if (n > size) n = size;
-  if (n > 0) std::memcpy(MapInput.bytes, data, n);
-  if (n < size) std::memset(MapInput.bytes + n, 0, size - n);
-  MapInput.size = size;
-  MapInput.fill = size - n;
-  MapInput.begin = 0;
-  MapInput.length = size;
-  MapInput.position = 0;
-  MapInput.fieldCount = 0;
-  MapInput.field = 0;
+  if (n > 0) std::memcpy(input.bytes, data, n);
+  if (n < size) std::memset(input.bytes + n, 0, size - n);
+  input.size = size;
+  input.fill = size - n;
+  input.begin = 0;
+  input.length = size;
+  input.position = 0;
+  input.fieldCount = 0;
+  input.field = 0;
 }
 
 void SelectInputField(InputRecord& input, int field) {
@@ -508,13 +541,15 @@ void SelectInputField(InputRecord& input, int field) {
   }
 }
 
-void ResetOutputRecord(uint32_t capacity, uint8_t fill) {
+void ResetOutputRecord(uint32_t capacity, uint8_t fill) { ResetOutputRecord(MapOutput, capacity, fill); }
+
+void ResetOutputRecord(OutputRecord& output, uint32_t capacity, uint8_t fill) {
   if (capacity > kMapRecordSize) capacity = kMapRecordSize;
-  std::memset(MapOutput.bytes, fill, capacity);
-  MapOutput.capacity = capacity;
-  MapOutput.position = 0;
-  MapOutput.used = 0;
-  MapOutput.fieldEnd = -1;
+  std::memset(output.bytes, fill, capacity);
+  output.capacity = capacity;
+  output.position = 0;
+  output.used = 0;
+  output.fieldEnd = -1;
 }
 
 long EvalWidth(std::span<const uint8_t> param, unsigned dot, unsigned dollar) {

@@ -123,6 +123,18 @@ struct SelectValue {
   uint8_t text[kSelectTextMax];
 };
 
+// What one executed item did, as an observer of the run sees it.
+struct MapItemStep {
+  uint8_t opcode = 0;
+  uint32_t address = 0;          // code address of the item
+  uint32_t inputPosition = 0;    // the input position before it (in the current record or field)
+  uint32_t outputPosition = 0;   // the output position before it
+  std::span<const uint8_t> consumed;  // input bytes it read (empty when it moved to another field)
+  std::span<const uint8_t> written;   // output bytes it wrote (from a field end a delimiter item set)
+};
+struct MapRunState;
+using MapItemObserver = void (*)(void* context, const MapRunState& run, const MapItemStep& step);
+
 struct MapRunState {
   const MapProgram* program = nullptr;  // set by RunMapRecord
   MapDirection direction = HostToWin;
@@ -154,6 +166,10 @@ struct MapRunState {
   // it is used up the record ends as by {Quit RecSkip,EOF}.
   uint64_t stepLimit = 0;
   uint64_t steps = 0;            // executed in this record
+  // Watches every executed item (the map editor's preview); nullptr for a
+  // conversion, which then pays one comparison per item and nothing more.
+  MapItemObserver observer = nullptr;
+  void* observerContext = nullptr;
 };
 extern MapRunState MapRun;
 
@@ -175,6 +191,15 @@ extern const MapHandlerTable kWinToHostHandlers;
 // Runs `program` over MapInput into MapOutput (see the top of this file).
 // The program is only read; it must outlive the record.
 void RunMapRecord(const MapProgram& program);
+// The same over the records of another run state (its `input` and `output`),
+// so that a screen can run a map beside a conversion's MapRun. Width
+// expressions read the system variables of the state that runs.
+void RunMapRecord(MapRunState& run, const MapProgram& program);
+
+// Items that only steer the run (separators, quotes, line ends, positions,
+// field moves, skips, BY, and for WinToHost the kanji shift marks): they
+// move positions or write marks but convert no field of their own.
+bool IsMapSteeringItem(MapDirection direction, uint8_t opcode);
 
 // ---- helpers for the record loops and the handlers ---------------------------
 // Sets MapInput to `n` bytes (at most kMapRecordSize) as one plain record.
@@ -182,11 +207,14 @@ void LoadInputRecord(const uint8_t* data, uint32_t n);
 // Sets MapInput to a fixed-length record of `size` bytes (at most
 // kMapRecordSize) of which the first `n` are `data`, the rest 0x00.
 void LoadInputRecord(const uint8_t* data, uint32_t n, uint32_t size);
+// The same into another run state's input record.
+void LoadInputRecord(InputRecord& input, const uint8_t* data, uint32_t n, uint32_t size);
 // Makes field `field` of a delimited input line the input record (position 0).
 // A number at or past the field count selects an empty record at the line's end.
 void SelectInputField(InputRecord& input, int field);
 // Empties the output record: `capacity` bytes of room, all set to `fill`.
 void ResetOutputRecord(uint32_t capacity, uint8_t fill);
+void ResetOutputRecord(OutputRecord& output, uint32_t capacity, uint8_t fill);
 // Raises `used` to the output position.
 inline void NoteOutputEnd(OutputRecord& out) {
   if (out.position > out.used) out.used = out.position;
