@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/code_tables.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
@@ -68,6 +69,8 @@ int ChooseAnkTable(QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  dialog.setAccessibleName(dialog.windowTitle());
+  NameButtons(&dialog);
   if (RunModal(&dialog) != QDialog::Accepted) return -1;
   return group.checkedId();
 }
@@ -159,6 +162,7 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
                             2 * grid_->frameWidth() + 2);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  NameButtons(this);
 }
 
 void AnkEditorDialog::ShowTable(int index) {

@@ -30,6 +30,7 @@
 #include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "gui/ank_editor_dialog.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
@@ -56,14 +57,6 @@ QStringList VendorItems(bool host, int platform) {
           QStringLiteral("Acucorp   … AcuCOBOL (ｺﾝﾊﾟｲﾙｵﾌﾟｼｮﾝ : -Dcm)")};
 }
 
-QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
-  label->setBuddy(buddy);
-  QString name = text.section(QLatin1Char('('), 0, 0);
-  buddy->setAccessibleName(name.remove(QStringLiteral("：")).trimmed());
-  return label;
-}
-
 // The small dialog asking the name of a new KKT file; empty on Cancel.
 std::string AskNewKktName(QWidget* owner) {
   QDialog dialog(owner);
@@ -71,7 +64,7 @@ std::string AskNewKktName(QWidget* owner) {
   auto* edit = new QLineEdit;
   edit->setMaxLength(260);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(BuddyLabel(QStringLiteral("新しく作成する漢字対応表のﾌｧｲﾙ名を入力してください (&N)："), edit));
+  layout->addWidget(NamedLabel(QStringLiteral("新しく作成する漢字対応表のﾌｧｲﾙ名を入力してください (&N)："), edit));
   layout->addWidget(edit);
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -82,6 +75,8 @@ std::string AskNewKktName(QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  dialog.setAccessibleName(dialog.windowTitle());
+  NameButtons(&dialog);
   if (RunModal(&dialog) != QDialog::Accepted) return {};
   std::string name;
   if (!ToCp932Strict(edit->text(), &name) || !AcceptableNewKktName(name)) {
@@ -175,9 +170,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(BuddyLabel(QStringLiteral("ｺｰﾄﾞ変換表ﾌｧｲﾙ名："), fileName_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ｺｰﾄﾞ変換表ﾌｧｲﾙ名："), fileName_), row, 0);
   grid->addWidget(fileName_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ(&C)："), comment_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ(&C)："), comment_), row, 0);
   grid->addWidget(comment_, row++, 1, 1, 2);
   auto* methodGroup = new QGroupBox(QStringLiteral("漢字変換方式(&K)"));
   auto* methodLayout = new QHBoxLayout(methodGroup);
@@ -194,13 +189,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   kktLayout->addWidget(kktEdit_, 1, 1);
   kktLayout->setColumnStretch(0, 1);
   grid->addWidget(kktGroup_, row++, 0, 1, 3);
-  grid->addWidget(BuddyLabel(QStringLiteral("ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ(&H)："), hostVendor_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ(&H)："), hostVendor_), row, 0);
   grid->addWidget(hostVendor_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("Windows COBOLﾍﾞﾝﾀﾞ(&W)："), winVendor_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("Windows COBOLﾍﾞﾝﾀﾞ(&W)："), winVendor_), row, 0);
   grid->addWidget(winVendor_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("ﾎｽﾄｴﾝﾃﾞｨｱﾝ(&N)："), byteOrder_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ﾎｽﾄｴﾝﾃﾞｨｱﾝ(&N)："), byteOrder_), row, 0);
   grid->addWidget(byteOrder_, row++, 1);
-  grid->addWidget(BuddyLabel(QStringLiteral("ANKｺｰﾄﾞ(&A)："), ank_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ANKｺｰﾄﾞ(&A)："), ank_), row, 0);
   grid->addWidget(ank_, row, 1);
   grid->addWidget(mapAnalysis_, row++, 2);
   auto* buttons = new QDialogButtonBox;
@@ -213,6 +208,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   grid->addWidget(buttons, row++, 0, 1, 3);
   grid->setColumnStretch(1, 1);
+  NameButtons(this);
   resize(640, sizeHint().height());
 }
 
@@ -365,6 +361,8 @@ void SettingsDialog::OnDetail() {
     connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     layout->addWidget(buttons);
+    ask.setAccessibleName(ask.windowTitle());
+    NameButtons(&ask);
     if (RunModal(&ask) != QDialog::Accepted) return;
     newEuc = euc->isChecked();
   }

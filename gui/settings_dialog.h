@@ -51,6 +51,7 @@ class SettingsDialog : public QDialog {
   QPushButton* SaveButton() const { return save_; }
   QPushButton* DetailButton() const { return detail_; }
   QPushButton* KktEditorButton() const { return kktEdit_; }
+  QPushButton* AnkEditorButton() const { return ankEdit_; }
 
   void reject() override;  // Cancel: restore and apply
 

@@ -46,6 +46,27 @@ QByteArray ReadAll(const QString& path) {
 
 std::string MethodInForce() { return std::string(CodeValues.method.name, 8); }
 
+// The child button of `dialog` whose text is `text`.
+QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+void CheckRadio(QWidget* dialog, const QString& text) {
+  for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
+    if (r->text() == text) r->setChecked(true);
+}
+
+// Writes the kanji table editor stand-in of the install folder: a script
+// that records its arguments in `mark`.
+bool WriteEditor(const QString& program, const QString& mark) {
+  QFile f(program);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  f.write(("#!/bin/sh\nprintf '%s|' \"$@\" > '" + mark.toStdString() + "'\n").c_str());
+  return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 }  // namespace
 
 class TestSettingsDialogs : public QObject {
@@ -259,16 +280,225 @@ class TestSettingsDialogs : public QObject {
     QCOMPARE(testhook::Shown().back().text, UiText(Msg::KktEditorFailed));
     // An executable editor gets the KKT path as its one argument, no shell between.
     const QString mark = Work(QStringLiteral("editor-args"));
-    {
-      QFile f(program);
-      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      f.write(("#!/bin/sh\nprintf '%s|' \"$@\" > '" + mark.toStdString() + "'\n").c_str());
-      f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    QVERIFY(WriteEditor(program, mark));
     QVERIFY(StartKanjiTableEditor(nullptr, "A B;x.kkt"));
     QVERIFY(zqtest::WaitFor([&] { return !ReadAll(mark).isEmpty(); }, 10000));
     QCOMPARE(ReadAll(mark), (home_->Home() + QStringLiteral("/A B;x.kkt|")).toUtf8());
     QFile::remove(program);
+  }
+
+  // "（新規作成）" in the KKT list asks the name; the row joins the list only
+  // once the editor has started with that file.
+  void NewKktNameJoinsTheListOnlyOnceTheEditorStarted() {
+    const QString program = home_->Home() + QStringLiteral("/glyphtab");
+    const QString mark = Work(QStringLiteral("new-kkt-args"));
+    QFile::remove(program);
+    QFile::remove(mark);
+    SettingsDialog dialog;
+    QListWidget* kkt = dialog.KktList();
+    const int rows = kkt->count();
+    QCOMPARE(kkt->item(rows - 1)->text(), UiText(Msg::NewListItem));
+    bool okFollowsText = false;
+    auto typeName = [&](const QString& name, bool warned) {
+      testhook::PrepareDialogs([&okFollowsText, name](QDialog* d) {
+        QPushButton* ok = ButtonOf(d, QStringLiteral("OK"));
+        QLineEdit* edit = d->findChild<QLineEdit*>();
+        okFollowsText = ok != nullptr && edit != nullptr && !ok->isEnabled();
+        if (!okFollowsText) return;
+        QTest::keyClicks(edit, name);
+        okFollowsText = ok->isEnabled();
+      });
+      testhook::PushAnswer(kIdOk);             // the name dialog
+      if (warned) testhook::PushAnswer(kIdOk);  // the warning that follows
+      kkt->setCurrentRow(kkt->count() - 1);
+      dialog.KktEditorButton()->click();
+    };
+    // No editor program: its warning, and no row.
+    typeName(QStringLiteral("NEWTAB"), true);
+    QVERIFY(okFollowsText);
+    QCOMPARE(testhook::Shown().back().text, UiText(Msg::KktEditorMissing));
+    QCOMPARE(kkt->count(), rows);
+    // A name leaving the install folder is refused before anything starts.
+    QVERIFY(WriteEditor(program, mark));
+    typeName(QStringLiteral("../NEWTAB"), true);
+    QCOMPARE(testhook::Shown().back().text, UiText(Msg::BadNameCharacters));
+    QCOMPARE(kkt->count(), rows);
+    // Started: the row (40 blanks and the name) stands before "（新規作成）", selected.
+    testhook::ClearShown();
+    typeName(QStringLiteral("NEWTAB"), false);
+    testhook::PrepareDialogs(nullptr);
+    QCOMPARE(testhook::Shown().size(), size_t(1));  // the name dialog, no box
+    QCOMPARE(testhook::Shown()[0].caption, QStringLiteral("漢字対応表の新規作成"));
+    QCOMPARE(testhook::Pending(), 0);
+    QCOMPARE(kkt->count(), rows + 1);
+    QCOMPARE(kkt->currentRow(), rows - 1);
+    QCOMPARE(kkt->currentItem()->text(), QString(40, QLatin1Char(' ')) + QStringLiteral("NEWTAB.kkt"));
+    QVERIFY(zqtest::WaitFor([&] { return !ReadAll(mark).isEmpty(); }, 10000));
+    QCOMPARE(ReadAll(mark), (home_->Home() + QStringLiteral("/NEWTAB.kkt|")).toUtf8());
+    QFile::remove(program);
+    dialog.reject();
+  }
+
+  // The editor from 変換設定: chosen at user table B, 次表 twice, 逆変換表,
+  // bytes typed in three tables; OK and a save put them into the right
+  // records of the file, every other byte of the tables as delivered.
+  void AnkEditorOkLandsInTheRecordsTheSaveWrites() {
+    QStringList titles;
+    bool typed = false;
+    testhook::PrepareDialogs([&](QDialog* d) {
+      auto* editor = qobject_cast<AnkEditorDialog*>(d);
+      if (editor == nullptr) {
+        CheckRadio(d, QStringLiteral("ユーザー用 Ｂ (&B)"));
+        return;
+      }
+      QTableWidget* grid = editor->Grid();
+      titles << editor->windowTitle();
+      grid->setCurrentCell(1, 4);  // User-B, input 0x41
+      QTest::keyClicks(grid, QStringLiteral("9a"));
+      for (const char* button : {"次表(&N)", "次表(&N)", "前表(&B)", "次表(&N)"}) {
+        ButtonOf(editor, QString::fromUtf8(button))->click();
+        titles << editor->windowTitle();
+      }
+      grid->setCurrentCell(0, 2);  // Ascii-Es, input 0x20
+      QTest::keyClicks(grid, QStringLiteral("7F"));
+      ButtonOf(editor, QStringLiteral("逆変換表(&F)"))->click();
+      titles << editor->windowTitle();
+      grid->setCurrentCell(15, 12);  // Es-Ascii, input 0xCF
+      QTest::keyClicks(grid, QStringLiteral("5a"));
+      typed = true;
+      ButtonOf(editor, QStringLiteral("OK"))->click();
+    });
+    SettingsDialog dialog;
+    testhook::PushAnswer(kIdOk);  // the chooser
+    testhook::PushAnswer(kIdOk);  // the editor
+    dialog.AnkEditorButton()->click();
+    testhook::PrepareDialogs(nullptr);
+    QVERIFY(typed);
+    const QString head = QStringLiteral("ＡＮＫ変換表編集      ");
+    QCOMPARE(titles, QStringList({head + QStringLiteral("ユーザー用（Ｂ）"),
+                                  head + QStringLiteral("ＪＩＳ－８ → ＥＢＣＤＩＣ（カタカナ）"),
+                                  head + QStringLiteral("ＡＳＣＩＩ → ＥＢＣＤＩＣ（英小文字）"),
+                                  head + QStringLiteral("ＪＩＳ－８ → ＥＢＣＤＩＣ（カタカナ）"),
+                                  head + QStringLiteral("ＡＳＣＩＩ → ＥＢＣＤＩＣ（英小文字）"),
+                                  head + QStringLiteral("ＥＢＣＤＩＣ（英小文字） → ＡＳＣＩＩ")}));
+    const QString path = home_->Home() + QStringLiteral("/ank.cct");
+    testhook::PushFile(path);
+    dialog.SaveButton()->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // Records by offset: Ascii-Es at 2688, Es-Ascii at 3008, User-B at 3648.
+    QByteArray expected = ReadAll(home_->Home() + QStringLiteral("/host.cct"));
+    QCOMPARE(expected.size(), int(kCodeTablesSize));
+    expected[3648 + 0x41] = char(0x9A);
+    expected[2688 + 0x20] = char(0x7F);
+    expected[3008 + 0xCF] = char(0x5A);
+    QCOMPARE(ReadAll(path).mid(2048, 2560), expected.mid(2048, 2560));
+  }
+
+  void AnkEditorCancelCopiesNothing() {
+    const CodeTables before = CurrentCodeTables;
+    testhook::PrepareDialogs([](QDialog* d) {
+      if (auto* editor = qobject_cast<AnkEditorDialog*>(d)) {
+        editor->Grid()->setCurrentCell(1, 4);
+        QTest::keyClicks(editor->Grid(), QStringLiteral("9a"));
+        ButtonOf(editor, QStringLiteral("キャンセル"))->click();
+      }
+    });
+    SettingsDialog dialog;
+    testhook::PushAnswer(kIdOk);
+    testhook::PushAnswer(kIdCancel);
+    dialog.AnkEditorButton()->click();
+    testhook::PrepareDialogs(nullptr);
+    QCOMPARE(std::memcmp(before.ankTables, CurrentCodeTables.ankTables, sizeof before.ankTables), 0);
+    dialog.reject();
+  }
+
+  // On the Unix platform an unused record first asks which code to create.
+  void NewMethodOnUnixAsksEucOrShiftJis() {
+    QVERIFY(RunQuietLine("cload\tunix.cct"));
+    for (const bool euc : {true, false}) {
+      SettingsDialog dialog;
+      QListWidget* methods = dialog.MethodList();
+      const int defined = methods->count() - 1;
+      methods->setCurrentRow(defined);  // "（新規作成）"
+      QStringList titles;
+      int fields = 0;
+      testhook::PrepareDialogs([&](QDialog* d) {
+        titles << d->windowTitle();
+        if (auto* m = qobject_cast<KanjiMethodDialog*>(d)) {
+          fields = int(m->findChildren<QLineEdit*>().size());
+          m->NameEdit()->setText(euc ? QStringLiteral("neweuc") : QStringLiteral("newsj"));
+          m->OkButton()->click();
+        } else {
+          CheckRadio(d, euc ? QStringLiteral("EUC (&E)") : QStringLiteral("ｼﾌﾄJIS (&J)"));
+        }
+      });
+      testhook::PushAnswer(kIdOk);
+      testhook::PushAnswer(kIdOk);
+      dialog.DetailButton()->click();
+      testhook::PrepareDialogs(nullptr);
+      QCOMPARE(titles, QStringList({QStringLiteral("漢字変換方式の新規作成"),
+                                    QStringLiteral("漢字変換方式設定 （新規）")}));
+      QCOMPARE(fields, euc ? 6 : 4);  // the EUC dialog has the two "=の代替" fields
+      const KanjiMethod& made = CurrentCodeTables.kanjiMethodList[defined];
+      QCOMPARE(int(made.state), int('D'));
+      QCOMPARE(int(made.hostKanjiCode), int(euc ? kKanjiEuc : kKanjiShiftJis));
+      QVERIFY(methods->item(defined)->text().startsWith(euc ? QStringLiteral("NEWEUC")
+                                                            : QStringLiteral("NEWSJ")));
+      dialog.reject();
+      QCOMPARE(int(CurrentCodeTables.kanjiMethodList[defined].state), int('U'));
+    }
+  }
+
+  // 参照 copies every setting of another method, its name included.
+  void ReferenceCopiesAnotherMethod() {
+    SettingsDialog settings;
+    KanjiMethodDialog dialog(0, kMethodDialogMainframe, &settings);
+    QComboBox* reference = dialog.ReferenceList();
+    QCOMPARE(reference->count(), DefinedMethodCount(CurrentCodeTables) + 1);
+    const KanjiMethod source = CurrentCodeTables.kanjiMethodList[3];
+    reference->setCurrentIndex(4);
+    emit reference->activated(4);
+    QCOMPARE(dialog.NameEdit()->text(), FromCp932(std::string(source.name, 8)).trimmed());
+    testhook::PushAnswer(kIdOk);
+    dialog.OkButton()->click();
+    QCOMPARE(testhook::Shown().back().text, UiText(Msg::MethodNameDuplicate));
+    dialog.NameEdit()->setText(QStringLiteral("COPY"));
+    dialog.OkButton()->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const KanjiMethod& copy = CurrentCodeTables.kanjiMethodList[0];
+    QCOMPARE(std::memcmp(copy.comment, source.comment, sizeof copy.comment), 0);
+    QCOMPARE(std::memcmp(&copy.state, &source.state, 67 - 48), 0);  // the fields after the comment
+    settings.reject();
+  }
+
+  // The 128-byte record the dialog writes, as the saved file holds it.
+  void SavedMethodRecordHasItsLayout() {
+    SettingsDialog settings;
+    {
+      KanjiMethodDialog dialog(1, kMethodDialogMainframe, &settings);
+      dialog.NameEdit()->setText(QStringLiteral("rec"));
+      dialog.CommentEdit()->setText(QStringLiteral(" A COMMENT "));
+      dialog.KiEdit()->setText(QStringLiteral("0E0"));
+      dialog.WinSubstituteEdit()->setText(QStringLiteral("＊"));
+      dialog.HostSubstituteEdit()->setText(QStringLiteral("  "));
+      dialog.OkButton()->click();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    settings.MethodList()->setCurrentRow(1);
+    const QString path = home_->Home() + QStringLiteral("/rec.cct");
+    testhook::PushFile(path);
+    settings.SaveButton()->click();
+    QCOMPARE(settings.result(), int(QDialog::Accepted));
+    // "kanji" made it the method in force: record 0 at offset 128.
+    const QByteArray r = ReadAll(path).mid(128, 128);
+    QCOMPARE(r.size(), 128);
+    QCOMPARE(r.mid(0, 8), QByteArray("REC     "));
+    QCOMPARE(r.mid(8, 40), QByteArray("A COMMENT").leftJustified(40, ' '));
+    QCOMPARE(r[48], 'D');
+    QCOMPARE(QByteArray(r.mid(52, 4)), QByteArray("\x96\x81  ", 4));  // second byte first
+    QCOMPARE(QByteArray(r.mid(56, 4)), QByteArray("\x01\x0E\x00\x00", 4));
+    QCOMPARE(r.mid(67), QByteArray(61, '\0'));
+    QCOMPARE(MethodInForce(), std::string("REC     "));
   }
 
   void AnkEditorTypesBytesAndMovesBetweenTables() {
@@ -317,8 +547,70 @@ class TestSettingsDialogs : public QObject {
     QCOMPARE(lines.value(1).trimmed(), QByteArray("h3"));
     QCOMPARE(lines.value(4).trimmed(), QByteArray("?:WINDOWS.CCT"));
     QCOMPARE(lines.value(2).trimmed(), QByteArray("host.cct"));
-    QFile::remove(sys);
-    QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("ZQ_BINARY_DIR")) + QStringLiteral("/zq.sys"), sys));
+    QFile f(sys);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(before), before.size());
+  }
+
+  // A system file that cannot be read fills the list with its message; a
+  // broken code table file is left out of the list.
+  void HostSelectionBrokenFilesSayWhy() {
+    const QString sys = home_->Home() + QStringLiteral("/zq.sys");
+    const QString broken = home_->Home() + QStringLiteral("/broken.cct");
+    const QString shortFile = home_->Home() + QStringLiteral("/short.cct");
+    const QByteArray before = ReadAll(sys);
+    {
+      QFile f(broken);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(int(kCodeTablesSize), 'x'));
+      QFile g(shortFile);
+      QVERIFY(g.open(QIODevice::WriteOnly));
+      g.write("CCT4");
+    }
+    {
+      HostSelectionDialog dialog;
+      QStringList names;
+      for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+        names << dialog.List()->topLevelItem(i)->text(1);
+      QVERIFY(names.contains(QStringLiteral("host.cct")));
+      QVERIFY(!names.contains(QStringLiteral("broken.cct")));
+      QVERIFY(!names.contains(QStringLiteral("short.cct")));
+      QCOMPARE(testhook::Shown().size(), size_t(0));
+    }
+    QVERIFY(QFile::remove(sys));
+    {
+      HostSelectionDialog dialog;
+      QCOMPARE(dialog.List()->topLevelItemCount(), 1);
+      QCOMPARE(dialog.List()->topLevelItem(0)->text(0), UiText(Msg::SystemFileReadFailed));
+      dialog.PlatformButton(1)->click();
+      QCOMPARE(dialog.List()->topLevelItem(0)->text(0), UiText(Msg::SystemFileReadFailed));
+      dialog.OkButton()->click();  // nothing to load
+      QVERIFY(dialog.result() != QDialog::Accepted);
+      QCOMPARE(testhook::Shown().size(), size_t(0));
+    }
+    // Gone between opening and OK: the file loads, the warning says why the default stays.
+    {
+      QFile f(sys);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(before);
+    }
+    {
+      HostSelectionDialog dialog;
+      dialog.PlatformButton(1)->click();
+      dialog.KeepCheck()->setChecked(true);
+      QVERIFY(QFile::remove(sys));
+      testhook::PushAnswer(kIdOk);
+      dialog.OkButton()->click();
+      QCOMPARE(testhook::Shown().back().text, UiText(Msg::SystemFileOpenFailed));
+      QCOMPARE(testhook::Shown().back().caption, UiText(Msg::CaptionHostSelection));
+      QVERIFY(dialog.result() != QDialog::Accepted);
+      QCOMPARE(Process.currentCodeTableName, std::string("unix.cct"));
+    }
+    QFile f(sys);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    QFile::remove(broken);
+    QFile::remove(shortFile);
   }
 
   void HostSelectionWithModifiedTablesAnsweredNoChangesNothing() {

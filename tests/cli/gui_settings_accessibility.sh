@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The settings dialogs on the accessibility bus, opened by keyboard alone as
+# a user would (Ctrl+H, Alt+T A, then each dialog's mnemonics): under a
+# private Xvfb and D-Bus session, each dialog's tree is read through AT-SPI
+# with python3-pyatspi and must name its controls as a user reads them
+# (labels without the mnemonic, buttons by their text without "...").
+# Skipped where xvfb-run, xdotool, dbus-run-session, at-spi2-core or
+# python3-pyatspi is missing (scripts/install-deps.sh installs them).
+source "$(dirname "$0")/zq_env.bash" "$1"
+
+python=/usr/bin/python3
+missing=""
+command -v xvfb-run >/dev/null || missing+=" xvfb"
+command -v xdotool >/dev/null || missing+=" xdotool"
+command -v dbus-run-session >/dev/null || missing+=" dbus-run-session"
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=" at-spi2-core"
+{ [ -x "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null; } || missing+=" python3-pyatspi"
+[ -x "$bin/zq-gui" ] || missing+=" zq-gui"
+if [ -n "$missing" ]; then
+  echo "skipped: missing$missing"
+  finish
+  exit
+fi
+
+printf '200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t/NoTitle/\tGetText\t%%1\tout.txt\t/NoQuery\n' >a11y.zq5
+
+cat >"$work/dump.py" <<'PY'
+# Waits (bounded) for a dialog or frame named argv[2] on the accessibility bus,
+# then prints its tree as "depth<TAB>role<TAB>name" lines.
+import sys, time
+import pyatspi
+
+def walk(acc, depth, out):
+    try:
+        out.append((depth, acc.getRoleName(), acc.name or ""))
+        count = acc.childCount
+    except Exception:
+        return
+    if depth > 30:
+        return
+    for i in range(count):
+        try:
+            child = acc.getChildAtIndex(i)
+        except Exception:
+            continue
+        if child is not None:
+            walk(child, depth + 1, out)
+
+def find(acc, name, depth=0):
+    try:
+        if acc.getRoleName() in ("dialog", "frame") and acc.name == name:
+            return acc
+        count = acc.childCount if depth < 3 else 0
+    except Exception:
+        return None
+    for i in range(count):
+        try:
+            hit = find(acc.getChildAtIndex(i), name, depth + 1)
+        except Exception:
+            hit = None
+        if hit is not None:
+            return hit
+    return None
+
+deadline = time.time() + float(sys.argv[1])
+while time.time() < deadline:
+    hit = find(pyatspi.Registry.getDesktop(0), sys.argv[2])
+    if hit is not None:
+        out = []
+        walk(hit, 0, out)
+        if any(r == "push button" for _, r, n in out):
+            for d, r, n in out:
+                print("%d\t%s\t%s" % (d, r, n))
+            sys.exit(0)
+    time.sleep(0.3)
+sys.exit(1)
+PY
+
+# Each dialog is opened by keys, dumped to $work/<n>.txt, and closed by keys.
+cat >"$work/inner.sh" <<SH
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=0
+"$bin/zq-gui" a11y.zq5 </dev/null >"$work/gui.out" 2>&1 &
+gui=\$!
+dump() { "$python" "$work/dump.py" 30 "\$2" >"$work/\$1.txt" 2>>"$work/dump.err" || echo "\$1" >>"$work/undumped"; }
+key() { xdotool key --delay 120 "\$@"; sleep 0.4; }
+wid=\$(xdotool search --sync --onlyvisible --name 'a11y.zq5' | head -1)
+xdotool windowfocus --sync "\$wid" 2>/dev/null
+key ctrl+h
+dump host "ホスト選択"
+key Escape
+key alt+t a
+dump settings "変換設定 （汎用機･ｵﾌｺﾝ用）"
+key alt+d
+dump method "漢字変換方式設定 (汎用機･ｵﾌｺﾝ)"
+key Escape
+key alt+e
+dump chooser "ＡＮＫ変換表選択"
+key Return
+dump editor "ＡＮＫ変換表編集      ＥＢＣＤＩＣ（カタカナ） → ＪＩＳ－８"
+key Escape Escape
+kill \$gui 2>/dev/null
+wait \$gui 2>/dev/null
+exit 0
+SH
+timeout 150 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
+[ -n "${ZQ_A11Y_KEEP:-}" ] && cp "$work"/*.txt "$ZQ_A11Y_KEEP"/ 2>/dev/null
+if [ -s "$work/undumped" ]; then
+  fail "no accessible tree of: $(tr '\n' ' ' <"$work/undumped"); $(tail -5 "$work/dump.err" "$work/gui.out" 2>/dev/null)"
+  finish
+fi
+
+# has TREE ROLE NAME: that dialog's tree holds an object of that role and name.
+has() { grep -qP "^\d+\t\Q$2\E\t\Q$3\E$" "$work/$1.txt" || fail "$1: no $2 named '$3'"; }
+field() { grep -qP "^\d+\t(text|entry)\t\Q$2\E$" "$work/$1.txt" || fail "$1: no field named '$2'"; }
+
+for b in "汎用機･ｵﾌｺﾝ用" "Unix用" "Windows相互変換用"; do has host "radio button" "$b"; done
+has host "check box" "次回もこの設定を使用する"
+for b in OK キャンセル; do has host "push button" "$b"; done
+
+field settings "ｺｰﾄﾞ変換表ﾌｧｲﾙ名"
+field settings "ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ"
+for l in "漢字変換方式" "漢字対応表"; do has settings list "$l"; done
+for c in "ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ" "Windows COBOLﾍﾞﾝﾀﾞ" "ﾎｽﾄｴﾝﾃﾞｨｱﾝ" "ANKｺｰﾄﾞ"; do has settings "combo box" "$c"; done
+for b in "有効" "ﾏｯﾌﾟ解析"; do has settings "check box" "$b"; done
+for b in "詳細設定" "対応表設定" "ANK変換表編集" "保存して閉じる" OK キャンセル; do
+  has settings "push button" "$b"
+done
+
+for f in "名前" "コメント" "漢字イン" "漢字アウト" "ホスト拡張漢字 〓の代替" "Ｗｉｎ拡張漢字 〓の代替"; do
+  field method "$f"
+done
+for c in "ANKコード" "漢字コード" "シフト節約度" "ホスト漢字スペース" "Ｗｉｎ漢字スペース" "ホスト拡張漢字" \
+         "漢字変換方式"; do
+  has method "combo box" "$c"
+done
+for b in "漢字変換方式 参照" "削除" OK キャンセル; do has method "push button" "$b"; done
+
+for r in "ＥＢＣＤＩＣ ｶﾀｶﾅ → ＪＩＳ８" "ＪＩＳ８ → ＥＢＣＤＩＣ ｶﾀｶﾅ" "ＥＢＣＤＩＣ 英小文字 → ＡＳＣＩＩ" \
+         "ＡＳＣＩＩ → ＥＢＣＤＩＣ 英小文字" "ユーザー用 Ａ" "ユーザー用 Ｂ"; do
+  has chooser "radio button" "$r"
+done
+
+has editor table "ＡＮＫ変換表"
+for f in "変換前" "変換後"; do field editor "$f"; done
+for r in "垂直" "水平" "ｼﾞｸﾞｻﾞｸﾞ"; do has editor "radio button" "$r"; done
+for b in "次表" "前表" "逆変換表" OK キャンセル; do has editor "push button" "$b"; done
+
+# No unnamed push button, no name showing the mnemonic's '&'.
+for t in host settings method chooser editor; do
+  grep -P '\tpush button\t$' "$work/$t.txt" && fail "$t: a push button without a name"
+  grep -P '\t(push button|label|check box|radio button|text|combo box|list)\t.*&' "$work/$t.txt" &&
+    fail "$t: a name with '&'"
+done
+finish
