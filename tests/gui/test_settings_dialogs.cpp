@@ -3,6 +3,7 @@
 // method in force, the kanji method dialog's fields, and the host selection
 // with and without rewriting "zq.sys".
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -499,6 +500,39 @@ class TestSettingsDialogs : public QObject {
     QCOMPARE(QByteArray(r.mid(56, 4)), QByteArray("\x01\x0E\x00\x00", 4));
     QCOMPARE(r.mid(67), QByteArray(61, '\0'));
     QCOMPARE(MethodInForce(), std::string("REC     "));
+  }
+
+  // Keys through the window, as a user types: bytes, a digit dropped by
+  // moving away, the cursor moving on by the input mode.
+  void AnkEditorByKeyboard() {
+    AnkEditorDialog editor(5);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.Grid()));
+    QWindow* window = editor.windowHandle();
+    const uint8_t was02 = editor.Model().maps[5][0x02];
+    const uint8_t live00 = CurrentCodeTables.ankTables[kUserB].map[0x00];
+    QVERIFY(live00 != 0x41);
+    for (char c : {'4', '1'}) QTest::keyClick(window, c);
+    QCOMPARE(int(editor.Model().maps[5][0x00]), 0x41);
+    QCOMPARE(editor.Grid()->currentRow(), 1);  // zigzag: down
+    QTest::keyClick(window, '7');
+    QCOMPARE(editor.Grid()->item(1, 0)->text(), QStringLiteral("7_"));
+    QTest::keyClick(window, Qt::Key_Down);  // the lone digit is dropped
+    QCOMPARE(editor.Grid()->item(1, 0)->text(), QStringLiteral("01"));
+    QCOMPARE(editor.Grid()->currentRow(), 2);
+    QTest::keyClick(window, 'h', Qt::AltModifier);  // 水平 (&H); typing goes on in the grid
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.Grid()));
+    for (char c : {'7', '8'}) QTest::keyClick(window, c);
+    QCOMPARE(int(editor.Model().maps[5][0x02]), 0x78);
+    QVERIFY(was02 != 0x78);
+    QCOMPARE(editor.Grid()->currentRow(), 2);
+    QCOMPARE(editor.Grid()->currentColumn(), 1);
+    QTest::keyClick(window, 'n', Qt::AltModifier);  // 次表 (&N)
+    QTRY_VERIFY(editor.windowTitle().endsWith(QStringLiteral("ＪＩＳ－８ → ＥＢＣＤＩＣ（カタカナ）")));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(editor.isHidden());
+    QCOMPARE(CurrentCodeTables.ankTables[kUserB].map[0x00], live00);  // Esc is Cancel
   }
 
   void AnkEditorTypesBytesAndMovesBetweenTables() {
