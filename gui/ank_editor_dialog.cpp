@@ -110,10 +110,8 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
   outLabel_ = new QLabel;
   before_ = new QLineEdit;
   before_->setReadOnly(true);
-  before_->setAccessibleName(QStringLiteral("変換前"));
   after_ = new QLineEdit;
   after_->setReadOnly(true);
-  after_->setAccessibleName(QStringLiteral("変換後"));
   auto* next = new QPushButton(QStringLiteral("次表(&N)"));
   auto* previous = new QPushButton(QStringLiteral("前表(&B)"));
   auto* inverse = new QPushButton(QStringLiteral("逆変換表(&F)"));
@@ -129,10 +127,10 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
 
   auto* side = new QVBoxLayout;
   side->addWidget(inLabel_);
-  side->addWidget(new QLabel(QStringLiteral("変換前")));
+  side->addWidget(NamedLabel(QStringLiteral("変換前"), before_));
   side->addWidget(before_);
   side->addWidget(outLabel_);
-  side->addWidget(new QLabel(QStringLiteral("変換後")));
+  side->addWidget(NamedLabel(QStringLiteral("変換後"), after_));
   side->addWidget(after_);
   side->addWidget(modeGroup);
   side->addWidget(next);

@@ -56,9 +56,9 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   hostSubstitute_ = new QLineEdit;
   hostSubstitute_->setMaxLength(2);
   reference_ = new QComboBox;
-  reference_->addItem(QString());
   for (const std::string& row : KanjiMethodRows(CurrentCodeTables))
     if (row != MsgText(Msg::NewListItem)) reference_->addItem(FromCp932(row));
+  reference_->setCurrentIndex(-1);  // nothing chosen: the list drops down without a blank row
   hint_ = new QLabel;
   auto* referenceButton = new QPushButton(QStringLiteral("参照(&R)..."));
   delete_ = new QPushButton(QStringLiteral("削除(&D)"));
@@ -184,8 +184,8 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowHint(now); });
   connect(referenceButton, &QPushButton::clicked, reference_, &QComboBox::showPopup);
   connect(reference_, &QComboBox::activated, this, [this](int i) {
-    if (i <= 0) return;
-    Fill(FormFromMethod(CurrentCodeTables.kanjiMethodList[i - 1], form_.dialog));
+    if (i < 0) return;
+    Fill(FormFromMethod(CurrentCodeTables.kanjiMethodList[i], form_.dialog));
   });
   connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
   connect(delete_, &QPushButton::clicked, this, [this] { OnDelete(); });

@@ -3,7 +3,8 @@
 # a user would (Ctrl+H, Alt+T A, then each dialog's mnemonics): under a
 # private Xvfb and D-Bus session, each dialog's tree is read through AT-SPI
 # with python3-pyatspi and must name its controls as a user reads them
-# (labels without the mnemonic, buttons by their text without "...").
+# (labels without the mnemonic, buttons by their text without "...";
+# a combo box reads as its current item, labelled by its label).
 # Skipped where xvfb-run, xdotool, dbus-run-session, at-spi2-core or
 # python3-pyatspi is missing (scripts/install-deps.sh installs them).
 source "$(dirname "$0")/zq_env.bash" "$1"
@@ -26,13 +27,24 @@ printf '200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait
 
 cat >"$work/dump.py" <<'PY'
 # Waits (bounded) for a dialog or frame named argv[2] on the accessibility bus,
-# then prints its tree as "depth<TAB>role<TAB>name" lines.
+# then prints its tree as "depth<TAB>role<TAB>name<TAB>labelled-by" lines.
 import sys, time
 import pyatspi
 
+def labels(acc):
+    # The names of the labels the object is labelled by (a label's buddy).
+    names = []
+    try:
+        for rel in acc.getRelationSet():
+            if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                names += [rel.getTarget(i).name for i in range(rel.getNTargets())]
+    except Exception:
+        pass
+    return "|".join(names)
+
 def walk(acc, depth, out):
     try:
-        out.append((depth, acc.getRoleName(), acc.name or ""))
+        out.append((depth, acc.getRoleName(), acc.name or "", labels(acc)))
         count = acc.childCount
     except Exception:
         return
@@ -68,9 +80,9 @@ while time.time() < deadline:
     if hit is not None:
         out = []
         walk(hit, 0, out)
-        if any(r == "push button" for _, r, n in out):
-            for d, r, n in out:
-                print("%d\t%s\t%s" % (d, r, n))
+        if any(r == "push button" for _, r, n, l in out):
+            for d, r, n, l in out:
+                print("%d\t%s\t%s\t%s" % (d, r, n, l))
             sys.exit(0)
     time.sleep(0.3)
 sys.exit(1)
@@ -82,18 +94,25 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=0
 "$bin/zq-gui" a11y.zq5 </dev/null >"$work/gui.out" 2>&1 &
 gui=\$!
-dump() { "$python" "$work/dump.py" 30 "\$2" >"$work/\$1.txt" 2>>"$work/dump.err" || echo "\$1" >>"$work/undumped"; }
+# dump NAME TITLE: the tree of the window titled TITLE, which then gets the
+# keyboard (the X server runs without a window manager to give it).
+dump() {
+  "$python" "$work/dump.py" 30 "\$2" >"$work/\$1.txt" 2>>"$work/dump.err" || echo "\$1" >>"$work/undumped"
+  xdotool search --onlyvisible --name "\$2" windowfocus --sync 2>/dev/null
+}
 key() { xdotool key --delay 120 "\$@"; sleep 0.4; }
 wid=\$(xdotool search --sync --onlyvisible --name 'a11y.zq5' | head -1)
 xdotool windowfocus --sync "\$wid" 2>/dev/null
 key ctrl+h
 dump host "ホスト選択"
 key Escape
+xdotool windowfocus --sync "\$wid" 2>/dev/null
 key alt+t a
 dump settings "変換設定 （汎用機･ｵﾌｺﾝ用）"
 key alt+d
 dump method "漢字変換方式設定 (汎用機･ｵﾌｺﾝ)"
 key Escape
+xdotool search --onlyvisible --name "変換設定 " windowfocus --sync 2>/dev/null
 key alt+e
 dump chooser "ＡＮＫ変換表選択"
 key Return
@@ -111,8 +130,10 @@ if [ -s "$work/undumped" ]; then
 fi
 
 # has TREE ROLE NAME: that dialog's tree holds an object of that role and name.
-has() { grep -qP "^\d+\t\Q$2\E\t\Q$3\E$" "$work/$1.txt" || fail "$1: no $2 named '$3'"; }
-field() { grep -qP "^\d+\t(text|entry)\t\Q$2\E$" "$work/$1.txt" || fail "$1: no field named '$2'"; }
+has() { grep -qP "^\d+\t\Q$2\E\t\Q$3\E\t" "$work/$1.txt" || fail "$1: no $2 named '$3'"; }
+field() { grep -qP "^\d+\t(text|entry)\t\Q$2\E\t" "$work/$1.txt" || fail "$1: no field named '$2'"; }
+# combo TREE LABEL: a combo box (named by its current item) labelled by LABEL.
+combo() { grep -qP "^\d+\tcombo box\t.*\t\Q$2\E$" "$work/$1.txt" || fail "$1: no combo box labelled '$2'"; }
 
 for b in "汎用機･ｵﾌｺﾝ用" "Unix用" "Windows相互変換用"; do has host "radio button" "$b"; done
 has host "check box" "次回もこの設定を使用する"
@@ -121,7 +142,7 @@ for b in OK キャンセル; do has host "push button" "$b"; done
 field settings "ｺｰﾄﾞ変換表ﾌｧｲﾙ名"
 field settings "ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ"
 for l in "漢字変換方式" "漢字対応表"; do has settings list "$l"; done
-for c in "ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ" "Windows COBOLﾍﾞﾝﾀﾞ" "ﾎｽﾄｴﾝﾃﾞｨｱﾝ" "ANKｺｰﾄﾞ"; do has settings "combo box" "$c"; done
+for c in "ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ(H)：" "Windows COBOLﾍﾞﾝﾀﾞ(W)：" "ﾎｽﾄｴﾝﾃﾞｨｱﾝ(N)：" "ANKｺｰﾄﾞ(A)："; do combo settings "$c"; done
 for b in "有効" "ﾏｯﾌﾟ解析"; do has settings "check box" "$b"; done
 for b in "詳細設定" "対応表設定" "ANK変換表編集" "保存して閉じる" OK キャンセル; do
   has settings "push button" "$b"
@@ -130,9 +151,9 @@ done
 for f in "名前" "コメント" "漢字イン" "漢字アウト" "ホスト拡張漢字 〓の代替" "Ｗｉｎ拡張漢字 〓の代替"; do
   field method "$f"
 done
-for c in "ANKコード" "漢字コード" "シフト節約度" "ホスト漢字スペース" "Ｗｉｎ漢字スペース" "ホスト拡張漢字" \
-         "漢字変換方式"; do
-  has method "combo box" "$c"
+for c in "ANKコード(A)：" "漢字コード(K)：" "シフト節約度(S)：" "ホスト漢字スペース(B)：" "Ｗｉｎ漢字スペース(W)：" \
+         "ホスト拡張漢字(F)："; do
+  combo method "$c"
 done
 for b in "漢字変換方式 参照" "削除" OK キャンセル; do has method "push button" "$b"; done
 
@@ -148,8 +169,8 @@ for b in "次表" "前表" "逆変換表" OK キャンセル; do has editor "pus
 
 # No unnamed push button, no name showing the mnemonic's '&'.
 for t in host settings method chooser editor; do
-  grep -P '\tpush button\t$' "$work/$t.txt" && fail "$t: a push button without a name"
-  grep -P '\t(push button|label|check box|radio button|text|combo box|list)\t.*&' "$work/$t.txt" &&
+  grep -P '\tpush button\t\t' "$work/$t.txt" && fail "$t: a push button without a name"
+  grep -P '\t(push button|label|check box|radio button|text|combo box|list)\t[^\t]*&' "$work/$t.txt" &&
     fail "$t: a name with '&'"
 done
 finish

@@ -455,10 +455,11 @@ class TestSettingsDialogs : public QObject {
     SettingsDialog settings;
     KanjiMethodDialog dialog(0, kMethodDialogMainframe, &settings);
     QComboBox* reference = dialog.ReferenceList();
-    QCOMPARE(reference->count(), DefinedMethodCount(CurrentCodeTables) + 1);
+    QCOMPARE(reference->count(), DefinedMethodCount(CurrentCodeTables));
+    QCOMPARE(reference->currentIndex(), -1);
     const KanjiMethod source = CurrentCodeTables.kanjiMethodList[3];
-    reference->setCurrentIndex(4);
-    emit reference->activated(4);
+    reference->setCurrentIndex(3);
+    emit reference->activated(3);
     QCOMPARE(dialog.NameEdit()->text(), FromCp932(std::string(source.name, 8)).trimmed());
     testhook::PushAnswer(kIdOk);
     dialog.OkButton()->click();
