@@ -16,6 +16,7 @@
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/typed_text.h"
 
 namespace zq {
 namespace {
@@ -29,8 +30,7 @@ QComboBox* Combo(const QStringList& items) {
   return combo;
 }
 
-// The typed text of a field as CP932 (characters without a form become '?',
-// which the checks then refuse).
+// The text of a field as CP932 (the fields take nothing without a form).
 std::string TextOf(const QLineEdit* edit) { return edit ? ToCp932(edit->text()) : std::string(); }
 
 }  // namespace
@@ -159,6 +159,14 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   const QFont font = FixedDialogFont();
   for (QWidget* w : findChildren<QLineEdit*>()) w->setFont(font);
   NameButtons(this);
+  // Limits in CP932 bytes, as the record stores them.
+  LimitTypedText(name_, kKanjiMethodNameSize);
+  LimitTypedText(comment_, kCommentSize);
+  for (QLineEdit* edit : {ki_, ko_})
+    if (edit != nullptr) LimitTypedText(edit, 6);
+  for (QLineEdit* edit : {winSubstitute_, hostSubstitute_}) LimitTypedText(edit, 2);
+  for (QLineEdit* edit : {kanaSubstitute_, undefinedSubstitute_})
+    if (edit != nullptr) LimitTypedText(edit, 1);
 
   if (kanjiCode_ != nullptr) {
     connect(ankCode_, &QComboBox::currentIndexChanged, this, [this] {

@@ -34,6 +34,7 @@
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/typed_text.h"
 #include "gui/kanji_method_dialog.h"
 
 namespace zq {
@@ -149,7 +150,6 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   ank_->setEnabled(platform == 0);
 
   const SettingsValues v = SettingsValuesOf(t);
-  comment_cp932_ = v.comment;
   comment_->setText(FromCp932(v.comment));
   hostVendor_->setCurrentIndex(v.hostVendorItem);
   winVendor_->setCurrentIndex(v.winVendorItem);
@@ -160,7 +160,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   kktEnabled_->setChecked(v.kktEnabled);
   KktSelectionChanged();
 
-  connect(comment_, &QLineEdit::textEdited, this, [this] { TakeComment(); });
+  LimitTypedText(comment_, kCommentSize,
+                 [](const std::string& text) { return AcceptableFieldText(text, kCommentSize); });
   connect(kkt_, &QListWidget::currentRowChanged, this, [this] { KktSelectionChanged(); });
   connect(detail_, &QPushButton::clicked, this, [this] { OnDetail(); });
   connect(methods_, &QListWidget::itemDoubleClicked, this, [this] { OnDetail(); });
@@ -241,20 +242,9 @@ void SettingsDialog::KktSelectionChanged() {
   kktEnabled_->setEnabled(file);
 }
 
-// A comment is CP932 of at most 40 bytes; other input is refused as typed.
-void SettingsDialog::TakeComment() {
-  std::string cp932;
-  if (!ToCp932Strict(comment_->text(), &cp932) || !AcceptableFieldText(cp932, kCommentSize)) {
-    Beep();
-    comment_->setText(FromCp932(comment_cp932_));
-    return;
-  }
-  comment_cp932_ = cp932;
-}
-
 SettingsValues SettingsDialog::Values() const {
   SettingsValues v;
-  v.comment = comment_cp932_;
+  ToCp932Strict(comment_->text(), &v.comment);  // the field takes nothing else
   if (QListWidgetItem* item = kkt_->currentItem()) v.kktName = KktNameOfRow(ToCp932(item->text()));
   v.kktEnabled = kktEnabled_->isChecked();
   v.hostVendorItem = hostVendor_->currentIndex();

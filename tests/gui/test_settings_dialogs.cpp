@@ -27,6 +27,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "gui/ank_editor_dialog.h"
+#include "gui/common/boxes.h"
 #include "gui/common/qt_text.h"
 #include "gui/common/test_hook.h"
 #include "gui/host_selection_dialog.h"
@@ -52,6 +53,14 @@ QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
   for (QPushButton* b : dialog->findChildren<QPushButton*>())
     if (b->text() == text) return b;
   return nullptr;
+}
+
+// Types characters QTest cannot spell as keys, each as a key press with its text.
+void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+  }
 }
 
 void CheckRadio(QWidget* dialog, const QString& text) {
@@ -247,6 +256,85 @@ class TestSettingsDialogs : public QObject {
     // Cancel of the settings dialog undoes it.
     settings.reject();
     QCOMPARE(std::string(CurrentCodeTables.kanjiMethodList[0].name, 8), std::string("IBM     "));
+  }
+
+  // The KKT files of the install folder with their descriptions; 有効 only
+  // for a file; the choice, 有効 and the byte order land in the tables.
+  void KktListAndByteOrder() {
+    const QString kkt = home_->Home() + QStringLiteral("/MYTAB.kkt");
+    {
+      QByteArray bytes(128, '\0');
+      bytes.replace(0, 3, "KKT");
+      bytes[7] = char(CodeValues.kanjiClass);
+      const std::string description = Utf8ToCp932("テスト対応表");
+      bytes.replace(24, int(description.size()), description.c_str());
+      bytes.append(char(0xFF));  // no entries
+      QFile f(kkt);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    {
+      SettingsDialog dialog;
+      QListWidget* list = dialog.KktList();
+      QCOMPARE(list->count(), 3);
+      QCOMPARE(list->item(1)->text(),
+               QStringLiteral("テスト対応表") + QString(28, QLatin1Char(' ')) + QStringLiteral("MYTAB.kkt"));
+      QCOMPARE(list->currentRow(), 0);  // "（なし）"
+      QVERIFY(!dialog.KktEnabledCheck()->isEnabled());
+      list->setCurrentRow(1);
+      QVERIFY(dialog.KktEnabledCheck()->isEnabled());
+      dialog.KktEnabledCheck()->setChecked(true);
+      dialog.ByteOrderList()->setCurrentIndex(1);  // "ﾘﾄﾙ（逆順）"
+      dialog.OkButton()->click();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(QByteArray(CurrentCodeTables.kktFileName, 9), QByteArray("MYTAB.kkt"));
+    QCOMPARE(int(CurrentCodeTables.kktEnabled), 1);
+    QCOMPARE(int(CurrentCodeTables.hostByteOrder), 1);
+    QVERIFY(TablesModified);
+    {
+      SettingsDialog again;  // the file in force is selected
+      QCOMPARE(again.KktList()->currentRow(), 1);
+      QVERIFY(again.KktEnabledCheck()->isChecked());
+      again.reject();
+    }
+    QVERIFY(QFile::remove(kkt));
+    TablesModified = false;
+  }
+
+  // A name "kanji" could not select again is refused with its message.
+  void MethodNamesThatCouldNotBeSelectedAgainAreRefused() {
+    SettingsDialog settings;
+    KanjiMethodDialog dialog(0, kMethodDialogMainframe, &settings);
+    const struct {
+      QString name;
+      Msg message;
+    } cases[] = {
+        {QString(), Msg::MethodNameRequired},
+        {QStringLiteral("   "), Msg::MethodNameRequired},
+        {QStringLiteral("A;B"), Msg::MethodNameBadCharacters},
+        {QStringLiteral("A\tB"), Msg::MethodNameBadCharacters},
+        {QStringLiteral("A\x01"), Msg::MethodNameBadCharacters},
+    };
+    for (const auto& c : cases) {
+      dialog.NameEdit()->setText(c.name);
+      testhook::PushAnswer(kIdOk);
+      dialog.OkButton()->click();
+      QCOMPARE(testhook::Shown().back().text, UiText(c.message));
+      QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+    QCOMPARE(std::string(CurrentCodeTables.kanjiMethodList[0].name, 8), std::string("IBM     "));
+    // Typed input beyond the field's CP932 bytes is refused as it is typed.
+    dialog.NameEdit()->clear();
+    const int beeps = BeepCount();
+    TypeText(dialog.NameEdit(), QStringLiteral("漢字漢字漢"));
+    QCOMPARE(dialog.NameEdit()->text(), QStringLiteral("漢字漢字"));
+    QCOMPARE(BeepCount(), beeps + 1);
+    dialog.WinSubstituteEdit()->clear();
+    TypeText(dialog.WinSubstituteEdit(), QStringLiteral("é＊"));  // é has no CP932 form
+    QCOMPARE(dialog.WinSubstituteEdit()->text(), QStringLiteral("＊"));
+    QCOMPARE(BeepCount(), beeps + 2);
+    settings.reject();
   }
 
   void DeleteAnsweredYesRemovesTheMethodAndCancelBringsItBack() {
