@@ -7,86 +7,11 @@
 # a combo box reads as its current item, labelled by its label).
 # Skipped where xvfb-run, xdotool, dbus-run-session, at-spi2-core or
 # python3-pyatspi is missing (scripts/install-deps.sh installs them).
-source "$(dirname "$0")/zq_env.bash" "$1"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/zq_env.bash" "$1"
 
-python=/usr/bin/python3
-missing=""
-command -v xvfb-run >/dev/null || missing+=" xvfb"
-command -v xdotool >/dev/null || missing+=" xdotool"
-command -v dbus-run-session >/dev/null || missing+=" dbus-run-session"
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=" at-spi2-core"
-{ [ -x "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null; } || missing+=" python3-pyatspi"
-[ -x "$bin/zq-gui" ] || missing+=" zq-gui"
-if [ -n "$missing" ]; then
-  echo "skipped: missing$missing"
-  finish
-  exit
-fi
-
-printf '200:200\n1\n0\ncLoad\thost.cct\n/WindowDisplay\t/WindowClose\t/AfterWait\t0\t/NoTitle/\tGetText\t%%1\tout.txt\t/NoQuery\n' >a11y.zq5
-
-cat >"$work/dump.py" <<'PY'
-# Waits (bounded) for a dialog or frame named argv[2] on the accessibility bus,
-# then prints its tree as "depth<TAB>role<TAB>name<TAB>labelled-by" lines.
-import sys, time
-import pyatspi
-
-def labels(acc):
-    # The names of the labels the object is labelled by (a label's buddy).
-    names = []
-    try:
-        for rel in acc.getRelationSet():
-            if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY:
-                names += [rel.getTarget(i).name for i in range(rel.getNTargets())]
-    except Exception:
-        pass
-    return "|".join(names)
-
-def walk(acc, depth, out):
-    try:
-        out.append((depth, acc.getRoleName(), acc.name or "", labels(acc)))
-        count = acc.childCount
-    except Exception:
-        return
-    if depth > 30:
-        return
-    for i in range(count):
-        try:
-            child = acc.getChildAtIndex(i)
-        except Exception:
-            continue
-        if child is not None:
-            walk(child, depth + 1, out)
-
-def find(acc, name, depth=0):
-    try:
-        if acc.getRoleName() in ("dialog", "frame") and acc.name == name:
-            return acc
-        count = acc.childCount if depth < 3 else 0
-    except Exception:
-        return None
-    for i in range(count):
-        try:
-            hit = find(acc.getChildAtIndex(i), name, depth + 1)
-        except Exception:
-            hit = None
-        if hit is not None:
-            return hit
-    return None
-
-deadline = time.time() + float(sys.argv[1])
-while time.time() < deadline:
-    hit = find(pyatspi.Registry.getDesktop(0), sys.argv[2])
-    if hit is not None:
-        out = []
-        walk(hit, 0, out)
-        if any(r == "push button" for _, r, n, l in out):
-            for d, r, n, l in out:
-                print("%d\t%s\t%s\t%s" % (d, r, n, l))
-            sys.exit(0)
-    time.sleep(0.3)
-sys.exit(1)
-PY
+a11y_tools=xdotool
+source "$here/a11y_env.bash"
 
 # Each dialog is opened by keys, dumped to $work/<n>.txt, and closed by keys.
 cat >"$work/inner.sh" <<SH
@@ -129,12 +54,6 @@ if [ -s "$work/undumped" ]; then
   finish
 fi
 
-# has TREE ROLE NAME: that dialog's tree holds an object of that role and name.
-has() { grep -qP "^\d+\t\Q$2\E\t\Q$3\E\t" "$work/$1.txt" || fail "$1: no $2 named '$3'"; }
-field() { grep -qP "^\d+\t(text|entry)\t\Q$2\E\t" "$work/$1.txt" || fail "$1: no field named '$2'"; }
-# combo TREE LABEL: a combo box (named by its current item) labelled by LABEL.
-combo() { grep -qP "^\d+\tcombo box\t.*\t\Q$2\E$" "$work/$1.txt" || fail "$1: no combo box labelled '$2'"; }
-
 for b in "汎用機･ｵﾌｺﾝ用" "Unix用" "Windows相互変換用"; do has host "radio button" "$b"; done
 has host "check box" "次回もこの設定を使用する"
 for b in OK キャンセル; do has host "push button" "$b"; done
@@ -167,10 +86,5 @@ for f in "変換前" "変換後"; do field editor "$f"; done
 for r in "垂直" "水平" "ｼﾞｸﾞｻﾞｸﾞ"; do has editor "radio button" "$r"; done
 for b in "次表" "前表" "逆変換表" OK キャンセル; do has editor "push button" "$b"; done
 
-# No unnamed push button, no name showing the mnemonic's '&'.
-for t in host settings method chooser editor; do
-  grep -P '\tpush button\t\t' "$work/$t.txt" && fail "$t: a push button without a name"
-  grep -P '\t(push button|label|check box|radio button|text|combo box|list)\t[^\t]*&' "$work/$t.txt" &&
-    fail "$t: a name with '&'"
-done
+for t in host settings method chooser editor; do named "$t"; done
 finish
