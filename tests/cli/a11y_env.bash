@@ -83,6 +83,17 @@ while time.time() < deadline:
 sys.exit(1)
 PY
 
+# The first lines of a session script: zq-gui on the document, with the
+# accessibility bus on; $gui is its process.
+a11y_start="export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME=\"$work/config\" NO_AT_BRIDGE=0
+\"$bin/zq-gui\" a11y.zq5 </dev/null >\"$work/gui.out\" 2>&1 &
+gui=\$!"
+# a11y_run SECONDS: runs $work/inner.sh under a private X server and D-Bus session.
+a11y_run() {
+  timeout "$1" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
+}
+
 # has TREE ROLE NAME: the tree dumped to $work/TREE.txt holds an object of that role and name.
 has() { grep -qP "^\d+\t\Q$2\E\t\Q$3\E\t" "$work/$1.txt" || fail "$1: no $2 named '$3'"; }
 field() { grep -qP "^\d+\t(text|entry)\t\Q$2\E\t" "$work/$1.txt" || fail "$1: no field named '$2'"; }

@@ -12,17 +12,14 @@ source "$here/zq_env.bash" "$1"
 source "$here/a11y_env.bash"
 
 cat >"$work/inner.sh" <<SH
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=0
-"$bin/zq-gui" a11y.zq5 </dev/null >"$work/gui.out" 2>&1 &
-gui=\$!
+$a11y_start
 "$python" "$work/dump.py" 40 "HALVEX+ - a11y.zq5" >"$work/main.txt" 2>"$work/dump.err"
 status=\$?
 kill \$gui 2>/dev/null
 wait \$gui 2>/dev/null
 exit \$status
 SH
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
+a11y_run 90
 status=$?
 if [ "$status" -ne 0 ]; then
   fail "no accessible tree of zq-gui titled with the document (status $status): $(cat "$work/dump.err" "$work/gui.out" 2>/dev/null | tail -5)"

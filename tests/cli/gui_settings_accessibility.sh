@@ -15,10 +15,7 @@ source "$here/a11y_env.bash"
 
 # Each dialog is opened by keys, dumped to $work/<n>.txt, and closed by keys.
 cat >"$work/inner.sh" <<SH
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=0
-"$bin/zq-gui" a11y.zq5 </dev/null >"$work/gui.out" 2>&1 &
-gui=\$!
+$a11y_start
 # dump NAME TITLE: the tree of the window titled TITLE, which then gets the
 # keyboard (the X server runs without a window manager to give it).
 dump() {
@@ -47,7 +44,7 @@ kill \$gui 2>/dev/null
 wait \$gui 2>/dev/null
 exit 0
 SH
-timeout 150 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
+a11y_run 150
 [ -n "${ZQ_A11Y_KEEP:-}" ] && cp "$work"/*.txt "$ZQ_A11Y_KEEP"/ 2>/dev/null
 if [ -s "$work/undumped" ]; then
   fail "no accessible tree of: $(tr '\n' ' ' <"$work/undumped"); $(tail -5 "$work/dump.err" "$work/gui.out" 2>/dev/null)"
