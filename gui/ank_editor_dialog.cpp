@@ -182,6 +182,7 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
 
 void AnkEditorDialog::ShowTable(int index) {
   model_.index = index;
+  pendingDigit_ = -1;  // a lone digit belongs to the table left
   setWindowTitle(QStringLiteral("ＡＮＫ変換表編集      ") + QString::fromUtf8(kTexts[index].caption));
   setAccessibleName(windowTitle());
   inLabel_->setText(QString::fromUtf8(kTexts[index].input));

@@ -14,6 +14,8 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -204,6 +206,18 @@ class TestSettingsDialogs : public QObject {
       QVERIFY(testhook::Shown().back().text.startsWith(FromCp932(MsgText(Msg::CannotCreate))));
       QCOMPARE(MethodInForce(), std::string("IBM     "));
       QCOMPARE(ConvertKanji(), before);
+      // A read-only folder refuses the save alike (not for root, whom nothing refuses).
+      const QString readOnly = Work(QStringLiteral("ro"));
+      QVERIFY(QDir().mkpath(readOnly));
+      QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      if (::access(readOnly.toLocal8Bit().constData(), W_OK) != 0) {
+        testhook::PushFile(readOnly + QStringLiteral("/new.cct"));
+        testhook::PushAnswer(kIdOk);
+        dialog.SaveButton()->click();
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(testhook::Shown().back().text.startsWith(FromCp932(MsgText(Msg::CannotCreate))));
+        QCOMPARE(MethodInForce(), std::string("IBM     "));
+      }
       dialog.MethodList()->setCurrentRow(1);
       dialog.reject();
       QCOMPARE(MethodInForce(), std::string("IBM     "));
@@ -617,8 +631,31 @@ class TestSettingsDialogs : public QObject {
     QVERIFY(was02 != 0x78);
     QCOMPARE(editor.Grid()->currentRow(), 2);
     QCOMPARE(editor.Grid()->currentColumn(), 1);
+    // Vertical: down the column, from the last row to the next column's first.
+    QTest::keyClick(window, 'v', Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.Grid()));
+    editor.Grid()->setCurrentCell(15, 3);
+    for (char c : {'1', '1'}) QTest::keyClick(window, c);
+    QCOMPARE(editor.Grid()->currentRow(), 0);
+    QCOMPARE(editor.Grid()->currentColumn(), 4);
+    // Zigzag: down to the last row, then up the next column.
+    QTest::keyClick(window, 'z', Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.Grid()));
+    editor.Grid()->setCurrentCell(15, 5);
+    for (char c : {'2', '2', '3', '3'}) QTest::keyClick(window, c);
+    QCOMPARE(int(editor.Model().maps[5][0x5F]), 0x22);
+    QCOMPARE(int(editor.Model().maps[5][0x6F]), 0x33);
+    QCOMPARE(editor.Grid()->currentRow(), 14);
+    QCOMPARE(editor.Grid()->currentColumn(), 6);
+    QTest::keyClick(window, '9');  // a lone digit, then another table
     QTest::keyClick(window, 'n', Qt::AltModifier);  // 次表 (&N)
     QTRY_VERIFY(editor.windowTitle().endsWith(QStringLiteral("ＪＩＳ－８ → ＥＢＣＤＩＣ（カタカナ）")));
+    const int row = editor.Grid()->currentRow();
+    const int column = editor.Grid()->currentColumn();
+    const uint8_t before = editor.Model().maps[1][column * 16 + row];
+    QTest::keyClick(window, '8');  // starts a new byte in the new table
+    QCOMPARE(editor.Model().maps[1][column * 16 + row], before);
+    QCOMPARE(editor.Grid()->item(row, column)->text(), QStringLiteral("8_"));
     QTest::keyClick(window, Qt::Key_Escape);
     QVERIFY(editor.isHidden());
     QCOMPARE(CurrentCodeTables.ankTables[kUserB].map[0x00], live00);  // Esc is Cancel
