@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/code_tables.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
@@ -68,6 +69,8 @@ int ChooseAnkTable(QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  dialog.setAccessibleName(dialog.windowTitle());
+  NameButtons(&dialog);
   if (RunModal(&dialog) != QDialog::Accepted) return -1;
   return group.checkedId();
 }
@@ -87,8 +90,19 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
   grid_->setFont(font);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Items made once; a typed byte changes two texts. (Sections sized to
+  // their contents on every change measured the whole grid per item: a
+  // typed byte froze the editor for seconds.)
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 17; ++c) {
+      auto* item = new QTableWidgetItem;
+      if (c < 16) {
+        item->setTextAlignment(Qt::AlignCenter);
+      } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+      }
+      grid_->setItem(r, c, item);
+    }
   grid_->setAccessibleName(QStringLiteral("ＡＮＫ変換表"));
   grid_->installEventFilter(this);
 
@@ -96,10 +110,8 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
   outLabel_ = new QLabel;
   before_ = new QLineEdit;
   before_->setReadOnly(true);
-  before_->setAccessibleName(QStringLiteral("変換前"));
   after_ = new QLineEdit;
   after_->setReadOnly(true);
-  after_->setAccessibleName(QStringLiteral("変換後"));
   auto* next = new QPushButton(QStringLiteral("次表(&N)"));
   auto* previous = new QPushButton(QStringLiteral("前表(&B)"));
   auto* inverse = new QPushButton(QStringLiteral("逆変換表(&F)"));
@@ -115,10 +127,10 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
 
   auto* side = new QVBoxLayout;
   side->addWidget(inLabel_);
-  side->addWidget(new QLabel(QStringLiteral("変換前")));
+  side->addWidget(NamedLabel(QStringLiteral("変換前"), before_));
   side->addWidget(before_);
   side->addWidget(outLabel_);
-  side->addWidget(new QLabel(QStringLiteral("変換後")));
+  side->addWidget(NamedLabel(QStringLiteral("変換後"), after_));
   side->addWidget(after_);
   side->addWidget(modeGroup);
   side->addWidget(next);
@@ -133,12 +145,18 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
   layout->addWidget(grid_, 1);
   layout->addLayout(side);
 
+  // After a table or mode change typing goes on in the grid.
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{next, previous, inverse, vertical_,
+                                                                     horizontal_, zigzag})
+    connect(b, &QAbstractButton::clicked, grid_, [this] { grid_->setFocus(); });
   connect(next, &QPushButton::clicked, this, [this] { ShowTable(NextAnkTable(model_.index)); });
   connect(previous, &QPushButton::clicked, this,
           [this] { ShowTable(PreviousAnkTable(model_.index)); });
   connect(inverse, &QPushButton::clicked, this,
           [this] { ShowTable(InverseAnkTable(model_.index)); });
-  connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
+  // Leaving a cell after one digit drops the digit.
+  connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow) {
+    if (pendingDigit_ >= 0 && previousRow >= 0) FillRow(previousRow);
     pendingDigit_ = -1;
     ShowCurrent();
   });
@@ -159,10 +177,12 @@ AnkEditorDialog::AnkEditorDialog(int start, QWidget* parent) : QDialog(parent) {
                             2 * grid_->frameWidth() + 2);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  NameButtons(this);
 }
 
 void AnkEditorDialog::ShowTable(int index) {
   model_.index = index;
+  pendingDigit_ = -1;  // a lone digit belongs to the table left
   setWindowTitle(QStringLiteral("ＡＮＫ変換表編集      ") + QString::fromUtf8(kTexts[index].caption));
   setAccessibleName(windowTitle());
   inLabel_->setText(QString::fromUtf8(kTexts[index].input));
@@ -172,20 +192,18 @@ void AnkEditorDialog::ShowTable(int index) {
 }
 
 void AnkEditorDialog::FillGrid() {
+  for (int r = 0; r < 16; ++r) FillRow(r);
+}
+
+void AnkEditorDialog::FillRow(int r) {
   const uint8_t* map = model_.maps[model_.index];
-  for (int r = 0; r < 16; ++r) {
-    std::string chars;
-    for (int c = 0; c < 16; ++c) {
-      const uint8_t out = map[c * 16 + r];
-      auto* item = new QTableWidgetItem(QStringLiteral("%1").arg(out, 2, 16, QLatin1Char('0')).toUpper());
-      item->setTextAlignment(Qt::AlignCenter);
-      grid_->setItem(r, c, item);
-      chars += AnkDisplayChar(model_, true, out);
-    }
-    auto* item = new QTableWidgetItem(FromCp932(chars));
-    item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-    grid_->setItem(r, 16, item);
+  std::string chars;
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t out = map[c * 16 + r];
+    grid_->item(r, c)->setText(QStringLiteral("%1").arg(out, 2, 16, QLatin1Char('0')).toUpper());
+    chars += AnkDisplayChar(model_, true, out);
   }
+  grid_->item(r, 16)->setText(FromCp932(chars));
 }
 
 void AnkEditorDialog::ShowCurrent() {
@@ -212,7 +230,6 @@ void AnkEditorDialog::TypeDigit(int digit) {
   model_.maps[model_.index][c * 16 + r] = static_cast<uint8_t>(pendingDigit_ * 16 + digit);
   pendingDigit_ = -1;
   const int keepRow = r;
-  const int keepCol = c;
   if (vertical_->isChecked()) {
     if (++r > 15) { r = 0; c = (c + 1) % 16; }
   } else if (horizontal_->isChecked()) {
@@ -222,8 +239,7 @@ void AnkEditorDialog::TypeDigit(int digit) {
   } else {
     if (--r < 0) { r = 0; c = (c + 1) % 16; zigzagDown_ = true; }
   }
-  FillGrid();
-  grid_->setCurrentCell(keepRow, keepCol);
+  FillRow(keepRow);
   grid_->setCurrentCell(r, c);
 }
 

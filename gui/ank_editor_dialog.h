@@ -34,6 +34,7 @@ class AnkEditorDialog : public QDialog {
 
  private:
   void FillGrid();
+  void FillRow(int row);
   void ShowCurrent();
   void TypeDigit(int digit);
 

@@ -16,6 +16,7 @@
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "platform/paths.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
@@ -67,6 +68,7 @@ HostSelectionDialog::HostSelectionDialog(QWidget* parent) : QDialog(parent) {
       FillList();
     });
   FillList();
+  NameButtons(this);
   resize(560, 360);
 }
 

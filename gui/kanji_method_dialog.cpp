@@ -12,9 +12,11 @@
 #include "codes/code_tables.h"
 #include "command/frontend.h"
 #include "command/messages.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/typed_text.h"
 
 namespace zq {
 namespace {
@@ -22,23 +24,13 @@ namespace {
 const char* const kCaptions[3] = {"漢字変換方式設定 (汎用機･ｵﾌｺﾝ)", "漢字変換方式設定 （ｼﾌﾄJIS）",
                                   "漢字変換方式設定 （EUC）"};
 
-QLabel* Label(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
-  label->setBuddy(buddy);
-  QString name = text.section(QLatin1Char('('), 0, 0);
-  name.remove(QStringLiteral("："));
-  buddy->setAccessibleName(name.trimmed());
-  return label;
-}
-
 QComboBox* Combo(const QStringList& items) {
   auto* combo = new QComboBox;
   combo->addItems(items);
   return combo;
 }
 
-// The typed text of a field as CP932 (characters without a form become '?',
-// which the checks then refuse).
+// The text of a field as CP932 (the fields take nothing without a form).
 std::string TextOf(const QLineEdit* edit) { return edit ? ToCp932(edit->text()) : std::string(); }
 
 }  // namespace
@@ -64,9 +56,9 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   hostSubstitute_ = new QLineEdit;
   hostSubstitute_->setMaxLength(2);
   reference_ = new QComboBox;
-  reference_->addItem(QString());
   for (const std::string& row : KanjiMethodRows(CurrentCodeTables))
     if (row != MsgText(Msg::NewListItem)) reference_->addItem(FromCp932(row));
+  reference_->setCurrentIndex(-1);  // nothing chosen: the list drops down without a blank row
   hint_ = new QLabel;
   auto* referenceButton = new QPushButton(QStringLiteral("参照(&R)..."));
   delete_ = new QPushButton(QStringLiteral("削除(&D)"));
@@ -74,9 +66,9 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
 
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(Label(QStringLiteral("名前(&N)："), name_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("名前(&N)："), name_), row, 0);
   grid->addWidget(name_, row++, 1);
-  grid->addWidget(Label(QStringLiteral("コメント(&C)："), comment_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("コメント(&C)："), comment_), row, 0);
   grid->addWidget(comment_, row++, 1, 1, 3);
   if (mainframe) {
     ankCode_ = Combo({QStringLiteral("JIS8/ASCII"), QStringLiteral("EBCDIC")});
@@ -88,28 +80,28 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
     economy_ = Combo({QStringLiteral("弱"), QStringLiteral("中"), QStringLiteral("強")});
     extended_ = Combo({QStringLiteral("\"〓\"変換"), QStringLiteral("\"？xxxx\"変換"),
                        QStringLiteral("0Exxxx変換")});
-    grid->addWidget(Label(QStringLiteral("ANKコード(&A)："), ankCode_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("ANKコード(&A)："), ankCode_), row, 0);
     grid->addWidget(ankCode_, row++, 1);
-    grid->addWidget(Label(QStringLiteral("漢字コード(&K)："), kanjiCode_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("漢字コード(&K)："), kanjiCode_), row, 0);
     grid->addWidget(kanjiCode_, row++, 1);
-    grid->addWidget(Label(QStringLiteral("漢字イン(&I)："), ki_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("漢字イン(&I)："), ki_), row, 0);
     grid->addWidget(ki_, row, 1);
-    grid->addWidget(Label(QStringLiteral("漢字アウト(&O)："), ko_), row, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("漢字アウト(&O)："), ko_), row, 2);
     grid->addWidget(ko_, row++, 3);
-    grid->addWidget(Label(QStringLiteral("シフト節約度(&S)："), economy_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("シフト節約度(&S)："), economy_), row, 0);
     grid->addWidget(economy_, row, 1);
     grid->addWidget(new QLabel(QStringLiteral("(Win→ﾎｽﾄﾌｧｲﾙ変換時)")), row++, 2, 1, 2);
-    grid->addWidget(Label(QStringLiteral("ホスト漢字スペース(&B)："), hostBlank_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("ホスト漢字スペース(&B)："), hostBlank_), row, 0);
     grid->addWidget(hostBlank_, row++, 1);
-    grid->addWidget(Label(QStringLiteral("Ｗｉｎ漢字スペース(&W)："), winBlank_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("Ｗｉｎ漢字スペース(&W)："), winBlank_), row, 0);
     grid->addWidget(winBlank_, row++, 1);
   } else {
-    hostReplace_ = new QCheckBox(euc ? QStringLiteral("置換する(&A)") : QStringLiteral("置換する(&A)"));
+    hostReplace_ = new QCheckBox(QStringLiteral("置換する(&A)"));
     winReplace_ = new QCheckBox(QStringLiteral("置換する(&S)"));
-    grid->addWidget(Label(QStringLiteral("ホスト漢字スペース(&B)：\n(Win→ﾎｽﾄ)  "), hostBlank_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("ホスト漢字スペース(&B)：\n(Win→ﾎｽﾄ)  "), hostBlank_), row, 0);
     grid->addWidget(hostBlank_, row, 1);
     grid->addWidget(hostReplace_, row++, 2);
-    grid->addWidget(Label(QStringLiteral("Ｗｉｎ漢字スペース(&W)：\n(ﾎｽﾄ→Win)  "), winBlank_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("Ｗｉｎ漢字スペース(&W)：\n(ﾎｽﾄ→Win)  "), winBlank_), row, 0);
     grid->addWidget(winBlank_, row, 1);
     grid->addWidget(winReplace_, row++, 2);
     if (euc) {
@@ -119,29 +111,41 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
       kanaSubstitute_->setMaxLength(1);
       undefinedSubstitute_ = new QLineEdit;
       undefinedSubstitute_->setMaxLength(1);
-      grid->addWidget(Label(QStringLiteral("半角カタカナ(&K)：\n(Win→ﾎｽﾄ)  "), kana_), row, 0);
+      grid->addWidget(NamedLabel(QStringLiteral("半角カタカナ(&K)：\n(Win→ﾎｽﾄ)  "), kana_), row, 0);
       grid->addWidget(kana_, row, 1);
-      grid->addWidget(Label(QStringLiteral("=の代替(&I)："), kanaSubstitute_), row, 2);
+      grid->addWidget(NamedLabel(QStringLiteral("=の代替(&I)："), kanaSubstitute_), row, 2);
       grid->addWidget(kanaSubstitute_, row++, 3);
       grid->addWidget(new QLabel(QStringLiteral("未定義カタカナ：\n(ﾎｽﾄ→Win)  ")), row, 0);
       grid->addWidget(new QLabel(QStringLiteral("\"=\"変換 固定")), row, 1);
-      grid->addWidget(Label(QStringLiteral("=の代替(&O)："), undefinedSubstitute_), row, 2);
+      grid->addWidget(NamedLabel(QStringLiteral("=の代替(&O)："), undefinedSubstitute_), row, 2);
       grid->addWidget(undefinedSubstitute_, row++, 3);
       extended_ = Combo({QStringLiteral("\"〓\"変換"), QStringLiteral("\"？xxxx\"変換")});
     }
   }
   if (extended_ != nullptr) {
-    grid->addWidget(Label(QStringLiteral("ホスト拡張漢字(&F)："), extended_), row, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("ホスト拡張漢字(&F)："), extended_), row, 0);
     grid->addWidget(extended_, row, 1);
   }
-  grid->addWidget(Label(QStringLiteral("〓の代替(&G)："), winSubstitute_), row, 2);
+  grid->addWidget(NamedLabel(QStringLiteral("〓の代替(&G)："), winSubstitute_), row, 2);
   grid->addWidget(winSubstitute_, row++, 3);
   grid->addWidget(new QLabel(QStringLiteral("Ｗｉｎ拡張漢字：")), row, 0);
   grid->addWidget(new QLabel(QStringLiteral("\"〓\"変換 固定")), row, 1);
-  grid->addWidget(Label(QStringLiteral("〓の代替(&H)："), hostSubstitute_), row, 2);
+  grid->addWidget(NamedLabel(QStringLiteral("〓の代替(&H)："), hostSubstitute_), row, 2);
   grid->addWidget(hostSubstitute_, row++, 3);
   grid->addWidget(hint_, row++, 0, 1, 4);
-  reference_->setAccessibleName(QStringLiteral("参照"));
+  // Two fields share each label text; the names tell them apart.
+  winSubstitute_->setAccessibleName(QStringLiteral("ホスト拡張漢字 〓の代替"));
+  hostSubstitute_->setAccessibleName(QStringLiteral("Ｗｉｎ拡張漢字 〓の代替"));
+  if (hostReplace_ != nullptr) {
+    hostReplace_->setAccessibleName(QStringLiteral("ホスト漢字スペース 置換する"));
+    winReplace_->setAccessibleName(QStringLiteral("Ｗｉｎ漢字スペース 置換する"));
+  }
+  if (kanaSubstitute_ != nullptr) {
+    kanaSubstitute_->setAccessibleName(QStringLiteral("半角カタカナ =の代替"));
+    undefinedSubstitute_->setAccessibleName(QStringLiteral("未定義カタカナ =の代替"));
+  }
+  reference_->setAccessibleName(QStringLiteral("漢字変換方式"));
+  referenceButton->setAccessibleName(QStringLiteral("漢字変換方式 参照"));
   grid->addWidget(reference_, row, 0, 1, 3);
   grid->addWidget(referenceButton, row++, 3);
   auto* buttons = new QDialogButtonBox;
@@ -154,6 +158,15 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   grid->setColumnStretch(3, 1);
   const QFont font = FixedDialogFont();
   for (QWidget* w : findChildren<QLineEdit*>()) w->setFont(font);
+  NameButtons(this);
+  // Limits in CP932 bytes, as the record stores them.
+  LimitTypedText(name_, kKanjiMethodNameSize);
+  LimitTypedText(comment_, kCommentSize);
+  for (QLineEdit* edit : {ki_, ko_})
+    if (edit != nullptr) LimitTypedText(edit, 6);
+  for (QLineEdit* edit : {winSubstitute_, hostSubstitute_}) LimitTypedText(edit, 2);
+  for (QLineEdit* edit : {kanaSubstitute_, undefinedSubstitute_})
+    if (edit != nullptr) LimitTypedText(edit, 1);
 
   if (kanjiCode_ != nullptr) {
     connect(ankCode_, &QComboBox::currentIndexChanged, this, [this] {
@@ -179,8 +192,8 @@ KanjiMethodDialog::KanjiMethodDialog(int index, MethodDialogKind dialog, QWidget
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowHint(now); });
   connect(referenceButton, &QPushButton::clicked, reference_, &QComboBox::showPopup);
   connect(reference_, &QComboBox::activated, this, [this](int i) {
-    if (i <= 0) return;
-    Fill(FormFromMethod(CurrentCodeTables.kanjiMethodList[i - 1], form_.dialog));
+    if (i < 0) return;
+    Fill(FormFromMethod(CurrentCodeTables.kanjiMethodList[i], form_.dialog));
   });
   connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
   connect(delete_, &QPushButton::clicked, this, [this] { OnDelete(); });

@@ -30,6 +30,7 @@ class KanjiMethodDialog : public QDialog {
   QLineEdit* HostSubstituteEdit() const { return hostSubstitute_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* DeleteButton() const { return delete_; }
+  QComboBox* ReferenceList() const { return reference_; }
 
  private:
   void Fill(const KanjiMethodForm& form);

@@ -30,9 +30,11 @@
 #include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "gui/ank_editor_dialog.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/common/typed_text.h"
 #include "gui/kanji_method_dialog.h"
 
 namespace zq {
@@ -56,14 +58,6 @@ QStringList VendorItems(bool host, int platform) {
           QStringLiteral("Acucorp   … AcuCOBOL (ｺﾝﾊﾟｲﾙｵﾌﾟｼｮﾝ : -Dcm)")};
 }
 
-QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
-  label->setBuddy(buddy);
-  QString name = text.section(QLatin1Char('('), 0, 0);
-  buddy->setAccessibleName(name.remove(QStringLiteral("：")).trimmed());
-  return label;
-}
-
 // The small dialog asking the name of a new KKT file; empty on Cancel.
 std::string AskNewKktName(QWidget* owner) {
   QDialog dialog(owner);
@@ -71,7 +65,7 @@ std::string AskNewKktName(QWidget* owner) {
   auto* edit = new QLineEdit;
   edit->setMaxLength(260);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(BuddyLabel(QStringLiteral("新しく作成する漢字対応表のﾌｧｲﾙ名を入力してください (&N)："), edit));
+  layout->addWidget(NamedLabel(QStringLiteral("新しく作成する漢字対応表のﾌｧｲﾙ名を入力してください (&N)："), edit));
   layout->addWidget(edit);
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -82,6 +76,8 @@ std::string AskNewKktName(QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  dialog.setAccessibleName(dialog.windowTitle());
+  NameButtons(&dialog);
   if (RunModal(&dialog) != QDialog::Accepted) return {};
   std::string name;
   if (!ToCp932Strict(edit->text(), &name) || !AcceptableNewKktName(name)) {
@@ -154,7 +150,6 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   ank_->setEnabled(platform == 0);
 
   const SettingsValues v = SettingsValuesOf(t);
-  comment_cp932_ = v.comment;
   comment_->setText(FromCp932(v.comment));
   hostVendor_->setCurrentIndex(v.hostVendorItem);
   winVendor_->setCurrentIndex(v.winVendorItem);
@@ -165,7 +160,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   kktEnabled_->setChecked(v.kktEnabled);
   KktSelectionChanged();
 
-  connect(comment_, &QLineEdit::textEdited, this, [this] { TakeComment(); });
+  LimitTypedText(comment_, kCommentSize,
+                 [](const std::string& text) { return AcceptableFieldText(text, kCommentSize); });
   connect(kkt_, &QListWidget::currentRowChanged, this, [this] { KktSelectionChanged(); });
   connect(detail_, &QPushButton::clicked, this, [this] { OnDetail(); });
   connect(methods_, &QListWidget::itemDoubleClicked, this, [this] { OnDetail(); });
@@ -175,9 +171,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(BuddyLabel(QStringLiteral("ｺｰﾄﾞ変換表ﾌｧｲﾙ名："), fileName_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ｺｰﾄﾞ変換表ﾌｧｲﾙ名："), fileName_), row, 0);
   grid->addWidget(fileName_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ(&C)："), comment_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ｺﾒﾝﾄ/ﾎｽﾄのﾀｲﾌﾟ(&C)："), comment_), row, 0);
   grid->addWidget(comment_, row++, 1, 1, 2);
   auto* methodGroup = new QGroupBox(QStringLiteral("漢字変換方式(&K)"));
   auto* methodLayout = new QHBoxLayout(methodGroup);
@@ -194,13 +190,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   kktLayout->addWidget(kktEdit_, 1, 1);
   kktLayout->setColumnStretch(0, 1);
   grid->addWidget(kktGroup_, row++, 0, 1, 3);
-  grid->addWidget(BuddyLabel(QStringLiteral("ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ(&H)："), hostVendor_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ﾎｽﾄCOBOLﾍﾞﾝﾀﾞ(&H)："), hostVendor_), row, 0);
   grid->addWidget(hostVendor_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("Windows COBOLﾍﾞﾝﾀﾞ(&W)："), winVendor_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("Windows COBOLﾍﾞﾝﾀﾞ(&W)："), winVendor_), row, 0);
   grid->addWidget(winVendor_, row++, 1, 1, 2);
-  grid->addWidget(BuddyLabel(QStringLiteral("ﾎｽﾄｴﾝﾃﾞｨｱﾝ(&N)："), byteOrder_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ﾎｽﾄｴﾝﾃﾞｨｱﾝ(&N)："), byteOrder_), row, 0);
   grid->addWidget(byteOrder_, row++, 1);
-  grid->addWidget(BuddyLabel(QStringLiteral("ANKｺｰﾄﾞ(&A)："), ank_), row, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("ANKｺｰﾄﾞ(&A)："), ank_), row, 0);
   grid->addWidget(ank_, row, 1);
   grid->addWidget(mapAnalysis_, row++, 2);
   auto* buttons = new QDialogButtonBox;
@@ -213,6 +209,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   grid->addWidget(buttons, row++, 0, 1, 3);
   grid->setColumnStretch(1, 1);
+  NameButtons(this);
   resize(640, sizeHint().height());
 }
 
@@ -245,20 +242,9 @@ void SettingsDialog::KktSelectionChanged() {
   kktEnabled_->setEnabled(file);
 }
 
-// A comment is CP932 of at most 40 bytes; other input is refused as typed.
-void SettingsDialog::TakeComment() {
-  std::string cp932;
-  if (!ToCp932Strict(comment_->text(), &cp932) || !AcceptableFieldText(cp932, kCommentSize)) {
-    Beep();
-    comment_->setText(FromCp932(comment_cp932_));
-    return;
-  }
-  comment_cp932_ = cp932;
-}
-
 SettingsValues SettingsDialog::Values() const {
   SettingsValues v;
-  v.comment = comment_cp932_;
+  ToCp932Strict(comment_->text(), &v.comment);  // the field takes nothing else
   if (QListWidgetItem* item = kkt_->currentItem()) v.kktName = KktNameOfRow(ToCp932(item->text()));
   v.kktEnabled = kktEnabled_->isChecked();
   v.hostVendorItem = hostVendor_->currentIndex();
@@ -365,6 +351,8 @@ void SettingsDialog::OnDetail() {
     connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     layout->addWidget(buttons);
+    ask.setAccessibleName(ask.windowTitle());
+    NameButtons(&ask);
     if (RunModal(&ask) != QDialog::Accepted) return;
     newEuc = euc->isChecked();
   }

@@ -47,10 +47,13 @@ class SettingsDialog : public QDialog {
   QListWidget* KktList() const { return kkt_; }
   QComboBox* HostVendorList() const { return hostVendor_; }
   QComboBox* WinVendorList() const { return winVendor_; }
+  QComboBox* ByteOrderList() const { return byteOrder_; }
+  QCheckBox* KktEnabledCheck() const { return kktEnabled_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* SaveButton() const { return save_; }
   QPushButton* DetailButton() const { return detail_; }
   QPushButton* KktEditorButton() const { return kktEdit_; }
+  QPushButton* AnkEditorButton() const { return ankEdit_; }
 
   void reject() override;  // Cancel: restore and apply
 
@@ -65,10 +68,8 @@ class SettingsDialog : public QDialog {
   void OnDetail();
   void OnKktEditor();
   void OnAnkEditor();
-  void TakeComment();
 
   SettingsSession session_;
-  std::string comment_cp932_;
   QLineEdit* fileName_;
   QLineEdit* comment_;
   QListWidget* methods_;

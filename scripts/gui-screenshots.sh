@@ -69,6 +69,19 @@ inner() {
   key alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
   key alt+v alt+q alt+g; sleep 1.5; key Return; shot 19-file-display
   key Down; shot 20-file-display-dump; key Escape
+  # The settings dialogs, by keyboard: host selection, 変換設定, a kanji
+  # method, the ANK table chooser and editor (bytes typed). Without a window
+  # manager each new dialog is given the keyboard by its title.
+  focus() { xdotool search --sync --onlyvisible --name "$1" windowfocus --sync 2>/dev/null || true; sleep 0.3; }
+  xdotool windowfocus --sync "$wid" || true
+  key ctrl+h; focus "ホスト選択"; shot 21-host-selection; key alt+b; shot 22-host-selection-unix; key Escape
+  xdotool windowfocus --sync "$wid" || true
+  key alt+t a; focus "変換設定 "; shot 23-settings
+  key alt+d; focus "漢字変換方式設定"; shot 24-kanji-method; key alt+r; shot 25-kanji-method-reference; key Escape Escape
+  focus "変換設定 "; key alt+e; focus "ＡＮＫ変換表選択"; shot 26-ank-chooser
+  key alt+b Return; focus "ＡＮＫ変換表編集"; shot 27-ank-editor
+  key 4 1 7; shot 28-ank-editor-typed; key alt+n; shot 29-ank-editor-next; key Escape
+  focus "変換設定 "; key Escape
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!
@@ -79,6 +92,12 @@ inner() {
   key alt+j; shot 11-unix-host-to-win-text
   key ctrl+Tab; shot 12-unix-win-to-host-text
   key alt+a; shot 13-unix-win-to-host-data
+  # The EUC kanji method dialog, and the creation question of an unused record.
+  key alt+t a; focus "変換設定 "; key alt+d; focus "漢字変換方式設定"; shot 30-kanji-method-euc; key Escape
+  focus "変換設定 "; key alt+k End alt+d; focus "漢字変換方式の新規作成"; shot 31-new-method-question
+  key Return; focus "漢字変換方式設定"; shot 32-new-method-euc; key Escape
+  focus "変換設定 "; key Escape
+  xdotool windowfocus --sync "$wid" || true
   # A run: the host file does not exist, the progress window shows the error.
   key ctrl+shift+Tab alt+i; xdotool type "nofile.dat"; key alt+g; sleep 1; shot 14-progress
   kill "$gui" "$gui2" 2>/dev/null || true
