@@ -210,6 +210,7 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   position_->setMinimumWidth(position_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000/0000000000")));
   auto* positionLabel = new QLabel(QStringLiteral("レコード："));
   origin_ = Button(QString());
+  origin_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   length_ = new QSpinBox;
   length_->setRange(1, static_cast<int>(kEditorRecordLengthMax));
   length_->setKeyboardTracking(false);
@@ -225,6 +226,7 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   // The Windows interconversion host has no host side of its own.
   host_->setEnabled(CodeValues.hostPlatform != 2);
   modes_ = new QComboBox;
+  modes_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   modes_->setAccessibleName(QStringLiteral("表示モード"));
   auto* modeLabel = new QLabel(QStringLiteral("表示モード(&M)："));
   modeLabel->setBuddy(modes_);
@@ -320,6 +322,10 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   connect(output_, &QPushButton::clicked, this, [this] { OutputToFile(); });
   connect(view_, &QPushButton::clicked, this, [this] { ViewContents(); });
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  // The keys go back to the window that opened the editor.
+  connect(this, &QDialog::finished, this, [this] {
+    if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) owner->window()->activateWindow();
+  });
 
   ShowModes();
   hex_->setFocus();
@@ -379,15 +385,18 @@ void WinFileEditorWindow::ShowWindow() {
   chars_->SetCursor(static_cast<int>(inLine), line, 1);
 }
 
-bool WinFileEditorWindow::EditsMayGo() {
-  if (!editor_.modified) return true;
-  return ShowMessageBox(this, UiText(Msg::EditsWillBeLost), UiText(Msg::CaptionWinFileEditor),
-                        kMbOkCancel | kMbIconQuestion) == kIdOk;
+int WinFileEditorWindow::Box(Msg text, unsigned style) {
+  const int answer = ShowMessageBox(this, UiText(text), UiText(Msg::CaptionWinFileEditor), style);
+  // The keys go on to this window, not to the one that opened it.
+  activateWindow();
+  return answer;
 }
 
-void WinFileEditorWindow::Warn(Msg failure) {
-  ShowMessageBox(this, UiText(failure), UiText(Msg::CaptionWinFileEditor), kMbOk | kMbIconWarning);
+bool WinFileEditorWindow::EditsMayGo() {
+  return !editor_.modified || Box(Msg::EditsWillBeLost, kMbOkCancel | kMbIconQuestion) == kIdOk;
 }
+
+void WinFileEditorWindow::Warn(Msg failure) { Box(failure, kMbOk | kMbIconWarning); }
 
 bool WinFileEditorWindow::MoveTo(uint64_t index) {
   if (!EditsMayGo()) return false;
@@ -559,7 +568,9 @@ void WinFileEditorWindow::OutputToFile() {
   layout->addWidget(separators);
   layout->addWidget(box);
   count->setFocus();
-  if (RunModal(&ask) != QDialog::Accepted) return;
+  const int asked = RunModal(&ask);
+  activateWindow();
+  if (asked != QDialog::Accepted) return;
 
   const QString path = ShowSaveFileDialog(this, UiText(Msg::CaptionFileOutput), UiText(Msg::DefaultTextFileName),
                                           UiText(Msg::TextFileFilter), QStringLiteral("txt"));
@@ -569,6 +580,7 @@ void WinFileEditorWindow::OutputToFile() {
                         QFile::encodeName(path).toStdString(), &failure) != 0) {
     Warn(failure);
   }
+  activateWindow();
 }
 
 void WinFileEditorWindow::ViewContents() {
@@ -576,6 +588,7 @@ void WinFileEditorWindow::ViewContents() {
   // The content display reads the file by a name it resolves itself.
   if (!OsNameToCp932(editor_.osPath, &name)) name = name_;
   FileDisplayDialog::Show(this, name, EditorDisplayChoices(editor_, HostSide()));
+  activateWindow();
 }
 
 // Both ways out (the window's close and Esc) ask once: QDialog's close

@@ -106,6 +106,7 @@ class WinFileEditorWindow : public QDialog {
   void ScrollAction(int action);
   void MoveCursor(long step);
   void Warn(Msg failure);
+  int Box(Msg text, unsigned style);
 
   WinFileEditor editor_;
   std::string name_;  // CP932, as shown

@@ -139,7 +139,7 @@ WinFilerDialog::WinFilerDialog(QWidget* owner, const std::string& startOs) : QDi
   splitter->addWidget(tree_);
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({200, 480});
+  splitter->setSizes({250, 540});
   splitter->setChildrenCollapsible(false);
 
   auto* status = new QHBoxLayout;
@@ -179,7 +179,7 @@ WinFilerDialog::WinFilerDialog(QWidget* owner, const std::string& startOs) : QDi
   if (!OpenFolder(start) && tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
   SelectionChanged();
   list_->setFocus();
-  resize(760, 480);
+  resize(840, 500);
 }
 
 void WinFilerDialog::BuildRoots() {
@@ -326,6 +326,7 @@ void WinFilerDialog::DeleteSelected() {
     if (current->data(0, kFilledRole).toBool()) Populate(current, true);
   }
   ListFolder(folderOs_);
+  activateWindow();  // the keys stay here after the boxes
 }
 
 void WinFilerDialog::EditSelected() {

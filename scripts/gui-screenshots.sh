@@ -69,6 +69,20 @@ inner() {
   key alt+i; xdotool type show.dat; key alt+w; xdotool type show.txt
   key alt+v alt+q alt+g; sleep 1.5; key Return; shot 19-file-display
   key Down; shot 20-file-display-dump; key Escape
+  # The Windows filer on the install folder (the current one), a file in the
+  # Windows file editor: an edit, the question before it is dropped, the host
+  # side, the file output's question.
+  printf 'HALVEX \x82\xa0\x82\xa2\x01\x02' >"$home/edit.bin"
+  xdotool windowfocus --sync "$wid" || true
+  key alt+t; sleep 0.3; key w; shot 21-filer
+  key End; shot 22-filer-selected
+  key Up Up Up Up Up Up Return; sleep 0.8; shot 23-file-editor
+  key 4 1; shot 24-file-editor-edited
+  key Next; shot 25-file-editor-asks; key Escape
+  key alt+b; shot 26-file-editor-host
+  key alt+p; shot 27-file-editor-output; key Escape
+  key Escape; sleep 0.3; key Return; sleep 0.5; shot 28-filer-again
+  key alt+y; shot 29-filer-delete; key Escape Escape
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!

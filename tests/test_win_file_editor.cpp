@@ -170,6 +170,9 @@ TEST_F(WinFileEditorTest, ModesAndCharacters) {
   const uint8_t win[] = {'A', 0x88, 0xEA, 0x01, 0xB1};
   EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kStandard), "A\x88\xea.\xb1");
   EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kAscii), "A...\xb1");
+  // A lead and trail byte that CP932 leaves unassigned are two bytes, not a character.
+  const uint8_t unassigned[] = {0x98, 0x7E, 0x88, 0xEA};
+  EXPECT_EQ(EditorCharacterText(unassigned, 4, EditorMode::kStandard), ".~\x88\xea");
   // EBCDIC: 0x40 is the blank, 0xC1 'A'; a byte the table makes a blank is '.'.
   CurrentCodeTables.ankTables[kEkToJis8].map[0x00] = ' ';
   ASSERT_EQ(CodeValues.ankTables[kEkToJis8], CurrentCodeTables.ankTables[kEkToJis8].map);

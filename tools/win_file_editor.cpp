@@ -51,6 +51,15 @@ const uint8_t* ModeTable(EditorMode mode) {
   return nullptr;
 }
 
+// A Shift-JIS pair is shown as one character only when it is one: an
+// unassigned code would show as a replacement mark one column wide and
+// shift the rest of the line.
+bool ShowsAsCharacter(const uint8_t* pair) {
+  const char bytes[2] = {static_cast<char>(pair[0]), static_cast<char>(pair[1])};
+  if (IsStandIn(bytes)) return false;
+  return Cp932ToUtf8(std::string_view(bytes, 2)).find("\xEF\xBF\xBD") == std::string::npos;
+}
+
 }  // namespace
 
 std::vector<EditorMode> EditorModes(bool hostSide) {
@@ -292,7 +301,8 @@ std::string EditorCharacterText(const uint8_t* bytes, size_t count, EditorMode m
   const uint8_t* table = ModeTable(mode);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t b = bytes[i];
-    if (mode == EditorMode::kStandard && IsCp932Lead(b) && i + 1 < count && IsCp932Trail(bytes[i + 1])) {
+    if (mode == EditorMode::kStandard && IsCp932Lead(b) && i + 1 < count && IsCp932Trail(bytes[i + 1]) &&
+        ShowsAsCharacter(bytes + i)) {
       out.push_back(static_cast<char>(b));
       out.push_back(static_cast<char>(bytes[++i]));
     } else if (table != nullptr) {
