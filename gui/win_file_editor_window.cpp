@@ -3,7 +3,6 @@
 #include <QtCore/QFile>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -26,6 +25,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
 #include "gui/file_display_dialog.h"
@@ -45,14 +45,6 @@ QFont EditorFont() {
 
 // The column of byte `i` of a line in the hexadecimal area (groups of four).
 int HexColumn(size_t i) { return static_cast<int>(i * 3 + i / 4); }
-
-QPushButton* Button(const QString& text) {
-  auto* button = new QPushButton(text);
-  button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-  // Enter in a field never presses a button (書き込み least of all).
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 
@@ -149,16 +141,7 @@ bool WinFileEditorWindow::Open(QWidget* parent, const std::string& osPath, const
     return false;
   }
   auto* window = new WinFileEditorWindow(parent, std::move(editor), nameCp932);
-  if (parent != nullptr) {
-    // Beside the window that opened it, kept on that window's screen.
-    QPoint at = parent->frameGeometry().topLeft() + QPoint(40, 40);
-    if (const QScreen* screen = parent->screen()) {
-      const QRect area = screen->availableGeometry();
-      at.setX(std::max(area.left(), std::min(at.x(), area.right() - window->width())));
-      at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - window->height())));
-    }
-    window->move(at);
-  }
+  if (parent != nullptr) PlaceBeside(window, parent, QPoint(40, 40));
   window->show();
   window->raise();
   window->activateWindow();
@@ -209,7 +192,7 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   position_->setAccessibleName(QStringLiteral("レコード位置"));
   position_->setMinimumWidth(position_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000/0000000000")));
   auto* positionLabel = new QLabel(QStringLiteral("レコード："));
-  origin_ = Button(QString());
+  origin_ = PlainButton(QString());
   origin_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   length_ = new QSpinBox;
   length_->setRange(1, static_cast<int>(kEditorRecordLengthMax));
@@ -243,11 +226,11 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   scroll_->setSingleStep(1);
   scroll_->setPageStep(1);
 
-  read_ = Button(QStringLiteral("読み込み(&R)"));
-  write_ = Button(QStringLiteral("書き込み(&W)"));
-  output_ = Button(QStringLiteral("ﾌｧｲﾙ出力(&P)..."));
-  view_ = Button(QStringLiteral("内容表示(&V)"));
-  close_ = Button(QStringLiteral("閉じる"));
+  read_ = PlainButton(QStringLiteral("読み込み(&R)"));
+  write_ = PlainButton(QStringLiteral("書き込み(&W)"));
+  output_ = PlainButton(QStringLiteral("ﾌｧｲﾙ出力(&P)..."));
+  view_ = PlainButton(QStringLiteral("内容表示(&V)"));
+  close_ = PlainButton(QStringLiteral("閉じる"));
 
   auto* top = new QGridLayout;
   top->addWidget(nameLabel, 0, 0);
@@ -399,6 +382,8 @@ bool WinFileEditorWindow::EditsMayGo() {
 void WinFileEditorWindow::Warn(Msg failure) { Box(failure, kMbOk | kMbIconWarning); }
 
 bool WinFileEditorWindow::MoveTo(uint64_t index) {
+  // The window shown already: nothing to move, nothing to ask.
+  if (std::min(index, EditorWindowCount(editor_) - 1) == EditorWindowIndex(editor_)) return true;
   if (!EditsMayGo()) return false;
   Msg failure = Msg::FileReadFailed;
   if (MoveEditorWindow(&editor_, index, &failure) != 0) Warn(failure);

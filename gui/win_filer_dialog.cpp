@@ -18,6 +18,7 @@
 #include "command/frontend.h"
 #include "platform/encoding.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/qt_text.h"
 #include "gui/win_file_editor_window.h"
 
@@ -79,13 +80,6 @@ std::string Shown(const std::string& osPath) {
   return OsNameToCp932(osPath, &cp932) ? cp932 : ToCp932(FromOsPath(osPath));
 }
 
-QPushButton* Button(const QString& text) {
-  auto* button = new QPushButton(text);
-  button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 void WinFilerDialog::Run(QWidget* owner) {
@@ -118,17 +112,17 @@ WinFilerDialog::WinFilerDialog(QWidget* owner, const std::string& startOs) : QDi
   space_ = new QLabel;
   space_->setAccessibleName(QStringLiteral("サイズと空きディスク領域"));
 
-  connect_ = Button(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの割り当て(&I)..."));
-  disconnect_ = Button(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの切断(&O)..."));
+  connect_ = PlainButton(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの割り当て(&I)..."));
+  disconnect_ = PlainButton(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの切断(&O)..."));
   for (QPushButton* network : {connect_, disconnect_}) {
     // Network folders are mounted with the system's tools on Linux.
     network->setEnabled(false);
     network->setToolTip(UiText(Msg::FilerNetworkTip));
     network->setAccessibleDescription(UiText(Msg::FilerNetworkTip));
   }
-  delete_ = Button(QStringLiteral("削除(&Y)"));
-  edit_ = Button(QStringLiteral("編集(&E)..."));
-  close_ = Button(QStringLiteral("閉じる"));
+  delete_ = PlainButton(QStringLiteral("削除(&Y)"));
+  edit_ = PlainButton(QStringLiteral("編集(&E)..."));
+  close_ = PlainButton(QStringLiteral("閉じる"));
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);

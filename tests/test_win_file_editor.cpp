@@ -158,6 +158,7 @@ TEST_F(WinFileEditorTest, OpenFailures) {
   ASSERT_EQ(OpenWinFileEditor(dir / "empty", &e, &failure), 0);
   EXPECT_EQ(e.windowLength, 0u);
   EXPECT_EQ(EditorWindowCount(e), 1u);
+  EXPECT_EQ(EditorPositionText(e), "0/0");
 }
 
 TEST_F(WinFileEditorTest, ModesAndCharacters) {

@@ -107,9 +107,11 @@ uint64_t EditorRecordCount(const WinFileEditor& e) {
 uint64_t EditorCurrentRecord(const WinFileEditor& e) { return e.windowOffset / e.recordLength + 1; }
 
 std::string EditorPositionText(const WinFileEditor& e) {
+  const uint64_t count = EditorRecordCount(e);
+  // An empty file has no record to be at.
   return FormatMsgArgs(Msg::EditorPosition,
-                       {static_cast<unsigned long long>(EditorCurrentRecord(e)),
-                        static_cast<unsigned long long>(EditorRecordCount(e))});
+                       {static_cast<unsigned long long>(count == 0 ? 0 : EditorCurrentRecord(e)),
+                        static_cast<unsigned long long>(count)});
 }
 
 std::string EditorSizeText(uint64_t size) {

@@ -65,7 +65,7 @@ int OpenWinFileEditor(const std::string& osPath, WinFileEditor* editor, Msg* fai
 size_t EditorWindowSize(const WinFileEditor& e);
 uint64_t EditorRecordCount(const WinFileEditor& e);    // ⌈size / record length⌉
 uint64_t EditorCurrentRecord(const WinFileEditor& e);  // from 1
-std::string EditorPositionText(const WinFileEditor& e);  // "%d/%d"
+std::string EditorPositionText(const WinFileEditor& e);  // "%d/%d" ("0/0" for an empty file)
 // "1,000 ﾊﾞｲﾄ": decimal digits grouped by commas in threes.
 std::string EditorSizeText(uint64_t size);
 

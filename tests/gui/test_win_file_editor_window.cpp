@@ -167,6 +167,10 @@ class TestWinFileEditorWindow : public QObject {
     QTest::keyClicks(editor->HexArea(), QStringLiteral("ff"));
     QVERIFY(editor->Editor().modified);
 
+    // Nowhere to go (the first window already): nothing is asked.
+    QTest::keyClick(editor->HexArea(), Qt::Key_PageUp);
+    QTest::keyClick(editor->HexArea(), Qt::Key_Up, Qt::ControlModifier);
+    QVERIFY(testhook::Shown().empty());
     // A move asks; Cancel stays on the window with its edit.
     testhook::PushAnswer(kIdCancel);
     QTest::keyClick(editor->HexArea(), Qt::Key_PageDown);
