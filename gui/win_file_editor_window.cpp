@@ -187,9 +187,7 @@ WinFileEditorWindow::WinFileEditorWindow(QWidget* parent, WinFileEditor editor, 
   nameLabel->setBuddy(nameField_);
   size_ = new QLabel;
   size_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  size_->setAccessibleName(QStringLiteral("ファイルサイズ"));
   position_ = new QLabel;
-  position_->setAccessibleName(QStringLiteral("レコード位置"));
   position_->setMinimumWidth(position_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000/0000000000")));
   auto* positionLabel = new QLabel(QStringLiteral("レコード："));
   origin_ = PlainButton(QString());

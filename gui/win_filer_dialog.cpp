@@ -92,10 +92,11 @@ WinFilerDialog::WinFilerDialog(QWidget* owner, const std::string& startOs) : QDi
   setAccessibleName(windowTitle());
 
   tree_ = new QTreeWidget;
+  tree_->setHeaderLabel(QStringLiteral("フォルダ"));
   tree_->setHeaderHidden(true);
   tree_->setAccessibleName(QStringLiteral("フォルダ"));
+  // The status texts are read as they stand (no name of their own).
   folder_ = new QLabel;
-  folder_->setAccessibleName(QStringLiteral("開いているフォルダ"));
   folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   list_ = new QTreeWidget;
   list_->setRootIsDecorated(false);
@@ -108,9 +109,7 @@ WinFilerDialog::WinFilerDialog(QWidget* owner, const std::string& startOs) : QDi
   list_->setHeaderLabels(titles);
   list_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   count_ = new QLabel;
-  count_->setAccessibleName(QStringLiteral("オブジェクト数"));
   space_ = new QLabel;
-  space_->setAccessibleName(QStringLiteral("サイズと空きディスク領域"));
 
   connect_ = PlainButton(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの割り当て(&I)..."));
   disconnect_ = PlainButton(QStringLiteral("ﾈｯﾄﾜｰｸﾄﾞﾗｲﾌﾞの切断(&O)..."));
