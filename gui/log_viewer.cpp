@@ -1,6 +1,5 @@
 #include "gui/log_viewer.h"
 
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -15,6 +14,7 @@
 #include "platform/drive_names.h"
 #include "platform/paths.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
 #include "command/frontend.h"
@@ -47,17 +47,7 @@ LogViewer* LogViewer::Open(QWidget* owner, int direction) {
   QString text = FromCp932(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   auto* viewer = new LogViewer(owner, direction, text);
-  if (owner != nullptr) {
-    // Beside the owner, kept on its screen (a window at the top edge would
-    // push the viewer's title bar out of reach).
-    QPoint at = owner->pos() + QPoint(35, -25);
-    if (const QScreen* screen = owner->screen()) {
-      const QRect area = screen->availableGeometry();
-      at.setX(std::max(area.left(), std::min(at.x(), area.right() - viewer->width())));
-      at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - viewer->height())));
-    }
-    viewer->move(at);
-  }
+  if (owner != nullptr) PlaceBeside(viewer, owner, QPoint(35, -25));
   viewer->show();
   return viewer;
 }

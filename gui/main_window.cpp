@@ -38,6 +38,7 @@
 #include "gui/host_selection_dialog.h"
 #include "gui/save_settings_dialog.h"
 #include "gui/settings_dialog.h"
+#include "gui/win_filer_dialog.h"
 
 namespace zq {
 namespace {
@@ -48,13 +49,6 @@ char HostTypeInForce() { return static_cast<char>('1' + CodeValues.hostPlatform)
 QString TabLabel(int direction) {
   return direction == kPageHostToWin ? QStringLiteral("ホスト → Ｗｉｎファイル変換")
                                      : QStringLiteral("Ｗｉｎ → ホストファイル変換");
-}
-
-// A menu item of a part not built yet: shown, not enabled.
-QAction* Later(QMenu* menu, const QString& text) {
-  QAction* action = menu->addAction(text);
-  action->setEnabled(false);
-  return action;
 }
 
 }  // namespace
@@ -148,7 +142,10 @@ void MainWindow::BuildMenus() {
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
-  Later(tools, QStringLiteral("Win ﾌｧｲﾗ(&W)..."));
+  filerAction_ = tools->addAction(QStringLiteral("Win ﾌｧｲﾗ(&W)..."));
+  connect(filerAction_, &QAction::triggered, this, [this] {
+    if (!running_ && !RunActive()) WinFilerDialog::Run(this);
+  });
   QMenu* analysis = tools->addMenu(QStringLiteral("ﾏｯﾌﾟ解析(&J)"));
   struct Item { QString menu; QString item; QString status; QString tip; };
   const Item dumps[] = {

@@ -68,6 +68,8 @@ class MainWindow : public QMainWindow {
   QAction* LogAction(int direction) const { return logActions_[direction]; }
   LogViewer* OpenLog(int direction) const { return logViewers_[direction]; }
   QAction* HelpAction() const { return helpAction_; }
+  // ﾂｰﾙ → Win ﾌｧｲﾗ.
+  QAction* FilerAction() const { return filerAction_; }
   // The installed README the help command opens (it is disabled when absent).
   static QString HelpFilePath();
   void ShowAbout();
@@ -118,6 +120,7 @@ class MainWindow : public QMainWindow {
   QAction* traceOutputAction_ = nullptr;
   QAction* logActions_[2] = {};
   QAction* helpAction_ = nullptr;
+  QAction* filerAction_ = nullptr;
   QPointer<LogViewer> logViewers_[2];
 };
 

@@ -82,6 +82,20 @@ inner() {
   key alt+b Return; focus "ＡＮＫ変換表編集"; shot 27-ank-editor
   key 4 1 7; shot 28-ank-editor-typed; key alt+n; shot 29-ank-editor-next; key Escape
   focus "変換設定 "; key Escape
+  # The Windows filer on the install folder (the current one), a file in the
+  # Windows file editor: an edit, the question before it is dropped, the host
+  # side, the file output's question.
+  printf 'HALVEX \x82\xa0\x82\xa2\x01\x02' >"$home/edit.bin"
+  xdotool windowfocus --sync "$wid" || true
+  key alt+t; sleep 0.3; key w; shot 33-filer
+  key End; shot 34-filer-selected
+  key Up Up Up Up Up Up Return; sleep 0.8; shot 35-file-editor
+  key 4 1; shot 36-file-editor-edited
+  key Next; shot 37-file-editor-asks; key Escape
+  key alt+b; shot 38-file-editor-host
+  key alt+p; shot 39-file-editor-output; key Escape
+  key Escape; sleep 0.3; key Return; sleep 0.5; shot 40-filer-again
+  key alt+y; shot 41-filer-delete; key Escape Escape
   # A document of a Unix host: the type-2/3 pages.
   "$build/zq-gui" unix.zq5 >"$home/gui2.log" 2>&1 &
   local gui2=$!

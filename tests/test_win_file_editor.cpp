@@ -158,6 +158,7 @@ TEST_F(WinFileEditorTest, OpenFailures) {
   ASSERT_EQ(OpenWinFileEditor(dir / "empty", &e, &failure), 0);
   EXPECT_EQ(e.windowLength, 0u);
   EXPECT_EQ(EditorWindowCount(e), 1u);
+  EXPECT_EQ(EditorPositionText(e), "0/0");
 }
 
 TEST_F(WinFileEditorTest, ModesAndCharacters) {
@@ -170,6 +171,9 @@ TEST_F(WinFileEditorTest, ModesAndCharacters) {
   const uint8_t win[] = {'A', 0x88, 0xEA, 0x01, 0xB1};
   EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kStandard), "A\x88\xea.\xb1");
   EXPECT_EQ(EditorCharacterText(win, 5, EditorMode::kAscii), "A...\xb1");
+  // A lead and trail byte that CP932 leaves unassigned are two bytes, not a character.
+  const uint8_t unassigned[] = {0x98, 0x7E, 0x88, 0xEA};
+  EXPECT_EQ(EditorCharacterText(unassigned, 4, EditorMode::kStandard), ".~\x88\xea");
   // EBCDIC: 0x40 is the blank, 0xC1 'A'; a byte the table makes a blank is '.'.
   CurrentCodeTables.ankTables[kEkToJis8].map[0x00] = ' ';
   ASSERT_EQ(CodeValues.ankTables[kEkToJis8], CurrentCodeTables.ankTables[kEkToJis8].map);
@@ -201,6 +205,116 @@ TEST_F(WinFileEditorTest, ExportTextWithSeparators) {
   EXPECT_EQ(text, expected);
   EXPECT_EQ(rule.size(), std::string("00000012  61 54 55 56 57 58 59 5A 30 31 32 33 34 35 36 37  aTUVWXYZ01234567").size());
   EXPECT_EQ(ReadFile(path), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+}
+
+TEST_F(WinFileEditorTest, FilesThatShrinkOrVanishBehindTheEditor) {
+  const std::string path = dir / "data.bin";
+  const std::string content = Numbered(1000);
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, content, &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 300, &failure), 0);
+  ASSERT_EQ(MoveEditorWindow(&e, 6, &failure), 0);  // offset 900
+  // Shrunk below the window: reading again shows the last window there is.
+  ASSERT_EQ(::truncate(path.c_str(), 450), 0);
+  ASSERT_EQ(ReadEditorWindow(&e, &failure), 0);
+  EXPECT_EQ(e.fileSize, 450u);
+  EXPECT_EQ(EditorPositionText(e), "2/2");
+  EXPECT_EQ(e.windowOffset, 300u);
+  EXPECT_EQ(WindowOf(e), content.substr(300, 150));
+  // Gone: every way to it tells so, and nothing is made again.
+  ASSERT_EQ(MoveEditorWindow(&e, 0, &failure), 0);
+  ASSERT_TRUE(SetEditorByte(&e, 0, 'X'));
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  failure = Msg::Count;
+  EXPECT_EQ(WriteEditorWindow(&e, &failure), -1);
+  EXPECT_EQ(failure, Msg::FileCannotOpen);
+  EXPECT_TRUE(e.modified);
+  failure = Msg::Count;
+  EXPECT_EQ(ReadEditorWindow(&e, &failure), -1);
+  EXPECT_EQ(failure, Msg::FileCannotOpen);
+  std::string text;
+  failure = Msg::Count;
+  EXPECT_EQ(BuildEditorExport(e, "data.bin", EditorMode::kAscii, 1, false, &text, &failure), -1);
+  EXPECT_EQ(failure, Msg::FileCannotOpen);
+  struct stat st;
+  EXPECT_NE(::stat(path.c_str(), &st), 0);
+}
+
+TEST_F(WinFileEditorTest, TypedDigitsAndCharacters) {
+  test::MethodSpec method = test::M(kKanjiIbm, 0x80);
+  method.ankCode = 'E';
+  Use(method);
+  const std::string path = dir / "data.bin";
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, "\x12\x34", &e, &failure), 0);
+  ASSERT_TRUE(SetEditorNibble(&e, 0, true, 0xA));
+  ASSERT_TRUE(SetEditorNibble(&e, 1, false, 0xF));
+  EXPECT_FALSE(SetEditorNibble(&e, 2, true, 1));  // beyond the bytes read
+  EXPECT_FALSE(SetEditorNibble(&e, 0, true, 16));
+  EXPECT_EQ(WindowOf(e), "\xA2\x3F");
+  EXPECT_TRUE(e.modified);
+
+  uint8_t byte = 0;
+  ASSERT_TRUE(EditorByteOfCharacter('A', EditorMode::kAscii, &byte));
+  EXPECT_EQ(byte, 'A');
+  ASSERT_TRUE(EditorByteOfCharacter(0xB1, EditorMode::kStandard, &byte));  // half-width katakana
+  EXPECT_EQ(byte, 0xB1);
+  EXPECT_FALSE(EditorByteOfCharacter(0x01, EditorMode::kAscii, &byte));
+  EXPECT_FALSE(EditorByteOfCharacter(0x88, EditorMode::kStandard, &byte));  // a lead byte alone
+  // Through the host table: the byte that shows as the character typed.
+  ASSERT_TRUE(EditorByteOfCharacter('A', EditorMode::kEbcdicKana, &byte));
+  EXPECT_EQ(byte, 0xC1);
+  ASSERT_TRUE(EditorByteOfCharacter(' ', EditorMode::kEbcdicKana, &byte));
+  EXPECT_EQ(byte, 0x40);
+  // A character whose host byte would show as something else has no host form.
+  CurrentCodeTables.ankTables[kJis8ToEk].map['Z'] = 0x00;
+  ASSERT_EQ(CodeValues.ankTables[kJis8ToEk], CurrentCodeTables.ankTables[kJis8ToEk].map);
+  EXPECT_FALSE(EditorByteOfCharacter('Z', EditorMode::kEbcdicKana, &byte));
+}
+
+TEST_F(WinFileEditorTest, ContentDisplayChoicesFollowTheSide) {
+  Use(test::M(kKanjiJis, 0));
+  const std::string path = dir / "data.bin";
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, Numbered(100), &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 30, &failure), 0);
+  std::vector<ResultDisplayChoice> win = EditorDisplayChoices(e, false);
+  ASSERT_EQ(win.size(), 3u);
+  EXPECT_EQ(win[0].type, DisplayType::kWinRandomDump);
+  EXPECT_EQ(win[0].recordLength, 30u);
+  EXPECT_EQ(win[0].name, Msg::DisplayWinRandomDump);
+  EXPECT_EQ(win[2].type, DisplayType::kWinCharacters);
+  std::vector<ResultDisplayChoice> host = EditorDisplayChoices(e, true);
+  ASSERT_EQ(host.size(), 2u);
+  EXPECT_EQ(host[0].type, DisplayType::kHostRandomDump);
+  EXPECT_EQ(host[0].recordLength, 30u);
+  EXPECT_EQ(host[1].type, EffectiveDisplayType(DisplayType::kHostCharacters));
+}
+
+TEST_F(WinFileEditorTest, ExportWrittenToAFileMatchesTheText) {
+  Use(test::M(kKanjiJis, 0));
+  const std::string path = dir / "data.bin";
+  WinFileEditor e;
+  Msg failure = Msg::Count;
+  ASSERT_EQ(OpenFile(path, Numbered(1000), &e, &failure), 0);
+  ASSERT_EQ(SetEditorRecordLength(&e, 300, &failure), 0);
+  ASSERT_EQ(MoveEditorWindow(&e, 2, &failure), 0);  // record 2
+  ASSERT_TRUE(SetEditorByte(&e, 3, 'x'));
+  std::string text;
+  ASSERT_EQ(BuildEditorExport(e, "data.bin", EditorMode::kStandard, 9, true, &text, &failure), 0);
+  ASSERT_EQ(WriteEditorExport(e, "data.bin", EditorMode::kStandard, 9, true, dir / "out.txt", &failure), 0);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), text);
+  // Records 2 to 4: 300 + 300 + 100 bytes, 19 + 19 + 7 lines, a rule after each.
+  size_t lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 4u + 19 + 1 + 19 + 1 + 7 + 1);
+  EXPECT_NE(text.find("0000012c  30 31 32 78 "), std::string::npos) << "the unsaved edit";
+  failure = Msg::Count;
+  EXPECT_EQ(WriteEditorExport(e, "data.bin", EditorMode::kStandard, 1, false, dir / "no/such/out.txt", &failure), -1);
+  EXPECT_EQ(failure, Msg::OutputCannotOpen);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST(WinFilerTest, RowsFoldersFirstByNameBytes) {
   ASSERT_EQ(::mkdir((dir / "Adir").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("zdir", (dir / "link").c_str()), 0);
+  // Last by name: its failed access check must not fail the listing.
+  ASSERT_EQ(::symlink("nowhere", (dir / "zz_dangling").c_str()), 0);
   const timespec times[2] = {{0, UTIME_OMIT}, {1577934240, 0}};  // 2020-01-02 03:04 UTC
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "b.txt").c_str(), times, 0), 0);
 
@@ -97,7 +99,7 @@ TEST(WinFilerTest, RowsFoldersFirstByNameBytes) {
   ASSERT_EQ(ListFilerFolder(dir.path(), &rows), 0);
   std::vector<std::string> names;
   for (const FilerRow& r : rows) names.push_back(r.osName);
-  EXPECT_EQ(names, (std::vector<std::string>{"Adir", "zdir", "B.xyz", "a", "b.txt", "link", "pipe"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Adir", "zdir", "B.xyz", "a", "b.txt", "link", "pipe", "zz_dangling"}));
   EXPECT_EQ(rows[0].sizeText, "");
   EXPECT_EQ(rows[0].kindText, MsgText(Msg::FilerKindFolder));
   EXPECT_EQ(rows[2].sizeText, "500B");

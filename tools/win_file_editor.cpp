@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "app/system_file.h"
 #include "codes/code_tables.h"
@@ -48,6 +49,15 @@ const uint8_t* ModeTable(EditorMode mode) {
   if (mode == EditorMode::kEbcdicKana) return CodeValues.ankTables[kEkToJis8];
   if (mode == EditorMode::kEbcdicSmall) return CodeValues.ankTables[kEsToAscii];
   return nullptr;
+}
+
+// A Shift-JIS pair is shown as one character only when it is one: an
+// unassigned code would show as a replacement mark one column wide and
+// shift the rest of the line.
+bool ShowsAsCharacter(const uint8_t* pair) {
+  const char bytes[2] = {static_cast<char>(pair[0]), static_cast<char>(pair[1])};
+  if (IsStandIn(bytes)) return false;
+  return Cp932ToUtf8(std::string_view(bytes, 2)).find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 }  // namespace
@@ -97,9 +107,11 @@ uint64_t EditorRecordCount(const WinFileEditor& e) {
 uint64_t EditorCurrentRecord(const WinFileEditor& e) { return e.windowOffset / e.recordLength + 1; }
 
 std::string EditorPositionText(const WinFileEditor& e) {
+  const uint64_t count = EditorRecordCount(e);
+  // An empty file has no record to be at.
   return FormatMsgArgs(Msg::EditorPosition,
-                       {static_cast<unsigned long long>(EditorCurrentRecord(e)),
-                        static_cast<unsigned long long>(EditorRecordCount(e))});
+                       {static_cast<unsigned long long>(count == 0 ? 0 : EditorCurrentRecord(e)),
+                        static_cast<unsigned long long>(count)});
 }
 
 std::string EditorSizeText(uint64_t size) {
@@ -158,6 +170,17 @@ int ReadEditorWindow(WinFileEditor* e, Msg* failure) {
     *failure = Msg::FileCannotOpen;
     return -1;
   }
+  // The file may have changed size since it was opened: the window follows
+  // the file as it is now (a window beyond a shortened end becomes the last).
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    *failure = Msg::FileReadFailed;
+    return -1;
+  }
+  e->fileSize = static_cast<uint64_t>(st.st_size);
+  if (e->windowOffset >= e->fileSize && e->windowOffset > 0)
+    e->windowOffset = EditorWindowOffset(*e, EditorWindowCount(*e) - 1);
   const ssize_t got = ReadAt(fd, e->window.data(), WindowLengthAt(*e, e->windowOffset), e->windowOffset);
   ::close(fd);
   if (got < 0) {
@@ -188,6 +211,44 @@ bool SetEditorByte(WinFileEditor* e, size_t index, uint8_t value) {
     e->modified = true;
   }
   return true;
+}
+
+bool SetEditorNibble(WinFileEditor* e, size_t index, bool high, int digit) {
+  if (index >= e->windowLength || digit < 0 || digit > 15) return false;
+  const uint8_t old = e->window[index];
+  const uint8_t value = high ? static_cast<uint8_t>((old & 0x0F) | (digit << 4))
+                             : static_cast<uint8_t>((old & 0xF0) | digit);
+  return SetEditorByte(e, index, value);
+}
+
+bool EditorByteOfCharacter(uint8_t shown, EditorMode mode, uint8_t* byte) {
+  if (DisplayMapByte(shown) != static_cast<char>(shown)) return false;
+  const uint8_t* back = mode == EditorMode::kEbcdicKana    ? CodeValues.ankTables[kJis8ToEk]
+                        : mode == EditorMode::kEbcdicSmall ? CodeValues.ankTables[kAsciiToEs]
+                                                           : nullptr;
+  if (back == nullptr) {
+    *byte = shown;
+    return true;
+  }
+  // The host byte must show as the character typed (a table that maps it
+  // elsewhere, or to the blank shown as '.', has no host form for it).
+  const uint8_t host = back[shown];
+  const uint8_t* forth = ModeTable(mode);
+  if (forth[host] != shown || (shown == ' ' && host != '@')) return false;
+  *byte = host;
+  return true;
+}
+
+std::vector<ResultDisplayChoice> EditorDisplayChoices(const WinFileEditor& e, bool hostSide) {
+  const bool pcStyle = CodeValues.hostPlatform != 0;
+  if (hostSide) {
+    return {{DisplayType::kHostRandomDump, e.recordLength, DisplayTypeName(DisplayType::kHostRandomDump, pcStyle)},
+            {EffectiveDisplayType(DisplayType::kHostCharacters), 0,
+             DisplayTypeName(DisplayType::kHostCharacters, pcStyle)}};
+  }
+  return {{DisplayType::kWinRandomDump, e.recordLength, DisplayTypeName(DisplayType::kWinRandomDump, false)},
+          {DisplayType::kWinTextDump, 0, DisplayTypeName(DisplayType::kWinTextDump, false)},
+          {DisplayType::kWinCharacters, 0, DisplayTypeName(DisplayType::kWinCharacters, false)}};
 }
 
 int WriteEditorWindow(WinFileEditor* e, Msg* failure) {
@@ -242,7 +303,8 @@ std::string EditorCharacterText(const uint8_t* bytes, size_t count, EditorMode m
   const uint8_t* table = ModeTable(mode);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t b = bytes[i];
-    if (mode == EditorMode::kStandard && IsCp932Lead(b) && i + 1 < count && IsCp932Trail(bytes[i + 1])) {
+    if (mode == EditorMode::kStandard && IsCp932Lead(b) && i + 1 < count && IsCp932Trail(bytes[i + 1]) &&
+        ShowsAsCharacter(bytes + i)) {
       out.push_back(static_cast<char>(b));
       out.push_back(static_cast<char>(bytes[++i]));
     } else if (table != nullptr) {
@@ -255,8 +317,12 @@ std::string EditorCharacterText(const uint8_t* bytes, size_t count, EditorMode m
   return out;
 }
 
-int BuildEditorExport(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
-                      bool separators, std::string* text, Msg* failure) {
+namespace {
+
+// The export, handed to `sink` a record at a time (false from the sink stops
+// it with FileWriteFailed).
+int ExportEditor(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
+                 bool separators, const std::function<bool(std::string_view)>& sink, Msg* failure) {
   const int fd = ::open(e.osPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *failure = Msg::FileCannotOpen;
@@ -277,6 +343,7 @@ int BuildEditorExport(const WinFileEditor& e, std::string_view nameCp932, Editor
       *failure = Msg::FileReadFailed;
       return -1;
     }
+    if (got == 0) break;  // the file has shrunk
     // The window's edits stand in for the file's bytes.
     for (size_t i = 0; i < e.windowLength; ++i) {
       const uint64_t at = e.windowOffset + i;
@@ -299,10 +366,49 @@ int BuildEditorExport(const WinFileEditor& e, std::string_view nameCp932, Editor
       out += kCrLf;
     }
     if (separators) out += MsgText(Msg::EditorExportRule) + kCrLf;
+    if (!sink(out)) {
+      ::close(fd);
+      *failure = Msg::FileWriteFailed;
+      return -1;
+    }
+    out.clear();
   }
   ::close(fd);
-  *text = std::move(out);
+  if (!out.empty() && !sink(out)) {
+    *failure = Msg::FileWriteFailed;
+    return -1;
+  }
   return 0;
+}
+
+}  // namespace
+
+int BuildEditorExport(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
+                      bool separators, std::string* text, Msg* failure) {
+  std::string out;
+  const int result = ExportEditor(e, nameCp932, mode, records, separators, [&](std::string_view part) {
+    out += part;
+    return true;
+  }, failure);
+  if (result == 0) *text = std::move(out);
+  return result;
+}
+
+int WriteEditorExport(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
+                      bool separators, const std::string& outOsPath, Msg* failure) {
+  std::FILE* file = std::fopen(outOsPath.c_str(), "wb");
+  if (file == nullptr) {
+    *failure = Msg::OutputCannotOpen;
+    return -1;
+  }
+  int result = ExportEditor(e, nameCp932, mode, records, separators, [&](std::string_view part) {
+    return std::fwrite(part.data(), 1, part.size(), file) == part.size();
+  }, failure);
+  if (std::fclose(file) != 0 && result == 0) {
+    *failure = Msg::FileWriteFailed;
+    result = -1;
+  }
+  return result;
 }
 
 }  // namespace zq

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "command/messages.h"
+#include "tools/result_display.h"
 
 namespace zq {
 
@@ -64,7 +65,7 @@ int OpenWinFileEditor(const std::string& osPath, WinFileEditor* editor, Msg* fai
 size_t EditorWindowSize(const WinFileEditor& e);
 uint64_t EditorRecordCount(const WinFileEditor& e);    // ⌈size / record length⌉
 uint64_t EditorCurrentRecord(const WinFileEditor& e);  // from 1
-std::string EditorPositionText(const WinFileEditor& e);  // "%d/%d"
+std::string EditorPositionText(const WinFileEditor& e);  // "%d/%d" ("0/0" for an empty file)
 // "1,000 ﾊﾞｲﾄ": decimal digits grouped by commas in threes.
 std::string EditorSizeText(uint64_t size);
 
@@ -83,13 +84,24 @@ uint64_t EditorWindowAtThumb(const WinFileEditor& e, int64_t thumb);
 
 // Moves to window `index` (clamped) and reads it; the edits are dropped.
 int MoveEditorWindow(WinFileEditor* e, uint64_t index, Msg* failure);
-// Reads the window again from the file at its offset.
+// Reads the window again from the file at its offset; the file size is taken
+// again (a window beyond a shortened end becomes the last window).
 int ReadEditorWindow(WinFileEditor* e, Msg* failure);
 // A new record length (clamped to 1-32,767): the record holding the current
 // window's offset is shown from its start.
 int SetEditorRecordLength(WinFileEditor* e, size_t length, Msg* failure);
 // Changes one byte of the window (false outside the bytes read).
 bool SetEditorByte(WinFileEditor* e, size_t index, uint8_t value);
+// One hexadecimal digit of a byte of the window (`high`: the first digit).
+bool SetEditorNibble(WinFileEditor* e, size_t index, bool high, int digit);
+// The byte that a character typed into the character area stands for in
+// `mode`: the character itself, or its host byte through the EBCDIC table of
+// the mode (false when the character has no single-byte form there, or no
+// host byte shows as it).
+bool EditorByteOfCharacter(uint8_t shown, EditorMode mode, uint8_t* byte);
+// "内容表示": the display types offered for the file (the Win side's dumps
+// with the record length and characters, or the host side's).
+std::vector<ResultDisplayChoice> EditorDisplayChoices(const WinFileEditor& e, bool hostSide);
 // Writes the window back; clears `modified`. 0, or -1 with FileCannotOpen /
 // FileWriteFailed.
 int WriteEditorWindow(WinFileEditor* e, Msg* failure);
@@ -105,5 +117,10 @@ std::string EditorCharacterText(const uint8_t* bytes, size_t count, EditorMode m
 // after each record when `separators`. `nameCp932` is the file's name as shown.
 int BuildEditorExport(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
                       bool separators, std::string* text, Msg* failure);
+// The same written to `outOsPath` a record at a time (any number of records
+// without holding the text). 0, or -1 with OutputCannotOpen, FileCannotOpen,
+// FileReadFailed or FileWriteFailed.
+int WriteEditorExport(const WinFileEditor& e, std::string_view nameCp932, EditorMode mode, uint64_t records,
+                      bool separators, const std::string& outOsPath, Msg* failure);
 
 }  // namespace zq

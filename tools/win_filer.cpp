@@ -311,8 +311,12 @@ int ListFilerFolder(const std::string& osPath, std::vector<FilerRow>* rows) {
     ::close(fd);
     return e;
   }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  // readdir tells its end from a failure by errno alone: the calls between
+  // (an entry gone meanwhile, a dangling link's access check) must not count.
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
