@@ -702,7 +702,10 @@ void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
   }
   group->button(choice)->setChecked(true);
   choose(choice);
-  group->button(choice)->setFocus();
+  // The keys of the flow column choose the statement: its first field takes the typing.
+  if (name->isEnabled()) name->setFocus();
+  else if (value->isEnabled()) value->setFocus();
+  else group->button(choice)->setFocus();
   while (RunModal(&dialog) == QDialog::Accepted) {
     MapStatementInput in;
     in.choice = group->checkedId();
@@ -800,6 +803,7 @@ void SimpleMapEditorDialog::ToggleDidoz(bool on) {
     Warn(this, Msg::MapDidozOffRefused, Msg::CaptionDidoz);
     const QSignalBlocker block(didoz_);
     didoz_->setChecked(true);
+    grid_->setFocus();
     return;
   }
   const int row = std::max(grid_->currentRow(), 0);
@@ -809,6 +813,7 @@ void SimpleMapEditorDialog::ToggleDidoz(bool on) {
   Redraw();
   const int col = GridColumn(column);
   grid_->setCurrentCell(row, col < 0 ? 0 : col);
+  grid_->setFocus();  // the mnemonic leaves the focus on the box; the keys belong to the grid
   UpdateCommands();
 }
 
