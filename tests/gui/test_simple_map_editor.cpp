@@ -8,6 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -73,6 +74,14 @@ QString Cell(SimpleMapEditorDialog* d, int row, C column) {
 
 void WriteFile(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// Whether a box with this text and caption was shown (screen dialogs are
+// recorded too, with an empty text).
+bool WasShown(const QString& text, const QString& caption) {
+  for (const testhook::ShownBox& box : testhook::Shown())
+    if (box.text == text && box.caption == caption) return true;
+  return false;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -228,6 +237,46 @@ class TestSimpleMapEditor : public QObject {
     QCOMPARE(Cell(&d, 5, C::Format), QStringLiteral("Ank"));
   }
 
+  void InputDialogsOpenByF4() {
+    SimpleMapEditorDialog d(Subject(Direction::HostToWin, true), "");
+    QString typed = QStringLiteral("1x");
+    testhook::PrepareDialogs([&](QDialog* dialog) {
+      if (dialog->windowTitle() == QStringLiteral("ﾎﾟｼﾞｼｮﾝ の入力")) {
+        for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+          if (b->text() == QStringLiteral("ﾃﾞﾘﾐﾀ位置 (&D)")) QTest::keyClick(b, Qt::Key_Space);
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+          if (e->accessibleName() == QStringLiteral("入力項番")) {
+            e->clear();
+            QTest::keyClicks(e, typed);
+          }
+      } else if (dialog->windowTitle() == QStringLiteral("ﾃﾞｰﾀ形式等の入力")) {
+        auto* list = dialog->findChild<QListWidget*>();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(list, Qt::Key_Down);  // ｿﾞｰﾝ･表示
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+          if (e->accessibleName() == QStringLiteral("入力幅")) QTest::keyClicks(e, QStringLiteral("s4.1"));
+      }
+    });
+    // A position the dialog cannot compose: its box, and the dialog again.
+    testhook::PushAnswer(kIdOk);   // the dialog
+    testhook::PushAnswer(kIdOk);   // 数値指定に誤りがあります．
+    testhook::PushAnswer(kIdCancel);  // the dialog again
+    Select(&d, 0, C::Position);
+    Key(&d, Qt::Key_F4);
+    QVERIFY(WasShown(QStringLiteral("数値指定に誤りがあります．"), QStringLiteral("ﾎﾟｼﾞｼｮﾝ 入力 ｴﾗｰ")));
+    QCOMPARE(Cell(&d, 0, C::Position), QString());
+    typed = QStringLiteral("3");
+    testhook::PushAnswer(kIdOk);
+    Key(&d, Qt::Key_F4);
+    QCOMPARE(Cell(&d, 0, C::Position), QStringLiteral("@@3"));
+    Select(&d, 0, C::Input);
+    testhook::PushAnswer(kIdOk);
+    Key(&d, Qt::Key_F4);
+    QCOMPARE(Cell(&d, 0, C::Format), QStringLiteral("ｿﾞｰﾝ･表示"));
+    QCOMPARE(Cell(&d, 0, C::Input), QStringLiteral("s4.1"));
+    testhook::PrepareDialogs(nullptr);
+  }
+
   void TwentyUndosGiveTheStateAfterTheFirstEdit() {
     SimpleMapEditorDialog d(Subject(Direction::HostToWin, true), "");
     for (int row = 0; row < 21; ++row) {
@@ -356,6 +405,16 @@ class TestSimpleMapEditor : public QObject {
     QVERIFY(typed);
     QVERIFY(detailedFirst);
     QVERIFY(page->SimpleMapEditorChosen());
+    // The chooser now starts on the simple editor; Cancel keeps the map.
+    bool simpleFirst = false;
+    testhook::PrepareDialogs([&](QDialog* dialog) {
+      for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("簡易設定(&S)")) simpleFirst = b->isChecked();
+    });
+    testhook::PushAnswer(kIdCancel);
+    QTest::keyClick(page->MapButton(), Qt::Key_Space);
+    testhook::PrepareDialogs(nullptr);
+    QVERIFY(simpleFirst);
     const std::string map = page->Values().mapText;
     QCOMPARE(CheckMapSource(map, Direction::HostToWin).error, 0);
 
