@@ -679,9 +679,11 @@ void MapGridEditor::InsertRow(int row) {
   });
 }
 
-MapEditorFinish MapGridEditor::Check() const {
+// The generated text, or the generation check that failed.
+MapEditorFinish MapGridEditor::Generate(MapGeneration* generation) const {
   MapEditorFinish out;
-  const MapGeneration g = GenerateMapText(rows_, direction_, pcStyleHost_);
+  *generation = GenerateMapText(rows_, direction_, pcStyleHost_);
+  const MapGeneration& g = *generation;
   if (!g.ok) {
     out.ok = false;
     out.message = MsgText(g.message);
@@ -690,6 +692,13 @@ MapEditorFinish MapGridEditor::Check() const {
     return out;
   }
   out.text = g.text;
+  return out;
+}
+
+MapEditorFinish MapGridEditor::Check() const {
+  MapGeneration g;
+  MapEditorFinish out = Generate(&g);
+  if (!out.ok) return out;
   const MapSourceCheck check = CheckMapSource(g.text, direction_);
   if (check.error == 0) return out;
   out.ok = false;
@@ -708,19 +717,9 @@ MapEditorFinish MapGridEditor::Finish(bool partialConfirmed) const {
     out.text = original_;
     return out;
   }
-  if (didoz_) {
-    out = Check();
-  } else {
-    const MapGeneration g = GenerateMapText(rows_, direction_, pcStyleHost_);
-    if (!g.ok) {
-      out.ok = false;
-      out.message = MsgText(g.message);
-      out.caption = FormatMsgArgs(g.caption, {g.row});
-      out.row = g.row - 1;
-      return out;
-    }
-    out.text = g.text;
-  }
+  MapGeneration g;
+  out = didoz_ ? Check() : Generate(&g);
+  if (!out.ok) return out;
   if (out.ok && !expansion_.complete && !partialConfirmed) {
     out.ok = false;
     out.question = true;

@@ -180,6 +180,7 @@ class MapGridEditor {
  private:
   template <typename F>
   bool Edit(F&& change);
+  MapEditorFinish Generate(MapGeneration* generation) const;
   int Depth(int row) const;
 
   std::string original_;

@@ -362,6 +362,12 @@ bool SimpleMapEditorDialog::GridKey(QKeyEvent* event) {
     }
   }
   if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+  if (mods == Qt::ShiftModifier && event->key() == Qt::Key_Space) {
+    // Shift+Space: the whole row, for the row commands (Shift+Up/Down extend it).
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->selectRow(row);
+    return true;
+  }
   switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete: Delete(); return true;
@@ -433,28 +439,29 @@ void SimpleMapEditorDialog::OpenEditor(const std::string& text, bool kanjiLength
   editor_->end(false);
 }
 
-void SimpleMapEditorDialog::CloseEditor(bool commit) {
-  if (editor_->isHidden()) return;
+bool SimpleMapEditorDialog::CloseEditor(bool commit) {
+  if (editor_->isHidden()) return true;
   const int row = editorRow_;
   editor_->hide();
   grid_->setFocus();
   if (!commit) {
     ShowGuide();
-    return;
+    return true;
   }
   std::string text;
-  if (!Typed(editor_->text(), &text)) return;
+  if (!Typed(editor_->text(), &text)) return false;
   const MapCellCommit c = ed_->CommitCell(row, ColumnAt(editorColumn_), text, editorKanjiLength_);
   if (!c.ok) {
     Beep();
     failureGuide_ = FromCp932(c.guide);
     ShowGuide();
-    return;
+    return false;
   }
   failureGuide_.clear();
   RedrawRow(row);
   MoveNext();
   UpdateCommands();
+  return true;
 }
 
 void SimpleMapEditorDialog::MoveNext() {
@@ -833,7 +840,8 @@ void SimpleMapEditorDialog::RunCheck() {
 }
 
 bool SimpleMapEditorDialog::TryOk() {
-  CloseEditor(true);
+  // OK while a cell is edited stores that cell first; a refused text keeps the editor open.
+  if (!CloseEditor(true)) return false;
   MapEditorFinish f = ed_->Finish();
   if (!f.ok && f.question) {
     if (ShowMessageBox(this, FromCp932(f.message), FromCp932(f.caption), kMbYesNo | kMbIconQuestion) != kIdYes)

@@ -7,7 +7,9 @@
 // says; F4 opens the input dialog of the column (ﾎﾟｼﾞｼｮﾝ, ﾃﾞｰﾀ形式 and the
 // width cells, ﾌﾛｰ), as a double-click does; F2 opens the cell editor on the
 // current text; Enter moves to the next cell; Ctrl+Z/X/C/V, Backspace and
-// Delete are the row commands; Ctrl+I inserts a row (一行下げる).
+// Delete are the row commands; Ctrl+I inserts a row (一行下げる); Shift+Space
+// selects the whole row (Shift+Up/Down extend the selection), which Delete
+// and 切り取り then remove.
 //
 // The conversion preview and the Windows file editor are not part of this
 // window yet: their menu items and controls stand disabled with a tool tip.
@@ -72,7 +74,7 @@ class SimpleMapEditorDialog : public QDialog {
   bool GridKey(QKeyEvent* event);
   void GridCharacter(int row, MapGridColumn column, char key);
   void OpenEditor(const std::string& text, bool kanjiLength);
-  void CloseEditor(bool commit);
+  bool CloseEditor(bool commit);
   void MoveNext();
   void OpenDialogOfCell(int row, int gridColumn);
   void PositionDialog(int row);

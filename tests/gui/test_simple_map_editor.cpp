@@ -235,6 +235,19 @@ class TestSimpleMapEditor : public QObject {
     QCOMPARE(Cell(&d, 5, C::Format), QString());
     Key(&d, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Cell(&d, 5, C::Format), QStringLiteral("Ank"));
+    // Whole rows by Shift+Space: cut moves the rows below up, paste puts them back.
+    Select(&d, 0, C::Comment);
+    Type(&d, QStringLiteral("first"));
+    Key(&d, Qt::Key_Return);
+    Select(&d, 0, C::Format);
+    Key(&d, Qt::Key_Space, Qt::ShiftModifier);
+    Key(&d, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(Cell(&d, 0, C::Comment), QString());
+    QCOMPARE(Cell(&d, 4, C::Format), QStringLiteral("Ank"));
+    Select(&d, 4, C::Format);
+    Key(&d, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Cell(&d, 4, C::Comment), QStringLiteral("first"));
+    QCOMPARE(Cell(&d, 5, C::Format), QStringLiteral("Ank"));
   }
 
   void InputDialogsOpenByF4() {
