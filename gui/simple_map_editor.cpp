@@ -645,6 +645,13 @@ void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
   QLabel* valueLabel = nullptr;
   QLineEdit* name = LabelledEdit(fields, 0, QStringLiteral("名前(&X)："), &nameLabel);
   QLineEdit* value = LabelledEdit(fields, 1, QStringLiteral("値(&Y)："), &valueLabel);
+  // Select's type and Quit's way are chosen from their lists instead of typed.
+  auto* words = new QComboBox;
+  fields->addWidget(words, 1, 1);
+  const QStringList selectWords = {QStringLiteral("Int"), QStringLiteral("Dec"), QStringLiteral("Str")};
+  const QStringList quitWords = {QStringLiteral("RecSkip"),          QStringLiteral("RecDone"),
+                                 QStringLiteral("RecSkip,Continue"), QStringLiteral("RecSkip,EOF"),
+                                 QStringLiteral("RecDone,Continue"), QStringLiteral("RecDone,EOF")};
   right->addLayout(fields);
   auto* hint = new QLabel;
   right->addWidget(hint);
@@ -681,6 +688,20 @@ void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
     value->setAccessibleName(Spoken(valueLabel->text()));
     name->setEnabled(p.name != nullptr);
     nameLabel->setEnabled(p.name != nullptr);
+    const bool listed = id == kRowSelect - kRowDidoz + 1 || id == kRowQuit - kRowDidoz + 1;
+    value->setVisible(!listed);
+    words->setVisible(listed);
+    if (listed) {
+      const QStringList& list = id == kRowQuit - kRowDidoz + 1 ? quitWords : selectWords;
+      if (words->count() != list.size() || words->itemText(0) != list.front()) {
+        words->clear();
+        words->addItems(list);
+      }
+      valueLabel->setBuddy(words);
+      words->setAccessibleName(Spoken(valueLabel->text()));
+    } else {
+      valueLabel->setBuddy(value);
+    }
     value->setEnabled(p.value != nullptr);
     valueLabel->setEnabled(p.value != nullptr);
     hint->setText(QString::fromUtf8(p.hint));
@@ -709,8 +730,11 @@ void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
   }
   group->button(choice)->setChecked(true);
   choose(choice);
+  if (words->isVisibleTo(&dialog) && words->findText(value->text()) >= 0)
+    words->setCurrentIndex(words->findText(value->text()));
   // The keys of the flow column choose the statement: its first field takes the typing.
   if (name->isEnabled()) name->setFocus();
+  else if (words->isVisibleTo(&dialog)) words->setFocus();
   else if (value->isEnabled()) value->setFocus();
   else group->button(choice)->setFocus();
   while (RunModal(&dialog) == QDialog::Accepted) {
@@ -718,7 +742,10 @@ void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
     in.choice = group->checkedId();
     MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionDidoz};
     if (ToCp932Strict(name->isEnabled() ? name->text() : QString(), &in.name) &&
-        ToCp932Strict(value->isEnabled() ? value->text() : QString(), &in.value))
+        ToCp932Strict(words->isVisibleTo(&dialog) ? words->currentText()
+                      : value->isEnabled()        ? value->text()
+                                                  : QString(),
+                      &in.value))
       f = ed_->SetStatementFromDialog(row, in);
     if (f.ok) return;
     Warn(&dialog, f.message, f.caption);

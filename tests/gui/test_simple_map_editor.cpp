@@ -6,6 +6,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -200,6 +201,15 @@ class TestSimpleMapEditor : public QObject {
     Select(&d, 1, C::Flow);
     Key(&d, Qt::Key_6);
     QCOMPARE(Cell(&d, 1, C::Flow), QStringLiteral("EndLoop"));
+    // Select's type comes from its list.
+    testhook::PrepareDialogs([](QDialog* dialog) {
+      if (auto* words = dialog->findChild<QComboBox*>()) QTest::keyClick(words, Qt::Key_Down);
+    });
+    testhook::PushAnswer(kIdOk);
+    Select(&d, 2, C::Flow);
+    Key(&d, Qt::Key_7);
+    testhook::PrepareDialogs(nullptr);
+    QCOMPARE(Cell(&d, 2, C::Flow), QStringLiteral("Select ,Dec"));
     testhook::PushAnswer(kIdOk);
     const size_t shown = testhook::Shown().size();
     QTest::keyClick(d.CheckButton(), Qt::Key_Space);
