@@ -85,11 +85,6 @@ bool WasShown(const QString& text, const QString& caption) {
   return false;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class TestSimpleMapEditor : public QObject {
@@ -461,8 +456,8 @@ class TestSimpleMapEditor : public QObject {
     PageFault fault;
     QVERIFY(BuildRunLine(byHand, &line, &fault));
     QCOMPARE(ExecuteCommands(kRunStringMode | kRunQuiet, line.c_str(), 0, nullptr), 0);
-    const QByteArray out = ReadAll(Work(QStringLiteral("t30.txt")));
-    QCOMPARE(out, ReadAll(Work(QStringLiteral("hand.txt"))));
+    const QByteArray out = zqtest::ReadAll(Work(QStringLiteral("t30.txt")));
+    QCOMPARE(out, zqtest::ReadAll(Work(QStringLiteral("hand.txt"))));
     QVERIFY2(out.startsWith("ABBCCDDEEFFGGHHIIJJA"), out.constData());
     QVERIFY2(out.contains("105"), out.constData());
   }
