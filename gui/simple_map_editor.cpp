@@ -199,6 +199,12 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
     connect(a, &QAction::triggered, this, slot);
     grid_->addAction(a);
   }
+  for (const QString& text : {QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"), QStringLiteral("Win ｴﾃﾞｨﾀ")}) {
+    auto* later = new QAction(text, grid_);
+    later->setEnabled(false);
+    later->setToolTip(kLaterTip);
+    grid_->addAction(later);
+  }
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     failureGuide_.clear();
     ShowGuide();
