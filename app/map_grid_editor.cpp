@@ -536,7 +536,8 @@ MapDialogFault MapGridEditor::SetStatementFromDialog(int row, const MapStatement
 }
 
 MapDialogFault MapGridEditor::SetFormatFromDialog(int row, int kind, std::string_view input,
-                                                  std::string_view output, bool quote) {
+                                                  std::string_view output, bool quote, int kanjiMark,
+                                                  std::string_view kanjiLength) {
   const MapFormat* f = MapFormatOf(kind);
   if (f == nullptr) return {false, Msg::MapNumberError, Msg::CaptionMapInOutWidthError};
   const std::string in = TrimBlanks(input), out = TrimBlanks(output);
@@ -556,9 +557,16 @@ MapDialogFault MapGridEditor::SetFormatFromDialog(int row, int kind, std::string
   }
   if (f->output != kCellNone && CheckParameter(kind, false, out, &storedOut) != Msg::Count)
     return {false, Msg::MapNumberError, Msg::CaptionMapOutputWidthError};
+  const std::string length = (kanjiMark & 1) != 0 ? TrimBlanks(kanjiLength) : std::string();
+  if (kanjiMark >= 0 && !length.empty() && (!IsInteger(length, 0, 255) || length[0] == '-' || length[0] == '+'))
+    return {false, Msg::MapNumberError, Msg::CaptionMapInOutWidthError};
   Edit([&] {
     MapGridRow& r = rows_[row];
     if (IsStatementRow(r.kind)) r.argument.clear();
+    if (kanjiMark >= 0) {
+      r.kanjiMark = kanjiMark & 3;
+      r.kanjiLength = length;
+    }
     r.kind = kind;
     r.input = storedIn;
     r.output = f->output == kCellNone ? std::string() : storedOut;

@@ -150,9 +150,11 @@ class MapGridEditor {
   // Statement: checked as the dialog's panels require.
   MapDialogFault SetStatementFromDialog(int row, const MapStatementInput& input);
   // Data format: kind, input, output and quote; each parameter checked as
-  // the cell would be and the required ones present.
+  // the cell would be and the required ones present. `kanjiMark` 0-3 with
+  // its length text (the kanji mark column's panel), or -1 to keep the row's.
   MapDialogFault SetFormatFromDialog(int row, int kind, std::string_view input,
-                                     std::string_view output, bool quote);
+                                     std::string_view output, bool quote, int kanjiMark = -1,
+                                     std::string_view kanjiLength = {});
 
   // Didoz mode; switching off is refused (false) while a row is a statement.
   bool SetDidoz(bool on);

@@ -607,6 +607,28 @@ void SimpleMapEditorDialog::FormatDialog(int row) {
                                                                           : QStringLiteral("引用符はずし(&Q)"));
   quote->setAccessibleName(Spoken(quote->text()));
   layout->addWidget(quote);
+  // The kanji marks where the grid shows them (Windows to a mainframe host).
+  QCheckBox* shiftIn = nullptr;
+  QCheckBox* shiftOut = nullptr;
+  QLineEdit* shiftLength = nullptr;
+  if (!ed_->MarkIsLineEnd()) {
+    auto* marks = new QHBoxLayout;
+    shiftIn = new QCheckBox(QStringLiteral("漢字ｲﾝ(&I)"));
+    shiftOut = new QCheckBox(QStringLiteral("漢字ｱｳﾄ(&U)"));
+    shiftIn->setAccessibleName(QStringLiteral("漢字ｲﾝ"));
+    shiftOut->setAccessibleName(QStringLiteral("漢字ｱｳﾄ"));
+    shiftLength = new QLineEdit;
+    shiftLength->setMaxLength(3);
+    auto* lengthLabel = new QLabel(QStringLiteral("漢字長さ(&L)："));
+    lengthLabel->setBuddy(shiftLength);
+    shiftLength->setAccessibleName(QStringLiteral("漢字長さ"));
+    marks->addWidget(shiftIn);
+    marks->addWidget(shiftOut);
+    marks->addWidget(lengthLabel);
+    marks->addWidget(shiftLength);
+    layout->addLayout(marks);
+    connect(shiftIn, &QCheckBox::toggled, shiftLength, &QWidget::setEnabled);
+  }
   layout->addWidget(OkCancel(&dialog));
   const MapGridRow& r = ed_->Rows()[row];
   const auto at = std::find(kinds.begin(), kinds.end(), r.kind);
@@ -614,6 +636,12 @@ void SimpleMapEditorDialog::FormatDialog(int row) {
   input->setText(FromCp932(r.input));
   output->setText(FromCp932(r.output));
   quote->setChecked(r.quote);
+  if (shiftIn != nullptr) {
+    shiftIn->setChecked((r.kanjiMark & 1) != 0);
+    shiftOut->setChecked((r.kanjiMark & 2) != 0);
+    shiftLength->setText(FromCp932(r.kanjiLength));
+    shiftLength->setEnabled(shiftIn->isChecked());
+  }
   formats->setFocus();
   while (RunModal(&dialog) == QDialog::Accepted) {
     const int index = formats->currentRow();
@@ -621,7 +649,11 @@ void SimpleMapEditorDialog::FormatDialog(int row) {
     std::string in, out;
     MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionMapInOutWidthError};
     if (ToCp932Strict(input->text(), &in) && ToCp932Strict(output->text(), &out))
-      f = ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked());
+      f = shiftIn == nullptr
+              ? ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked())
+              : ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked(),
+                                         (shiftIn->isChecked() ? 1 : 0) | (shiftOut->isChecked() ? 2 : 0),
+                                         ToCp932(shiftLength->text()));
     if (f.ok) return;
     Warn(&dialog, f.message, f.caption);
   }

@@ -136,6 +136,14 @@ TEST(MapGridEditor, DelimiterQuoteAndMarks) {
   EXPECT_TRUE(put.CommitCell(0, C::Mark, "14", true).ok);
   EXPECT_EQ(put.CellText(0, C::Mark), Sj("ｲﾝ+ｱｳﾄ 14"));
   EXPECT_TRUE(Empty(WinToHost, true, true).MarkIsLineEnd());
+  // The data format dialog's panels: widths required by the format, marks.
+  EXPECT_EQ(put.SetFormatFromDialog(1, kRowDate, "YYMMDD", "", false).message, Msg::MapOutputWidthRequired);
+  EXPECT_EQ(put.SetFormatFromDialog(1, kRowZoneZone, "", "", false).message, Msg::MapBothWidthsOmitted);
+  EXPECT_EQ(put.SetFormatFromDialog(1, kRowAnk, "x", "", false).message, Msg::MapNumberError);
+  EXPECT_FALSE(put.SetFormatFromDialog(1, kRowAnk, "4", "", false, 1, "300").ok);
+  EXPECT_TRUE(put.SetFormatFromDialog(1, kRowAnk, "4", "", true, 1, "14").ok);
+  EXPECT_EQ(put.CellText(1, C::Mark), Sj("ｲﾝ 14"));
+  EXPECT_TRUE(put.Rows()[1].quote);
   // Characters the filter drops do nothing.
   EXPECT_EQ(ed.Key(0, C::Format, '#').action, MapKeyAction::Ignored);
 }
