@@ -21,6 +21,8 @@
 #include "command/frontend.h"
 #include "gui/common/boxes.h"
 #include "gui/common/qt_text.h"
+#include "gui/map_editors.h"
+#include "gui/simple_map_editor.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -123,8 +125,8 @@ ConversionPageWidget::ConversionPageWidget(const ConversionPage& values, QWidget
   }
   typeRow->addStretch(1);
   mapButton_ = Button(QStringLiteral("マップ設定(&P)..."));
-  mapButton_->setToolTip(QStringLiteral("マップエディタはまだ組み込まれていません"));
   typeRow->addWidget(mapButton_);
+  connect(mapButton_, &QPushButton::clicked, this, &ConversionPageWidget::EditMap);
   connect(typeGroup, &QButtonGroup::idClicked, this, [this](int id) {
     if (loading_) return;
     SetWinType(&page_, id);
@@ -414,6 +416,31 @@ void ConversionPageWidget::ShowDetails(bool host) {
   Refresh();
 }
 
+// The map button: the chooser (detailed first, then the page's last
+// choice), the chosen editor over the page's map text, the result kept.
+void ConversionPageWidget::EditMap() {
+  if (!MapButtonEnabled(page_)) return;
+  bool simple = simpleMapEditor_;
+  if (!ChooseMapEditor(this, &simple)) return;
+  simpleMapEditor_ = simple;
+  MapEditorSubject subject;
+  subject.direction = page_.direction == kPageHostToWin ? Direction::HostToWin : Direction::WinToHost;
+  subject.random = page_.winType == kPageRand;
+  subject.pcStyleHost = IsPcStyleHost(page_.hostType);
+  subject.page = page_;
+  if (simple) {
+    ConversionPage edited = page_;
+    if (!RunSimpleMapEditorOnPage(this, subject, &edited)) return;
+    page_ = edited;
+  } else {
+    std::string text = page_.mapText;
+    if (!RunDetailedMapEditor(this, subject, &text)) return;
+    page_.mapText = text;
+  }
+  Refresh();
+  emit mapChanged();
+}
+
 void ConversionPageWidget::SetValues(const ConversionPage& values) {
   page_ = values;
   Refresh();
@@ -456,8 +483,7 @@ void ConversionPageWidget::Relayout() {
   if (hostDetails_[0] != nullptr) hostDetails_[0]->setEnabled(layout.hostEof);
   if (hostDetails_[1] != nullptr)
     hostDetails_[1]->setEnabled(layout.hostEof || layout.host == HostPanel::InputFormat);
-  // The map editors are not built into this version: the button waits for them.
-  mapButton_->setEnabled(false);
+  mapButton_->setEnabled(layout.mapButton);
 }
 
 void ConversionPageWidget::FocusField(PageField field) {

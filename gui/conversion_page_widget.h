@@ -44,6 +44,14 @@ class ConversionPageWidget : public QWidget {
   QRadioButton* WinTypeButton(int type) const { return winType_[type]; }
   QRadioButton* HostKindButton(int kind) const { return hostKind_[kind]; }
   QPushButton* MapButton() const { return mapButton_; }
+  // The map button's work: the chooser, then the editor chosen.
+  void EditMap();
+  // The page's last choice in the chooser (the detailed editor at first).
+  bool SimpleMapEditorChosen() const { return simpleMapEditor_; }
+
+ signals:
+  // The map (and perhaps the record length) changed through an editor.
+  void mapChanged();
 
  private:
   QWidget* MakeFileRow(QGridLayout* grid, int row, bool host);
@@ -61,6 +69,7 @@ class ConversionPageWidget : public QWidget {
 
   ConversionPage page_;
   bool loading_ = false;
+  bool simpleMapEditor_ = false;
   QString lastHostText_;
   QString lastWinText_;
 

@@ -1,9 +1,984 @@
-// Placeholder until the simple map editor lands: nothing is opened and the
-// page keeps its map.
-#include "gui/map_editors.h"
+// The simple map editor window: a thin grid over MapGridEditor.
+#include "gui/simple_map_editor.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/system_file.h"
+#include "command/frontend.h"
+#include "gui/common/boxes.h"
+#include "gui/common/fonts.h"
+#include "gui/common/qt_text.h"
 
 namespace zq {
+namespace {
 
-bool RunSimpleMapEditor(QWidget*, const MapEditorSubject&, std::string*) { return false; }
+const QString kLaterTip = QStringLiteral("変換プレビューとＷｉｎファイル編集は後の版で組み込まれます");
+
+QString Spoken(QString label) {
+  label.remove(QRegularExpression(QStringLiteral("\\s*\\(&.\\)")));
+  label.remove(QLatin1Char('&'));
+  label.remove(QStringLiteral("："));
+  return label.trimmed();
+}
+
+int Ask(QWidget* owner, const std::string& text, Msg caption) {
+  return ShowMessageBox(owner, FromCp932(text), UiText(caption), kMbYesNo | kMbIconQuestion);
+}
+
+void Warn(QWidget* owner, Msg text, Msg caption) {
+  ShowMessageBox(owner, UiText(text), UiText(caption), kMbOk | kMbIconWarning);
+}
+
+QString WindowCaption(const MapEditorSubject& s) {
+  return QStringLiteral("マップ設定（簡易）    ") +
+         (s.direction == Direction::HostToWin ? QStringLiteral("ホスト → Ｗｉｎ ")
+                                              : QStringLiteral("Ｗｉｎ → ホスト ")) +
+         (s.random ? QStringLiteral("ランダムファイル変換") : QStringLiteral("データファイル変換"));
+}
+
+// A dialog's OK and ｷｬﾝｾﾙ row.
+QDialogButtonBox* OkCancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+QLineEdit* LabelledEdit(QGridLayout* grid, int row, const QString& label, QLabel** labelOut = nullptr) {
+  auto* edit = new QLineEdit;
+  auto* l = new QLabel(label);
+  l->setBuddy(edit);
+  edit->setAccessibleName(Spoken(label));
+  grid->addWidget(l, row, 0);
+  grid->addWidget(edit, row, 1);
+  if (labelOut != nullptr) *labelOut = l;
+  return edit;
+}
+
+// Typed text as CP932; false (with a beep) when a character has no CP932 form.
+bool Typed(const QString& text, std::string* cp932) {
+  if (ToCp932Strict(text, cp932)) return true;
+  Beep();
+  return false;
+}
+
+}  // namespace
+
+SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, const std::string& mapText,
+                                             QWidget* parent)
+    : QDialog(parent), subject_(subject), resultPage_(subject.page) {
+  const MapDirection direction = subject.direction;
+  ed_ = std::make_unique<MapGridEditor>(mapText, direction, !subject.random, subject.pcStyleHost);
+  setWindowTitle(WindowCaption(subject));
+  setAccessibleName(windowTitle());
+  setSizeGripEnabled(true);
+  auto* outer = new QVBoxLayout(this);
+
+  // Menus: 編集 and ﾂｰﾙ.
+  auto* menus = new QMenuBar;
+  QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
+  undo_ = edit->addAction(QStringLiteral("元に戻す(&U)"), this, &SimpleMapEditorDialog::Undo);
+  edit->addAction(QStringLiteral("切り取り(&T)"), this, &SimpleMapEditorDialog::Cut);
+  edit->addAction(QStringLiteral("ｺﾋﾟｰ(&C)"), this, &SimpleMapEditorDialog::Copy);
+  paste_ = edit->addAction(QStringLiteral("貼り付け(&P)"), this, &SimpleMapEditorDialog::Paste);
+  edit->addAction(QStringLiteral("削除(&D)"), this, &SimpleMapEditorDialog::Delete);
+  edit->addAction(QStringLiteral("一行下げる(&I)"), this, &SimpleMapEditorDialog::InsertRow);
+  QMenu* tools = menus->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
+  for (const QString& text : {QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ(&P)"), QStringLiteral("WIN ｴﾃﾞｨﾀ(&E)")}) {
+    QAction* later = tools->addAction(text);
+    later->setEnabled(false);
+    later->setToolTip(kLaterTip);
+  }
+  tools->setToolTipsVisible(true);
+  outer->setMenuBar(menus);
+
+  // The button row.
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const QString& text, const QString& spoken, void (SimpleMapEditorDialog::*slot)()) {
+    auto* b = new QPushButton(text);
+    b->setAccessibleName(spoken);
+    b->setToolTip(spoken);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    connect(b, &QPushButton::clicked, this, slot);
+    buttons->addWidget(b);
+    return b;
+  };
+  undoButton_ = button(QStringLiteral("元に戻す"), QStringLiteral("元に戻す"), &SimpleMapEditorDialog::Undo);
+  button(QStringLiteral("切り取り"), QStringLiteral("切り取り"), &SimpleMapEditorDialog::Cut);
+  button(QStringLiteral("ｺﾋﾟｰ"), QStringLiteral("ｺﾋﾟｰ"), &SimpleMapEditorDialog::Copy);
+  pasteButton_ = button(QStringLiteral("貼り付け"), QStringLiteral("貼り付け"), &SimpleMapEditorDialog::Paste);
+  button(QStringLiteral("一行下げる"), QStringLiteral("一行下げる"), &SimpleMapEditorDialog::InsertRow);
+  button(QStringLiteral("削除"), QStringLiteral("削除"), &SimpleMapEditorDialog::Delete);
+  buttons->addSpacing(12);
+  auto* preview = new QCheckBox(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"));
+  preview->setEnabled(false);
+  preview->setToolTip(kLaterTip);
+  buttons->addWidget(preview);
+  auto* winEditor = new QPushButton(QStringLiteral("WIN ｴﾃﾞｨﾀ"));
+  winEditor->setEnabled(false);
+  winEditor->setToolTip(kLaterTip);
+  buttons->addWidget(winEditor);
+  buttons->addStretch(1);
+  didoz_ = new QCheckBox(QStringLiteral("Didoz(&A)"));
+  didoz_->setAccessibleName(QStringLiteral("Didoz"));
+  didoz_->setChecked(ed_->Didoz());
+  connect(didoz_, &QCheckBox::toggled, this, &SimpleMapEditorDialog::ToggleDidoz);
+  buttons->addWidget(didoz_);
+  check_ = new QPushButton(QStringLiteral("ﾁｪｯｸ(&C)"));
+  check_->setAccessibleName(QStringLiteral("ﾁｪｯｸ"));
+  check_->setAutoDefault(false);
+  connect(check_, &QPushButton::clicked, this, &SimpleMapEditorDialog::RunCheck);
+  buttons->addWidget(check_);
+  outer->addLayout(buttons);
+
+  // The record length control.
+  const MapRecordLength length = MapRecordLengthOf(subject.page);
+  if (length.used) {
+    auto* row = new QHBoxLayout;
+    length_ = new QSpinBox;
+    length_->setRange(kHostSizeMin, kHostSizeMax);
+    length_->setValue(std::clamp(length.value, kHostSizeMin, kHostSizeMax));
+    auto* label = new QLabel(QStringLiteral("入力ﾚｺｰﾄﾞ長(&I)："));
+    label->setBuddy(length_);
+    length_->setAccessibleName(QStringLiteral("入力ﾚｺｰﾄﾞ長"));
+    row->addWidget(label);
+    row->addWidget(length_);
+    row->addStretch(1);
+    outer->addLayout(row);
+  }
+
+  // The grid.
+  grid_ = new QTableWidget(kMapGridRows, 0);
+  grid_->setFont(FixedDialogFont());
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid_->setAccessibleName(QStringLiteral("マップ"));
+  grid_->setTabKeyNavigation(false);
+  QStringList numbers;
+  for (int i = 1; i <= kMapGridRows; ++i) numbers << QString::number(i);
+  grid_->setVerticalHeaderLabels(numbers);
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+  grid_->setCornerButtonEnabled(false);
+  grid_->installEventFilter(this);
+  grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (auto [text, slot] : std::initializer_list<std::pair<QString, void (SimpleMapEditorDialog::*)()>>{
+           {QStringLiteral("元に戻す"), &SimpleMapEditorDialog::Undo},
+           {QStringLiteral("切り取り"), &SimpleMapEditorDialog::Cut},
+           {QStringLiteral("ｺﾋﾟｰ"), &SimpleMapEditorDialog::Copy},
+           {QStringLiteral("貼り付け"), &SimpleMapEditorDialog::Paste},
+           {QStringLiteral("現在の行以降を一行下げる"), &SimpleMapEditorDialog::InsertRow},
+           {QStringLiteral("削除"), &SimpleMapEditorDialog::Delete}}) {
+    auto* a = new QAction(text, grid_);
+    connect(a, &QAction::triggered, this, slot);
+    grid_->addAction(a);
+  }
+  for (const QString& text : {QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"), QStringLiteral("Win ｴﾃﾞｨﾀ")}) {
+    auto* later = new QAction(text, grid_);
+    later->setEnabled(false);
+    later->setToolTip(kLaterTip);
+    grid_->addAction(later);
+  }
+  connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
+    failureGuide_.clear();
+    ShowGuide();
+  });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, &SimpleMapEditorDialog::OpenDialogOfCell);
+  outer->addWidget(grid_, 1);
+
+  editor_ = new QLineEdit(grid_->viewport());
+  editor_->hide();
+  editor_->installEventFilter(this);
+  editor_->setFont(grid_->font());
+
+  // The guide area.
+  auto* guideBox = new QGroupBox(QStringLiteral("ガイド"));
+  auto* guideLayout = new QVBoxLayout(guideBox);
+  guide_ = new QLabel;
+  guide_->setFont(FixedDialogFont());
+  guide_->setMinimumHeight(guide_->fontMetrics().height() * 4 + 8);
+  guide_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  guide_->setAccessibleName(QStringLiteral("ガイド"));
+  guide_->setTextInteractionFlags(Qt::NoTextInteraction);
+  guideLayout->addWidget(guide_);
+  outer->addWidget(guideBox);
+
+  auto* okRow = new QHBoxLayout;
+  okRow->addStretch(1);
+  ok_ = new QPushButton(QStringLiteral("OK"));
+  auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
+  ok_->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    if (TryOk()) accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &SimpleMapEditorDialog::reject);
+  okRow->addWidget(ok_);
+  okRow->addWidget(cancel);
+  outer->addLayout(okRow);
+
+  BuildColumns();
+  Redraw();
+  grid_->setCurrentCell(0, 0);
+  grid_->setFocus();
+  resize(900, 620);
+  UpdateCommands();
+}
+
+SimpleMapEditorDialog::~SimpleMapEditorDialog() = default;
+
+MapGridColumn SimpleMapEditorDialog::ColumnAt(int gridColumn) const {
+  const std::vector<MapGridColumn> columns = ed_->Columns();
+  if (gridColumn < 0 || gridColumn >= static_cast<int>(columns.size())) return MapGridColumn::Comment;
+  return columns[gridColumn];
+}
+
+int SimpleMapEditorDialog::GridColumn(MapGridColumn column) const {
+  const std::vector<MapGridColumn> columns = ed_->Columns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == column) return static_cast<int>(i);
+  return -1;
+}
+
+// The one place the grid's columns are set up (titles, widths).
+void SimpleMapEditorDialog::BuildColumns() {
+  const std::vector<MapGridColumn> columns = ed_->Columns();
+  grid_->setColumnCount(static_cast<int>(columns.size()));
+  QStringList titles;
+  for (MapGridColumn c : columns) titles << QString::fromUtf8(ed_->Heading(c));
+  grid_->setHorizontalHeaderLabels(titles);
+  const int unit = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    int chars = 10;
+    switch (columns[i]) {
+      case MapGridColumn::Flow: chars = 22; break;
+      case MapGridColumn::Position: chars = 11; break;
+      case MapGridColumn::Format: chars = 11; break;
+      case MapGridColumn::Input: chars = 13; break;
+      case MapGridColumn::Output: chars = 13; break;
+      case MapGridColumn::Quote: chars = 6; break;
+      case MapGridColumn::Mark: chars = 12; break;
+      case MapGridColumn::Comment: chars = 40; break;
+    }
+    grid_->setColumnWidth(static_cast<int>(i), unit * chars + 8);
+  }
+  grid_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void SimpleMapEditorDialog::Redraw() {
+  const QSignalBlocker block(grid_);
+  for (int r = 0; r < kMapGridRows; ++r) RedrawRow(r);
+  ShowGuide();
+}
+
+void SimpleMapEditorDialog::RedrawRow(int row) {
+  const std::vector<MapGridColumn> columns = ed_->Columns();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const QString text = FromCp932(ed_->CellText(row, columns[c]));
+    QTableWidgetItem* item = grid_->item(row, static_cast<int>(c));
+    if (item == nullptr) {
+      if (text.isEmpty()) continue;
+      item = new QTableWidgetItem;
+      grid_->setItem(row, static_cast<int>(c), item);
+    }
+    if (item->text() != text) item->setText(text);
+  }
+}
+
+void SimpleMapEditorDialog::ShowGuide() {
+  const int row = std::max(grid_->currentRow(), 0);
+  const MapGridColumn column = ColumnAt(std::max(grid_->currentColumn(), 0));
+  QString text = FromCp932(ed_->GuideText(row, column));
+  if (!failureGuide_.isEmpty()) text = failureGuide_;
+  guide_->setText(text);
+}
+
+void SimpleMapEditorDialog::UpdateCommands() {
+  undo_->setEnabled(ed_->CanUndo());
+  undoButton_->setEnabled(ed_->CanUndo());
+  paste_->setEnabled(ed_->ClipboardHolds());
+  pasteButton_->setEnabled(ed_->ClipboardHolds());
+  check_->setEnabled(ed_->Didoz());
+}
+
+bool SimpleMapEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == grid_) return GridKey(key);
+    if (watched == editor_) {
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        CloseEditor(true);
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        CloseEditor(false);
+        return true;
+      }
+    }
+  } else if (event->type() == QEvent::FocusOut && watched == editor_ && !editor_->isHidden()) {
+    CloseEditor(true);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// A key on the grid without the cell editor open; false leaves it to the
+// grid and the dialog (moves, Tab, Esc, mnemonics).
+bool SimpleMapEditorDialog::GridKey(QKeyEvent* event) {
+  const int row = grid_->currentRow(), col = grid_->currentColumn();
+  if (row < 0 || col < 0) return false;
+  const MapGridColumn column = ColumnAt(col);
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::ControlModifier) {
+    switch (event->key()) {
+      case Qt::Key_Z: Undo(); return true;
+      case Qt::Key_X: Cut(); return true;
+      case Qt::Key_C: Copy(); return true;
+      case Qt::Key_V:
+        if (ed_->ClipboardHolds()) Paste();
+        else Beep();
+        return true;
+      case Qt::Key_I: InsertRow(); return true;
+      default: return false;
+    }
+  }
+  if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+  if (mods == Qt::ShiftModifier && event->key() == Qt::Key_Space) {
+    // Shift+Space: the whole row, for the row commands (Shift+Up/Down extend it).
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->selectRow(row);
+    return true;
+  }
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: Delete(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: MoveNext(); return true;
+    case Qt::Key_F4: OpenDialogOfCell(row, col); return true;
+    case Qt::Key_F2:
+      if (column == MapGridColumn::Mark) {
+        GridCharacter(row, column, '_');
+      } else if (ed_->EditLimit(row, column) > 0) {
+        GridCharacter(row, column, ' ');
+      } else {
+        Beep();
+      }
+      return true;
+    default: break;
+  }
+  const QString text = event->text();
+  if (text.size() != 1 || text[0].unicode() < 0x20 || text[0].unicode() == 0x7F) return false;
+  if (text[0].unicode() > 0x7F) {
+    // Only the comment column takes text beyond ASCII.
+    std::string cp932;
+    if (column == MapGridColumn::Comment && Typed(text, &cp932)) OpenEditor(cp932, false);
+    return true;
+  }
+  GridCharacter(row, column, static_cast<char>(text[0].unicode()));
+  return true;
+}
+
+void SimpleMapEditorDialog::GridCharacter(int row, MapGridColumn column, char key) {
+  const MapKeyOutcome k = ed_->Key(row, column, key);
+  failureGuide_.clear();
+  switch (k.action) {
+    case MapKeyAction::Ignored: break;
+    case MapKeyAction::Changed:
+      if (column == MapGridColumn::Flow) Redraw();
+      else RedrawRow(row);
+      break;
+    case MapKeyAction::Beep:
+      Beep();
+      if (k.guide != Msg::Count) failureGuide_ = UiText(k.guide);
+      break;
+    case MapKeyAction::OpenEditor:
+      OpenEditor(k.editorText, column == MapGridColumn::Mark);
+      if (k.guide != Msg::Count) guide_->setText(UiText(k.guide));
+      UpdateCommands();
+      return;
+    case MapKeyAction::OpenStatement:
+      StatementDialog(row, k.statementChoice);
+      Redraw();
+      break;
+  }
+  ShowGuide();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::OpenEditor(const std::string& text, bool kanjiLength) {
+  editorRow_ = grid_->currentRow();
+  editorColumn_ = grid_->currentColumn();
+  editorKanjiLength_ = kanjiLength;
+  const MapGridColumn column = ColumnAt(editorColumn_);
+  const size_t limit = ed_->EditLimit(editorRow_, column);
+  editor_->setMaxLength(limit > 0 ? static_cast<int>(limit) : 32767);
+  grid_->scrollTo(grid_->model()->index(editorRow_, editorColumn_));
+  editor_->setGeometry(grid_->visualRect(grid_->model()->index(editorRow_, editorColumn_)));
+  editor_->setText(FromCp932(text));
+  editor_->show();
+  editor_->setFocus();
+  editor_->end(false);
+}
+
+bool SimpleMapEditorDialog::CloseEditor(bool commit) {
+  if (editor_->isHidden()) return true;
+  const int row = editorRow_;
+  editor_->hide();
+  grid_->setFocus();
+  if (!commit) {
+    ShowGuide();
+    return true;
+  }
+  std::string text;
+  if (!Typed(editor_->text(), &text)) return false;
+  const MapCellCommit c = ed_->CommitCell(row, ColumnAt(editorColumn_), text, editorKanjiLength_);
+  if (!c.ok) {
+    Beep();
+    failureGuide_ = FromCp932(c.guide);
+    ShowGuide();
+    return false;
+  }
+  failureGuide_.clear();
+  RedrawRow(row);
+  MoveNext();
+  UpdateCommands();
+  return true;
+}
+
+void SimpleMapEditorDialog::MoveNext() {
+  int row = grid_->currentRow(), col = grid_->currentColumn() + 1;
+  if (col >= grid_->columnCount()) {
+    col = 0;
+    row = (row + 1) % kMapGridRows;
+  }
+  grid_->setCurrentCell(row, col);
+  ShowGuide();
+}
+
+void SimpleMapEditorDialog::OpenDialogOfCell(int row, int gridColumn) {
+  grid_->setCurrentCell(row, gridColumn);
+  switch (ColumnAt(gridColumn)) {
+    case MapGridColumn::Flow:
+      if (!ed_->Didoz()) {
+        Beep();
+        return;
+      }
+      StatementDialog(row, IsStatementRow(ed_->Rows()[row].kind) ? ed_->Rows()[row].kind - kRowDidoz + 1 : 0);
+      break;
+    case MapGridColumn::Position: PositionDialog(row); break;
+    case MapGridColumn::Format:
+    case MapGridColumn::Input:
+    case MapGridColumn::Output: FormatDialog(row); break;
+    default: {
+      const MapGridColumn column = ColumnAt(gridColumn);
+      if (column == MapGridColumn::Comment) OpenEditor(ed_->EditText(row, column), false);
+      else Beep();
+      return;
+    }
+  }
+  RedrawRow(row);
+  if (ColumnAt(0) == MapGridColumn::Flow) Redraw();
+  ShowGuide();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::PositionDialog(int row) {
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("ﾎﾟｼﾞｼｮﾝ の入力"));
+  dialog.setAccessibleName(dialog.windowTitle());
+  auto* layout = new QVBoxLayout(&dialog);
+  const QString choices[6] = {QStringLiteral("入力桁位置 (&A)"), QStringLiteral("出力桁位置 (&B)"),
+                              QStringLiteral("桁位置 (&C)"),     QStringLiteral("ﾃﾞﾘﾐﾀ位置 (&D)"),
+                              QStringLiteral("入力ｽｷｯﾌﾟ (&E)"),  QStringLiteral("出力ｽｷｯﾌﾟ (&F)")};
+  const QString firstLabels[6] = {QStringLiteral("入力桁位置 (&G)："), QStringLiteral("出力桁位置 (&G)："),
+                                  QStringLiteral("入力桁位置 (&G)："), QStringLiteral("入力項番 (&G)："),
+                                  QStringLiteral("ｽｷｯﾌﾟ桁数 (&G)："),  QStringLiteral("ｽｷｯﾌﾟ桁数 (&G)：")};
+  auto* group = new QButtonGroup(&dialog);
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new QRadioButton(choices[i]);
+    b->setAccessibleName(Spoken(choices[i]));
+    group->addButton(b, i);
+    layout->addWidget(b);
+  }
+  auto* fields = new QGridLayout;
+  QLabel* firstLabel = nullptr;
+  QLabel* secondLabel = nullptr;
+  QLineEdit* first = LabelledEdit(fields, 0, firstLabels[0], &firstLabel);
+  QLineEdit* second = LabelledEdit(fields, 1, QStringLiteral("出力桁位置 (&H)："), &secondLabel);
+  layout->addLayout(fields);
+  layout->addWidget(OkCancel(&dialog));
+  auto choose = [&](int id) {
+    firstLabel->setText(firstLabels[id]);
+    first->setAccessibleName(Spoken(firstLabels[id]));
+    second->setEnabled(id == 2);
+    secondLabel->setEnabled(id == 2);
+  };
+  connect(group, &QButtonGroup::idClicked, &dialog, choose);
+  // Start from the row's position.
+  const std::string pos = ed_->Rows()[row].position;
+  int id = 0;
+  QString a, b;
+  const QString p = FromCp932(pos);
+  if (p.startsWith(QStringLiteral("@@"))) { id = 3; a = p.mid(2); }
+  else if (p.startsWith(QLatin1Char('^'))) { id = 4; a = p.mid(1); }
+  else if (p.startsWith(QLatin1Char('_'))) { id = 5; a = p.mid(1); }
+  else if (p.startsWith(QLatin1Char(':'))) { id = 1; a = p.mid(1); }
+  else if (p.contains(QLatin1Char(':'))) { id = 2; a = p.section(QLatin1Char(':'), 0, 0); b = p.section(QLatin1Char(':'), 1); }
+  else a = p;
+  group->button(id)->setChecked(true);
+  choose(id);
+  first->setText(a);
+  second->setText(b);
+  first->setFocus();
+  while (RunModal(&dialog) == QDialog::Accepted) {
+    const int c = group->checkedId();
+    const QString n = first->text().trimmed(), m = second->text().trimmed();
+    QString text;
+    switch (c) {
+      case 0: text = QLatin1Char('@') + n; break;
+      case 1: text = QStringLiteral("@:") + n; break;
+      case 2: text = QLatin1Char('@') + n + QLatin1Char(':') + m; break;
+      case 3: text = QStringLiteral("@@") + n; break;
+      case 4: text = QLatin1Char('^') + n; break;
+      default: text = QLatin1Char('_') + n; break;
+    }
+    std::string cp932;
+    const MapDialogFault f = ToCp932Strict(text, &cp932) ? ed_->SetPositionFromDialog(row, cp932)
+                                                         : MapDialogFault{false, Msg::MapNumberError,
+                                                                          Msg::CaptionMapPositionError};
+    if (f.ok) return;
+    Warn(&dialog, f.message, f.caption);
+  }
+}
+
+void SimpleMapEditorDialog::FormatDialog(int row) {
+  if (IsStatementRow(ed_->Rows()[row].kind)) {
+    Beep();
+    return;
+  }
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("ﾃﾞｰﾀ形式等の入力"));
+  dialog.setAccessibleName(dialog.windowTitle());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* formatLabel = new QLabel(QStringLiteral("ﾃﾞｰﾀ形式(&K)："));
+  auto* formats = new QListWidget;
+  formatLabel->setBuddy(formats);
+  formats->setAccessibleName(QStringLiteral("ﾃﾞｰﾀ形式"));
+  std::vector<int> kinds;
+  const int side = subject_.direction == Direction::HostToWin ? 0 : 1;
+  for (const MapFormat& f : kMapFormats) {
+    if (MapFormatForKey(f.key[side], subject_.direction, !subject_.random, ed_->Didoz()) != f.kind) continue;
+    kinds.push_back(f.kind);
+    formats->addItem(QString::fromUtf8(f.shown) + QStringLiteral(" (") + QLatin1Char(f.key[side]) +
+                     QLatin1Char(')'));
+  }
+  layout->addWidget(formatLabel);
+  layout->addWidget(formats);
+  auto* fields = new QGridLayout;
+  QLineEdit* input = LabelledEdit(fields, 0, QStringLiteral("入力幅(&N)："));
+  QLineEdit* output = LabelledEdit(fields, 1, QStringLiteral("出力幅(&O)："));
+  layout->addLayout(fields);
+  auto* quote = new QCheckBox(subject_.direction == Direction::HostToWin ? QStringLiteral("引用符くくり(&Q)")
+                                                                          : QStringLiteral("引用符はずし(&Q)"));
+  quote->setAccessibleName(Spoken(quote->text()));
+  layout->addWidget(quote);
+  // The kanji marks where the grid shows them (Windows to a mainframe host).
+  QCheckBox* shiftIn = nullptr;
+  QCheckBox* shiftOut = nullptr;
+  QLineEdit* shiftLength = nullptr;
+  if (!ed_->MarkIsLineEnd()) {
+    auto* marks = new QHBoxLayout;
+    shiftIn = new QCheckBox(QStringLiteral("漢字ｲﾝ(&I)"));
+    shiftOut = new QCheckBox(QStringLiteral("漢字ｱｳﾄ(&U)"));
+    shiftIn->setAccessibleName(QStringLiteral("漢字ｲﾝ"));
+    shiftOut->setAccessibleName(QStringLiteral("漢字ｱｳﾄ"));
+    shiftLength = new QLineEdit;
+    shiftLength->setMaxLength(3);
+    auto* lengthLabel = new QLabel(QStringLiteral("漢字長さ(&L)："));
+    lengthLabel->setBuddy(shiftLength);
+    shiftLength->setAccessibleName(QStringLiteral("漢字長さ"));
+    marks->addWidget(shiftIn);
+    marks->addWidget(shiftOut);
+    marks->addWidget(lengthLabel);
+    marks->addWidget(shiftLength);
+    layout->addLayout(marks);
+    connect(shiftIn, &QCheckBox::toggled, shiftLength, &QWidget::setEnabled);
+  }
+  layout->addWidget(OkCancel(&dialog));
+  const MapGridRow& r = ed_->Rows()[row];
+  const auto at = std::find(kinds.begin(), kinds.end(), r.kind);
+  formats->setCurrentRow(at == kinds.end() ? 0 : static_cast<int>(at - kinds.begin()));
+  input->setText(FromCp932(r.input));
+  output->setText(FromCp932(r.output));
+  quote->setChecked(r.quote);
+  if (shiftIn != nullptr) {
+    shiftIn->setChecked((r.kanjiMark & 1) != 0);
+    shiftOut->setChecked((r.kanjiMark & 2) != 0);
+    shiftLength->setText(FromCp932(r.kanjiLength));
+    shiftLength->setEnabled(shiftIn->isChecked());
+  }
+  formats->setFocus();
+  while (RunModal(&dialog) == QDialog::Accepted) {
+    const int index = formats->currentRow();
+    if (index < 0) return;
+    std::string in, out;
+    MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionMapInOutWidthError};
+    if (ToCp932Strict(input->text(), &in) && ToCp932Strict(output->text(), &out))
+      f = shiftIn == nullptr
+              ? ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked())
+              : ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked(),
+                                         (shiftIn->isChecked() ? 1 : 0) | (shiftOut->isChecked() ? 2 : 0),
+                                         ToCp932(shiftLength->text()));
+    if (f.ok) return;
+    Warn(&dialog, f.message, f.caption);
+  }
+}
+
+void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Didoz 文の入力"));
+  dialog.setAccessibleName(dialog.windowTitle());
+  auto* layout = new QHBoxLayout(&dialog);
+  auto* left = new QVBoxLayout;
+  static const char* kChoices[kMapStatementChoices] = {
+      "ｺﾒﾝﾄ (&A)", "Didoz (&B)",     "Proc (&C)",      "EndProc (&D)", "Loop (&E)",
+      "EndLoop (&F)", "Select (&G)", "Case (&H)",      "ElseCase (&I)", "EndSelect (&J)",
+      "Call (&K)",    "Return (&L)", "Break (&M)",     "Quit (&N)"};
+  auto* group = new QButtonGroup(&dialog);
+  for (int i = 0; i < kMapStatementChoices; ++i) {
+    auto* b = new QRadioButton(QString::fromUtf8(kChoices[i]));
+    b->setAccessibleName(Spoken(b->text()));
+    group->addButton(b, i);
+    left->addWidget(b);
+  }
+  layout->addLayout(left);
+  auto* right = new QVBoxLayout;
+  auto* fields = new QGridLayout;
+  QLabel* nameLabel = nullptr;
+  QLabel* valueLabel = nullptr;
+  QLineEdit* name = LabelledEdit(fields, 0, QStringLiteral("名前(&X)："), &nameLabel);
+  QLineEdit* value = LabelledEdit(fields, 1, QStringLiteral("値(&Y)："), &valueLabel);
+  // Select's type and Quit's way are chosen from their lists instead of typed.
+  auto* words = new QComboBox;
+  fields->addWidget(words, 1, 1);
+  const QStringList selectWords = {QStringLiteral("Int"), QStringLiteral("Dec"), QStringLiteral("Str")};
+  const QStringList quitWords = {QStringLiteral("RecSkip"),          QStringLiteral("RecDone"),
+                                 QStringLiteral("RecSkip,Continue"), QStringLiteral("RecSkip,EOF"),
+                                 QStringLiteral("RecDone,Continue"), QStringLiteral("RecDone,EOF")};
+  right->addLayout(fields);
+  auto* hint = new QLabel;
+  right->addWidget(hint);
+  right->addStretch(1);
+  right->addWidget(OkCancel(&dialog));
+  layout->addLayout(right);
+  struct Panel {
+    const char* name;   // nullptr: no field
+    const char* value;
+    const char* hint;
+  };
+  static const Panel kPanels[kMapStatementChoices] = {
+      {"ｺﾒﾝﾄ(&X)：", nullptr, ""},
+      {nullptr, nullptr, "版数  98"},
+      {"手続き名(&X)：", nullptr, ""},
+      {nullptr, nullptr, ""},
+      {"構造名(&X)：", "繰り返し数(&Y)：", "0～32767"},
+      {nullptr, nullptr, ""},
+      {"構造名(&X)：", "型(&Y)：", "Int （整数）  Dec （小数）  Str （文字列）"},
+      {nullptr, "範囲(&Y)：", "（例） 1..5,7"},
+      {nullptr, nullptr, ""},
+      {nullptr, nullptr, ""},
+      {"手続き名(&X)：", nullptr, ""},
+      {nullptr, "返り値(&Y)：", "-32768～32767、SysRecNum (ﾚｺｰﾄﾞ番号)、SysReturn (返り値)、SysBreak (ﾌﾞﾚｰｸｺｰﾄﾞ)"},
+      {"構造名(&X)：", "ﾌﾞﾚｰｸｺｰﾄﾞ(&Y)：", "-32768～32767、SysRecNum、SysReturn、SysBreak"},
+      {nullptr, "終了方法(&Y)：", "RecSkip … そのﾚｺｰﾄﾞを捨てる  RecDone … ﾚｺｰﾄﾞのここまでを残す\n"
+                                  "  ,Continue … 継続する  ,EOF … EOF にする"},
+  };
+  auto choose = [&](int id) {
+    const Panel& p = kPanels[id];
+    nameLabel->setText(p.name != nullptr ? QString::fromUtf8(p.name) : QStringLiteral("名前(&X)："));
+    valueLabel->setText(p.value != nullptr ? QString::fromUtf8(p.value) : QStringLiteral("値(&Y)："));
+    name->setAccessibleName(Spoken(nameLabel->text()));
+    value->setAccessibleName(Spoken(valueLabel->text()));
+    name->setEnabled(p.name != nullptr);
+    nameLabel->setEnabled(p.name != nullptr);
+    const bool listed = id == kRowSelect - kRowDidoz + 1 || id == kRowQuit - kRowDidoz + 1;
+    value->setVisible(!listed);
+    words->setVisible(listed);
+    if (listed) {
+      const QStringList& list = id == kRowQuit - kRowDidoz + 1 ? quitWords : selectWords;
+      if (words->count() != list.size() || words->itemText(0) != list.front()) {
+        words->clear();
+        words->addItems(list);
+      }
+      valueLabel->setBuddy(words);
+      words->setAccessibleName(Spoken(valueLabel->text()));
+    } else {
+      valueLabel->setBuddy(value);
+    }
+    value->setEnabled(p.value != nullptr);
+    valueLabel->setEnabled(p.value != nullptr);
+    hint->setText(QString::fromUtf8(p.hint));
+  };
+  connect(group, &QButtonGroup::idClicked, &dialog, choose);
+  // Start from the row's statement when it is the chosen one.
+  const MapGridRow& r = ed_->Rows()[row];
+  if (choice > 0 && r.kind == kRowDidoz + choice - 1) {
+    const QString arg = FromCp932(r.argument).trimmed();
+    switch (r.kind) {
+      case kRowProc:
+      case kRowCall: name->setText(arg); break;
+      case kRowLoop:
+      case kRowSelect:
+        name->setText(arg.section(QLatin1Char(','), 0, 0));
+        value->setText(arg.section(QLatin1Char(','), 1));
+        break;
+      case kRowBreak:
+        name->setText(arg.section(QLatin1Char(','), 0, 0));
+        value->setText(arg.section(QLatin1Char(','), 1));
+        break;
+      default: value->setText(arg); break;
+    }
+  } else if (choice == 0) {
+    name->setText(FromCp932(r.comment));
+  }
+  group->button(choice)->setChecked(true);
+  choose(choice);
+  if (words->isVisibleTo(&dialog) && words->findText(value->text()) >= 0)
+    words->setCurrentIndex(words->findText(value->text()));
+  // The keys of the flow column choose the statement: its first field takes the typing.
+  if (name->isEnabled()) name->setFocus();
+  else if (words->isVisibleTo(&dialog)) words->setFocus();
+  else if (value->isEnabled()) value->setFocus();
+  else group->button(choice)->setFocus();
+  while (RunModal(&dialog) == QDialog::Accepted) {
+    MapStatementInput in;
+    in.choice = group->checkedId();
+    MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionDidoz};
+    if (ToCp932Strict(name->isEnabled() ? name->text() : QString(), &in.name) &&
+        ToCp932Strict(words->isVisibleTo(&dialog) ? words->currentText()
+                      : value->isEnabled()        ? value->text()
+                                                  : QString(),
+                      &in.value))
+      f = ed_->SetStatementFromDialog(row, in);
+    if (f.ok) return;
+    Warn(&dialog, f.message, f.caption);
+  }
+}
+
+void SimpleMapEditorDialog::SelectedRows(int* first, int* last) const {
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  if (ranges.isEmpty()) {
+    *first = *last = std::max(grid_->currentRow(), 0);
+    return;
+  }
+  *first = ranges.front().topRow();
+  *last = ranges.front().bottomRow();
+}
+
+bool SimpleMapEditorDialog::WholeRowsSelected(int* first, int* last) const {
+  SelectedRows(first, last);
+  const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+  return !ranges.isEmpty() && ranges.front().leftColumn() == 0 &&
+         ranges.front().rightColumn() == grid_->columnCount() - 1;
+}
+
+void SimpleMapEditorDialog::Undo() {
+  if (!ed_->Undo()) {
+    Beep();
+    return;
+  }
+  Redraw();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::Copy() {
+  int first = 0, last = 0;
+  SelectedRows(&first, &last);
+  ed_->Copy(first, last);
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::Cut() {
+  Copy();
+  Delete();
+}
+
+void SimpleMapEditorDialog::Paste() {
+  const int row = std::max(grid_->currentRow(), 0);
+  if (!ed_->PasteFits(row)) {
+    Beep();
+    return;
+  }
+  const MapRowQuestion q = ed_->PasteQuestion(row);
+  if (q.ask && Ask(this, q.text, q.caption) != kIdYes) return;
+  ed_->Paste(row);
+  Redraw();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::Delete() {
+  int first = 0, last = 0;
+  if (WholeRowsSelected(&first, &last)) {
+    ed_->DeleteRows(first, last);
+  } else {
+    std::vector<MapGridColumn> columns;
+    const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
+    if (ranges.isEmpty()) {
+      columns.push_back(ColumnAt(grid_->currentColumn()));
+    } else {
+      for (int c = ranges.front().leftColumn(); c <= ranges.front().rightColumn(); ++c)
+        columns.push_back(ColumnAt(c));
+    }
+    ed_->ClearCells(first, last, columns);
+  }
+  Redraw();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::InsertRow() {
+  const int row = std::max(grid_->currentRow(), 0);
+  const MapRowQuestion q = ed_->InsertQuestion();
+  if (q.ask && Ask(this, q.text, q.caption) != kIdYes) return;
+  ed_->InsertRow(row);
+  Redraw();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::ToggleDidoz(bool on) {
+  if (on == ed_->Didoz()) return;
+  if (!ed_->SetDidoz(on)) {
+    Warn(this, Msg::MapDidozOffRefused, Msg::CaptionDidoz);
+    const QSignalBlocker block(didoz_);
+    didoz_->setChecked(true);
+    grid_->setFocus();
+    return;
+  }
+  const int row = std::max(grid_->currentRow(), 0);
+  const MapGridColumn column = ColumnAt(std::max(grid_->currentColumn(), 0));
+  BuildColumns();
+  grid_->clearContents();
+  Redraw();
+  const int col = GridColumn(column);
+  grid_->setCurrentCell(row, col < 0 ? 0 : col);
+  grid_->setFocus();  // the mnemonic leaves the focus on the box; the keys belong to the grid
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::ShowFailure(const MapEditorFinish& f) {
+  ShowMessageBox(this, FromCp932(f.message), FromCp932(f.caption), kMbOk | kMbIconWarning);
+  if (f.row >= 0) {
+    grid_->clearSelection();
+    grid_->setCurrentCell(f.row, 0);
+    grid_->selectRow(f.row);
+  }
+}
+
+void SimpleMapEditorDialog::RunCheck() {
+  if (!ed_->Didoz()) return;
+  const MapEditorFinish f = ed_->Check();
+  if (!f.ok) ShowFailure(f);
+}
+
+bool SimpleMapEditorDialog::TryOk() {
+  // OK while a cell is edited stores that cell first; a refused text keeps the editor open.
+  if (!CloseEditor(true)) return false;
+  MapEditorFinish f = ed_->Finish();
+  if (!f.ok && f.question) {
+    if (ShowMessageBox(this, FromCp932(f.message), FromCp932(f.caption), kMbYesNo | kMbIconQuestion) != kIdYes)
+      return false;
+    f = ed_->Finish(true);
+  }
+  if (!f.ok) {
+    ShowFailure(f);
+    return false;
+  }
+  resultPage_ = subject_.page;
+  if (length_ != nullptr) {
+    const int value = length_->value();
+    if (!MapRecordLengthAsks(subject_.page, value) ||
+        Ask(this, MsgText(Msg::MapRecordLengthChanged), Msg::ButtonOk) == kIdYes)
+      ApplyMapRecordLength(&resultPage_, value);
+  }
+  resultPage_.mapText = f.text;
+  result_ = f.text;
+  done_ = true;
+  return true;
+}
+
+void SimpleMapEditorDialog::Cancel() { reject(); }
+
+void SimpleMapEditorDialog::done(int r) {
+  if (r == QDialog::Rejected && !done_ && ed_->Modified()) {
+    if (Ask(this, MsgText(Msg::MapEditDiscardQuestion), Msg::ButtonCancel) != kIdYes) return;
+  }
+  QDialog::done(r);
+}
+
+// ---- the chooser and the entry points -----------------------------------------------
+
+bool ChooseMapEditor(QWidget* parent, bool* simple) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("マップ設定"));
+  dialog.setAccessibleName(dialog.windowTitle());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* simpleButton = new QRadioButton(QStringLiteral("簡易設定(&S)"));
+  auto* detailedButton = new QRadioButton(QStringLiteral("詳細設定(&D)"));
+  simpleButton->setAccessibleName(QStringLiteral("簡易設定"));
+  detailedButton->setAccessibleName(QStringLiteral("詳細設定"));
+  layout->addWidget(simpleButton);
+  layout->addWidget(detailedButton);
+  layout->addWidget(OkCancel(&dialog));
+  (*simple ? simpleButton : detailedButton)->setChecked(true);
+  (*simple ? simpleButton : detailedButton)->setFocus();
+  if (RunModal(&dialog) != QDialog::Accepted) return false;
+  *simple = simpleButton->isChecked();
+  return true;
+}
+
+bool RunSimpleMapEditorOnPage(QWidget* parent, const MapEditorSubject& subject, ConversionPage* page) {
+  SimpleMapEditorDialog dialog(subject, page->mapText, parent);
+  if (!dialog.Editor().Expansion().complete)
+    ShowMessageBox(parent, UiText(Msg::MapExpandIncomplete), UiText(Msg::CaptionSimpleMapEditor),
+                   kMbOk | kMbIconInformation);
+  const int result = RunModal(&dialog);
+  // Under the test hook an OK answer accepts the editor as it stands.
+  if (result == QDialog::Accepted && !dialog.Done() && !dialog.TryOk()) return false;
+  if (!dialog.Done()) return false;
+  *page = dialog.ResultPage();
+  return true;
+}
+
+bool RunSimpleMapEditor(QWidget* parent, const MapEditorSubject& subject, std::string* mapText) {
+  ConversionPage page = subject.page;
+  page.mapText = *mapText;
+  if (!RunSimpleMapEditorOnPage(parent, subject, &page)) return false;
+  *mapText = page.mapText;
+  return true;
+}
 
 }  // namespace zq

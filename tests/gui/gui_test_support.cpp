@@ -33,6 +33,11 @@ GuiTestHome::GuiTestHome() {
   ok_ = zq::InitializeProcess() == 0;
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
   QDeadlineTimer deadline(ms);
   while (!done()) {

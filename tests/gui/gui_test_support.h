@@ -3,6 +3,7 @@
 // (XDG_CONFIG_HOME), the process initialised as zq-gui does, the Qt front
 // end installed and the test hook answering every box.
 #pragma once
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
@@ -25,6 +26,9 @@ class GuiTestHome {
   QTemporaryDir work_;
   bool ok_ = false;
 };
+
+// The whole content of a file (empty when it cannot be read).
+QByteArray ReadAll(const QString& path);
 
 // Spins the event loop until `done` or `ms` milliseconds have passed.
 bool WaitFor(const std::function<bool()>& done, int ms = 20000);
