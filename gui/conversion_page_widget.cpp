@@ -1,7 +1,6 @@
 #include "gui/conversion_page_widget.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -19,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "command/frontend.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
 #include "gui/common/qt_text.h"
 #include "gui/map_editors.h"
@@ -28,31 +28,15 @@
 namespace zq {
 namespace {
 
-// A label's text as a screen reader reads it: no mnemonic marks, no colon.
-QString Spoken(QString label) {
-  label.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-  label.remove(QLatin1Char('&'));
-  label.remove(QStringLiteral("..."));
-  label.remove(QStringLiteral("："));
-  return label.trimmed();
-}
-
-QLabel* BuddyLabel(const QString& text, QWidget* field) {
-  auto* label = new QLabel(text);
-  label->setBuddy(field);
-  field->setAccessibleName(Spoken(text));
-  return label;
-}
-
 QCheckBox* Check(const QString& text) {
   auto* box = new QCheckBox(text);
-  box->setAccessibleName(Spoken(text));
+  box->setAccessibleName(SpokenName(text));
   return box;
 }
 
 QPushButton* Button(const QString& text) {
   auto* button = new QPushButton(text);
-  button->setAccessibleName(Spoken(text));
+  button->setAccessibleName(SpokenName(text));
   return button;
 }
 
@@ -119,7 +103,7 @@ ConversionPageWidget::ConversionPageWidget(const ConversionPage& values, QWidget
   auto* typeGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
     winType_[i] = new QRadioButton(typeLabels[i]);
-    winType_[i]->setAccessibleName(Spoken(typeLabels[i]));
+    winType_[i]->setAccessibleName(SpokenName(typeLabels[i]));
     typeGroup->addButton(winType_[i], i);
     typeRow->addWidget(winType_[i]);
   }
@@ -146,7 +130,7 @@ ConversionPageWidget::ConversionPageWidget(const ConversionPage& values, QWidget
     auto* kindGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
       hostKind_[i] = new QRadioButton(kindLabels[i]);
-      hostKind_[i]->setAccessibleName(QStringLiteral("ホスト") + Spoken(kindLabels[i]));
+      hostKind_[i]->setAccessibleName(QStringLiteral("ホスト") + SpokenName(kindLabels[i]));
       kindGroup->addButton(hostKind_[i], i);
       kindRow->addWidget(hostKind_[i]);
     }
@@ -173,7 +157,7 @@ ConversionPageWidget::ConversionPageWidget(const ConversionPage& values, QWidget
 
 QWidget* ConversionPageWidget::MakeFileRow(QGridLayout* grid, int row, bool host) {
   auto* edit = new QLineEdit;
-  auto* label = BuddyLabel(host ? QStringLiteral("ホストファイル名(&I)：")
+  auto* label = NamedLabel(host ? QStringLiteral("ホストファイル名(&I)：")
                                 : QStringLiteral("Ｗｉｎファイル名(&W)："),
                            edit);
   auto* browse = new QPushButton(QStringLiteral("参照..."));
@@ -225,7 +209,7 @@ QWidget* ConversionPageWidget::SizePanel(const QString& label, bool withCode) {
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
   QSpinBox* spin = Spin(99999, QStringLiteral("１～３２７６７の範囲で入力"));
-  grid->addWidget(BuddyLabel(label, spin), 0, 0);
+  grid->addWidget(NamedLabel(label, spin), 0, 0);
   grid->addWidget(spin, 0, 1);
   hostSize_[withCode ? 0 : 1] = spin;
   connect(spin, &QSpinBox::valueChanged, this, [this](int v) {
@@ -234,7 +218,7 @@ QWidget* ConversionPageWidget::SizePanel(const QString& label, bool withCode) {
   if (withCode) {
     code_ = new QComboBox;
     code_->addItems({QStringLiteral("Kanjimix"), QStringLiteral("Ank")});
-    grid->addWidget(BuddyLabel(QStringLiteral("コード設定(&J)："), code_), 1, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("コード設定(&J)："), code_), 1, 0);
     grid->addWidget(code_, 1, 1);
     connect(code_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (!loading_) page_.kanjimix = i == 0;
@@ -253,7 +237,7 @@ QWidget* ConversionPageWidget::TabPanel(bool host, bool expand) {
   QSpinBox* spin = Spin(999, QStringLiteral("２～２５５の範囲で入力"));
   QPushButton* details = Button(expand ? QStringLiteral("詳細(&C)...") : QStringLiteral("詳細(&E)..."));
   grid->addWidget(box, 0, 0, 1, 2);
-  grid->addWidget(BuddyLabel(expand ? QStringLiteral("タブ間隔(&L)：") : QStringLiteral("タブ間隔(&N)："),
+  grid->addWidget(NamedLabel(expand ? QStringLiteral("タブ間隔(&L)：") : QStringLiteral("タブ間隔(&N)："),
                              spin), 1, 0);
   grid->addWidget(spin, 1, 1);
   grid->addWidget(details, 2, 0);
@@ -287,7 +271,7 @@ QWidget* ConversionPageWidget::FormatPanel(bool host, bool output) {
   auto* combo = new QComboBox;
   combo->addItems(output ? OutputFormats() : InputFormats());
   QPushButton* details = Button(output ? QStringLiteral("詳細(&E)...") : QStringLiteral("詳細(&C)..."));
-  grid->addWidget(BuddyLabel(output ? QStringLiteral("出力形式(&O)：") : QStringLiteral("入力形式(&L)："),
+  grid->addWidget(NamedLabel(output ? QStringLiteral("出力形式(&O)：") : QStringLiteral("入力形式(&L)："),
                              combo), 0, 0);
   grid->addWidget(combo, 0, 1);
   grid->addWidget(details, 1, 0);
@@ -312,7 +296,7 @@ QWidget* ConversionPageWidget::WinSizePanel() {
   grid->setContentsMargins(0, 0, 0, 0);
   winSize_ = new QLineEdit;
   winSize_->setToolTip(QStringLiteral("省略または\"$\"でホスト側のレコード長と同じにする"));
-  grid->addWidget(BuddyLabel(QStringLiteral("レコード長(&N)："), winSize_), 0, 0);
+  grid->addWidget(NamedLabel(QStringLiteral("レコード長(&N)："), winSize_), 0, 0);
   grid->addWidget(winSize_, 0, 1);
   grid->setColumnStretch(1, 1);
   connect(winSize_, &QLineEdit::textEdited, this, [this] { TakeName(winSize_, &page_.winSize); });
@@ -392,7 +376,7 @@ void ConversionPageWidget::ShowDetails(bool host) {
       spin->setValue(*row.interval);
       spin->setEnabled(*row.value);
       connect(box, &QCheckBox::toggled, spin, &QSpinBox::setEnabled);
-      grid->addWidget(BuddyLabel(row.intervalLabel, spin), line, 0);
+      grid->addWidget(NamedLabel(row.intervalLabel, spin), line, 0);
       grid->addWidget(spin, line++, 1);
     }
     controls.emplace_back(box, spin);

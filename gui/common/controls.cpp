@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gui/common/accessible_names.h"
 #include "gui/common/qt_text.h"
 
 namespace zq {

@@ -2,7 +2,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
-#include <QtCore/QRegularExpression>
 
 #include "platform/encoding.h"
 
@@ -15,14 +14,6 @@ QString FromOsPath(std::string_view osPath) {
 }
 
 QString UiText(Msg id) { return FromCp932(MsgText(id)); }
-
-QString SpokenName(QString label) {
-  label.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-  label.remove(QLatin1Char('&'));
-  label.remove(QStringLiteral("..."));
-  label.remove(QStringLiteral("："));
-  return label.trimmed();
-}
 
 std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 

@@ -22,8 +22,5 @@ bool ToCp932Strict(const QString& text, std::string* cp932);
 QString FromOsPath(std::string_view osPath);
 // A row of the message table as shown on screen.
 QString UiText(Msg id);
-// A control's label as a screen reader reads it (its accessible name): no
-// mnemonic "(&X)" or '&', no "..." and no full-width colon.
-QString SpokenName(QString label);
 
 }  // namespace zq
