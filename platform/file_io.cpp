@@ -46,6 +46,18 @@ int FileReader::Open(const std::string& osPath) {
   begin_ = end_ = 0;
   eof_ = false;
   consumed_ = 0;
+  left_ = UINT64_MAX;
+  return 0;
+}
+
+int FileReader::Restrict(uint64_t begin, uint64_t end) {
+  if (fd_ < 0) return EBADF;
+  if (end < begin) end = begin;
+  if (::lseek(fd_, static_cast<off_t>(begin), SEEK_SET) < 0) return errno;
+  begin_ = end_ = 0;
+  eof_ = false;
+  consumed_ = begin;
+  left_ = end - begin;
   return 0;
 }
 
@@ -69,7 +81,13 @@ int FileReader::Fill(size_t want) {
     begin_ = 0;
   }
   while (end_ - begin_ < want) {
-    ssize_t n = ::read(fd_, buffer_ + end_, kFileBufferSize - end_);
+    size_t room = kFileBufferSize - end_;
+    if (left_ < room) room = static_cast<size_t>(left_);
+    if (room == 0) {
+      eof_ = true;
+      break;
+    }
+    ssize_t n = ::read(fd_, buffer_ + end_, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -79,6 +97,7 @@ int FileReader::Fill(size_t want) {
       break;
     }
     end_ += static_cast<size_t>(n);
+    if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   }
   return 0;
 }
