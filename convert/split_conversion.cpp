@@ -173,7 +173,10 @@ class WorkerRun {
 
 void WorkerRun::Plan() {
   const uint64_t records = RecordCount(job_);
-  uint64_t count = std::max<uint64_t>(static_cast<uint64_t>(jobs_), (job_.inputSize + kChunkBytes - 1) / kChunkBytes);
+  // A multiple of the workers, so that the last round keeps every core busy.
+  const uint64_t jobs = static_cast<uint64_t>(jobs_);
+  uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + kChunkBytes - 1) / kChunkBytes);
+  count = (count + jobs - 1) / jobs * jobs;
   count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), records});
   for (uint64_t k = 1; k <= count; ++k) {
     Chunk c;

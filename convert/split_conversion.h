@@ -30,7 +30,8 @@
 //    least kAutoSplitBytes (below that the fork and the copy cost more than a
 //    second core gains). --jobs=1 never splits.
 //  - A chunk holds at most kChunkBytes of input (so the memory a finished
-//    chunk holds while it waits for its turn stays small), at least N chunks.
+//    chunk holds while it waits for its turn stays small); the chunks are a
+//    multiple of N, so that no core idles in the last round.
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed it copies the part of the chunk's output
 //    that the worker had written, then reports the worker's failure (its
