@@ -42,14 +42,7 @@ data() {
     /Delimited NoCompress /MAP "${get_map[@]}"
 }
 
-once() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$here/bench/bench_lib.bash"
 
 # compare LABEL FUNCTION: medians of --jobs=1 and --jobs=2 taken in turn.
 compare() {
