@@ -175,7 +175,7 @@ void WorkerRun::Plan() {
   const uint64_t records = RecordCount(job_);
   // A multiple of the workers, so that the last round keeps every core busy.
   const uint64_t jobs = static_cast<uint64_t>(jobs_);
-  uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + kChunkBytes - 1) / kChunkBytes);
+  uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + SplitChunkBytes - 1) / SplitChunkBytes);
   count = (count + jobs - 1) / jobs * jobs;
   count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), records});
   for (uint64_t k = 1; k <= count; ++k) {
@@ -190,8 +190,6 @@ bool WorkerRun::Start(size_t i) {
   c.memory = memfd_create("zq-chunk", MFD_CLOEXEC);
   if (c.memory < 0) return false;
   ChunkSlot& slot = slots_[i];
-  slot.consumed.store(OffsetOf(job_, c.first), std::memory_order_relaxed);
-  slot.finished.store(0, std::memory_order_relaxed);
   const pid_t parent = getpid();
   // The worker closes the inherited output, which flushes its buffer: the
   // buffer must hold nothing of the chunks put out so far.
@@ -273,7 +271,10 @@ int WorkerRun::Run() {
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return ConvertRecords(job_, 0, RecordCount(job_));
   slots_ = static_cast<ChunkSlot*>(shared);
-  for (size_t i = 0; i < chunks_.size(); ++i) new (&slots_[i]) ChunkSlot();
+  for (size_t i = 0; i < chunks_.size(); ++i) {
+    new (&slots_[i]) ChunkSlot();
+    slots_[i].consumed.store(OffsetOf(job_, chunks_[i].first), std::memory_order_relaxed);
+  }
   const int direction = LogDirection(job_);
   if (ConversionCancelled()) return -1;
   job_.bytesConsumed = 0;

@@ -77,6 +77,9 @@ struct ConversionJob;
 
 inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
 inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
+// The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
+// small, so that a small file has many chunks.
+inline uint64_t SplitChunkBytes = kChunkBytes;
 inline constexpr int kJobsMax = 64;
 inline constexpr int kPartsMax = 9999;
 

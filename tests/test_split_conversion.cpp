@@ -90,13 +90,15 @@ class SplitRunTest : public ConvertTest {
  protected:
   void TearDown() override {
     Process.jobs = 0;
+    SplitChunkBytes = kChunkBytes;
     ConvertTest::TearDown();
   }
 };
 
 // GetText Kanjimix over 3,001 records (a short last one too) in three
-// workers: the output and log of the one-process run, and a percentage that
-// only rises and ends at 100.
+// workers, in chunks of 16 KiB (15 chunks, most of them started after the
+// ordered writer has put others out): the output and log of the one-process
+// run, and a percentage that only rises and ends at 100.
 TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
   std::string in;
   for (int i = 0; i < 3000; ++i) {
@@ -111,6 +113,7 @@ TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
   std::string outputs[2], logs[2];
   for (int pass = 0; pass < 2; ++pass) {
     Process.jobs = pass == 0 ? 1 : 3;
+    SplitChunkBytes = 16 * 1024;
     frontend.shown.clear();
     ASSERT_EQ(Run(CmdGetText, "A:IN.DAT\tout.txt\t/Code\tKanjimix"), 0) << LastError();
     outputs[pass] = test::ReadFile(work + "/out.txt");
@@ -121,6 +124,7 @@ TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
       size_t digits = line.find_last_not_of("0123456789", line.size() - 2) + 1;
       int percent = std::stoi(line.substr(digits, line.size() - 1 - digits));
       EXPECT_GE(percent, last) << "pass " << pass;
+      EXPECT_LE(percent, 100) << "pass " << pass;
       last = percent;
     }
     EXPECT_EQ(last, 100) << "pass " << pass;
