@@ -47,8 +47,11 @@
 //    complete output ending at a record's end (with workers, the chunks the
 //    ordered writer had put out).
 //  - Workers ignore SIGINT (the run decides) and die with the run
-//    (PR_SET_PDEATHSIG). A worker that cannot be started leaves its chunk to
-//    the run itself, in this process, after the chunks before it.
+//    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
+//    turn it is (fork or memfd_create failed), the run converts the rest of
+//    the file itself, in this process, after the chunks put out before it.
+//  - A worker that dies without handing its outcome back (killed, crashed)
+//    fails the pair with "変換プロセスが異常終了しました．" (9001).
 //  - Known limit: a chunk keeps the first 512 distinct unconverted codes it
 //    meets, as any run does; a chunk with more than 512 distinct ones can
 //    miss the later occurrences of a code an earlier chunk listed, so its
