@@ -346,6 +346,7 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.titleLine.clear();
   job.startTrace = nullptr;
   job.keepWhole = false;
+  job.recordsOnPcHost = false;
   job.sharedConsumed = nullptr;
 }
 

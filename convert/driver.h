@@ -116,6 +116,9 @@ struct ConversionJob {
   // The conversion must see its records in one run (the map trace is on):
   // it is never split into parts (convert/split_conversion.h).
   bool keepWhole = false;
+  // The host file holds fixed-length records even though the kanji method is
+  // a PC-style one (GetData and GetRand with /HostFile Random).
+  bool recordsOnPcHost = false;
   // A worker converting one part of the input tells its progress here (the
   // bytes consumed, absolute), for the run that waits for it.
   std::atomic<uint64_t>* sharedConsumed = nullptr;

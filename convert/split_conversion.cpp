@@ -47,8 +47,8 @@ std::string PartPath(const std::string& outOs, int k, int n) {
 
 // Records of fixed length, none of which needs the ones before it.
 bool SplitsAtRecords(const ConversionJob& job) {
-  return job.direction == Direction::HostToWin && !PcStyleHost() && !job.variable.on && job.recordLength > 0 &&
-         !job.keepWhole;
+  return job.direction == Direction::HostToWin && (!PcStyleHost() || job.recordsOnPcHost) && !job.variable.on &&
+         job.recordLength > 0 && !job.keepWhole;
 }
 
 uint64_t RecordCount(const ConversionJob& job) {

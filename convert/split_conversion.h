@@ -9,8 +9,10 @@
 // Which conversions split. Only where a record boundary is known without
 // converting what comes before it, and no state crosses records: Get
 // commands (GetText, GetData, GetRand) over fixed-length host records, that
-// is, not a Shift-JIS or EUC host (its lines, tab expansion and 0x1A end
-// need the text before them), not /HostVariable, and not while the map trace
+// is, not the lines of a Shift-JIS or EUC host (GetText there, GetData with
+// /HostFile Data: their lines, tab expansion and 0x1A end need the text
+// before them; GetData /HostFile Random reads records there too), not
+// /HostVariable, and not while the map trace
 // records (ConversionJob::keepWhole). The map runtime starts every record
 // afresh, and SysRecNum counts from the part's first record. Every other
 // conversion runs whole: with --jobs in one process, with --part in the last

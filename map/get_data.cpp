@@ -537,6 +537,7 @@ int RunGetCommand(const char* buffer, char kind) {
   int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,
                                   data ? kGetDataOptions : kGetRandOptions);
   if (!data) gGet.delimited = false;
+  job.recordsOnPcHost = !gGet.hostFileData;  // read as fixed records whatever the host (GetDataFile)
   if (rc == 0) rc = RunHostToWin(job);
   EndMapTraceFile();
   EndConversion(Direction::HostToWin);
