@@ -75,6 +75,8 @@ map=(/MAP '{Didoz' '98}{Main:Proc}{Select' 'Int}BY' '~SysRecNum{Case' '60001}{Qu
      '61000}{Quit' 'RecDone,EOF}{EndSelect}Ank' '3' ',' 'Kanji' '20' ',' 'Ank' '6{EndProc}')
 both 4 "GetData with SysRecNum and Quit EOF" /NoWindowDisplay GetData base.dat o.txt /HostSize 80 /Delimited "${map[@]}"
 [ "$(wc -l <"$work/many/o.txt")" -eq 60999 ] || fail "GetData map: $(wc -l <"$work/many/o.txt") lines, wanted 60999"
+both 2 "GetData /HostFile Random on an EUC host" /NoWindowDisplay /Code unix.cct GetData base.dat o.txt \
+  /HostFile Random /HostSize 80 /Delimited /MAP Ank 12 , Kanji 20
 both 2 "GetRand" /NoWindowDisplay GetRand short.dat o.txt /HostSize 80 /Size 40 /MAP Ank 6 , Kanji 30
 both 2 "PutText (runs whole)" /NoWindowDisplay PutText txt.txt o.txt /Code Ank 2>/dev/null
 
