@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +32,6 @@ namespace zq {
 namespace {
 
 constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '1', '\n'};
-constexpr size_t kCopyStep = 64 * 1024;
 constexpr int kChunksMax = 256;
 
 bool PartMode() { return Process.partCount > 0; }
@@ -96,11 +96,17 @@ struct Chunk {
   uint64_t end = 0;
   pid_t pid = -1;
   int memory = -1;  // the worker's output
+  int pidfd = -1;   // readable once the worker has ended (-1: none)
 };
 
-void SleepMilliseconds(long ms) {
-  timespec t{0, ms * 1000000L};
-  nanosleep(&t, nullptr);
+// Waits until one of the running workers ends, at most `ms` milliseconds.
+void WaitForWorkers(const std::vector<Chunk>& chunks, int ms) {
+  pollfd fds[kChunksMax];
+  nfds_t n = 0;
+  for (const Chunk& c : chunks) {
+    if (c.pid > 0 && c.pidfd >= 0) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
+  }
+  poll(fds, n, ms);
 }
 
 int CoreCount() {
@@ -207,6 +213,7 @@ bool WorkerRun::Start(size_t i) {
   }
   if (pid == 0) RunWorker(job_, inOs_, c, slot, parent);
   c.pid = pid;
+  c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return true;
 }
 
@@ -220,6 +227,8 @@ bool WorkerRun::Reap(size_t i, bool wait) {
   if (got == 0) return false;
   if (got < 0 && errno == EINTR) return false;
   c.pid = 0;
+  if (c.pidfd >= 0) close(c.pidfd);
+  c.pidfd = -1;
   return true;
 }
 
@@ -249,19 +258,8 @@ void WorkerRun::ShowProgress() {
 
 // Puts the output of a finished chunk after the ones before it.
 int WorkerRun::CopyChunk(size_t i) {
-  const ChunkSlot& slot = slots_[i];
-  const int fd = chunks_[i].memory;
-  for (uint64_t at = 0; at < slot.outputBytes;) {
-    const size_t step = static_cast<size_t>(std::min<uint64_t>(kCopyStep, slot.outputBytes - at));
-    uint8_t* dst = job_.output.Reserve(step);
-    if (dst == nullptr) return WriteFailureReport(job_, job_.output.Error());
-    ssize_t n = pread(fd, dst, step, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return WriteFailureReport(job_, n < 0 ? errno : EIO);
-    job_.output.Commit(static_cast<size_t>(n));
-    at += static_cast<uint64_t>(n);
-  }
-  if (job_.output.Error() != 0) return WriteFailureReport(job_, job_.output.Error());
+  if (int err = job_.output.CopyFrom(chunks_[i].memory, slots_[i].outputBytes); err != 0)
+    return WriteFailureReport(job_, err);
   return 0;
 }
 
@@ -283,13 +281,18 @@ int WorkerRun::Run() {
   size_t next = 0;     // the next chunk to start
   size_t written = 0;  // the next chunk to put out
   size_t running = 0;
-  while (written < chunks_.size()) {
+  // Workers are started as others end (before the ordered writer copies
+  // what they made), at most two rounds ahead of the writer.
+  auto startMore = [&] {
     while (running < static_cast<size_t>(jobs_) && next < chunks_.size() &&
            next < written + 2 * static_cast<size_t>(jobs_)) {
       if (!Start(next)) break;
       ++next;
       ++running;
     }
+  };
+  while (written < chunks_.size()) {
+    startMore();
     if (next == written) {
       // No worker could be started for the chunk whose turn it is: the run
       // converts the rest of the file itself, straight into the output.
@@ -305,9 +308,10 @@ int WorkerRun::Run() {
     for (size_t i = written; i < next; ++i) {
       if (chunks_[i].pid > 0 && Reap(i, false)) --running;
     }
+    startMore();
     ShowProgress();
     if (chunks_[written].pid != 0) {
-      SleepMilliseconds(20);
+      WaitForWorkers(chunks_, 20);  // the cancel flag is looked at every 20 ms
       continue;
     }
     ChunkSlot& slot = slots_[written];

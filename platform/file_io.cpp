@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,37 @@ int FileWriter::Flush() {
   size_t n = used_;
   used_ = 0;
   return WriteAll(buffer_, n);
+}
+
+int FileWriter::CopyFrom(int fd, uint64_t size) {
+  if (int err = Flush()) return err;
+  off_t at = 0;
+  bool kernel = true;
+  while (static_cast<uint64_t>(at) < size) {
+    const uint64_t left = size - static_cast<uint64_t>(at);
+    const size_t step = left < (1u << 30) ? static_cast<size_t>(left) : (1u << 30);
+    if (kernel) {
+      const off_t before = at;
+      ssize_t n = ::sendfile(fd_, fd, &at, step);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS) && at == before) {
+        kernel = false;  // this pair of files: through the buffer
+        continue;
+      }
+      if (n < 0) return error_ = errno;
+      if (n == 0) return error_ = ENOSPC;
+      written_ += static_cast<uint64_t>(n);
+      continue;
+    }
+    const size_t chunk = step < kFileBufferSize ? step : kFileBufferSize;
+    ssize_t n = ::pread(fd, buffer_, chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return error_ = n < 0 ? errno : EIO;
+    if (int err = WriteAll(buffer_, static_cast<size_t>(n))) return err;
+    at += n;
+    written_ += static_cast<uint64_t>(n);
+  }
+  return 0;
 }
 
 int FileWriter::Write(const void* data, size_t size) {

@@ -2,7 +2,9 @@
 // reader restricted to a byte range, the record ranges of the parts, merged
 // unconverted-kanji logs) and a GetText run in worker processes, whose
 // output, log and progress must be those of the one-process run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -39,6 +41,26 @@ TEST(SplitConversionTest, RestrictedReaderSeesOnlyItsRange) {
     EXPECT_EQ(got, want) << c.begin << "-" << c.end;
     EXPECT_TRUE(in.AtEnd());
   }
+}
+
+// The ordered writer's copy: after what the writer holds, the first `size`
+// bytes of another file, whole.
+TEST(SplitConversionTest, CopyFromAppendsAfterTheBufferedBytes) {
+  test::TempDir dir;
+  std::string chunk;
+  for (int i = 0; i < 600000; ++i) chunk += static_cast<char>(i * 7 % 251);
+  test::WriteFile(dir / "chunk", chunk);
+  int fd = open((dir / "chunk").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "out"), 0);
+  ASSERT_EQ(out.Write(std::string_view("head")), 0);
+  ASSERT_EQ(out.CopyFrom(fd, 599999), 0);
+  ASSERT_EQ(out.Write(std::string_view("tail")), 0);
+  EXPECT_EQ(out.Written(), 4u + 599999u + 4u);
+  ASSERT_EQ(out.Close(), 0);
+  close(fd);
+  EXPECT_EQ(test::ReadFile(dir / "out"), "head" + chunk.substr(0, 599999) + "tail");
 }
 
 TEST(SplitConversionTest, PartsCoverEveryRecordOnce) {
