@@ -59,9 +59,24 @@ compare() {
   printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s\n' "$label" "$t1" "$t2" "$ratio" "$verdict"
 }
 
+# What two processes get here at all: sha256sum of the kanji file alone and
+# two at once (2.00 on an idle 2-core machine). The speed-ups below are
+# bounded by it.
+spin() { sha256sum kanji.dat >/dev/null; }
+spin2() { spin & spin & wait; }
+cpu_one=$(for i in 1 2 3; do once spin; done | median)
+cpu_two=$(for i in 1 2 3; do once spin2; done | median)
 echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'two CPU-bound processes at once run %.2fx as fast as one here (2.00 when two cores are free)\n' \
+  "$(echo "2 * $cpu_one / $cpu_two" | bc -l)"
 compare "GetText Kanjimix" text
 compare "GetData /Delimited" data
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+cpu() {  # user+sys seconds of a run, its workers included (bash's time counts children)
+  local TIMEFORMAT='%U %S'
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'
+}
+printf 'CPU seconds (user+sys, workers included): GetText %s / %s, GetData %s / %s (--jobs=1 / --jobs=2)\n' \
+  "$(cpu text 1)" "$(cpu text 2)" "$(cpu data 1)" "$(cpu data 2)"
 cmp -s text1.txt text2.txt && echo "GetText outputs: identical" || echo "GetText outputs: DIFFER"
 cmp -s data1.csv data2.csv && echo "GetData outputs: identical" || echo "GetData outputs: DIFFER"
