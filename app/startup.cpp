@@ -17,6 +17,7 @@
 #include "command/messages.h"
 #include "command/run_state.h"
 #include "platform/drive_names.h"
+#include "app/split_switches.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -74,7 +75,8 @@ int ShowProgramInfo(int argc, char** argv, const char* version, int outFd) {
   const std::string_view word = argv[1];
   std::string text;
   if (word == "--help" || word == "-h") {
-    text = Cp932ToUtf8(MsgText(Msg::ProgramUsage)) + "\n" + Cp932ToUtf8(MsgText(Msg::MapToolUsage));
+    text = Cp932ToUtf8(MsgText(Msg::ProgramUsage)) + "\n" + Cp932ToUtf8(MsgText(Msg::MapToolUsage)) + "\n" +
+           Cp932ToUtf8(MsgText(Msg::SplitUsage));
   } else if (word == "--version") {
     text = std::string(kProductTitle) + " " + version;
   } else {
@@ -133,8 +135,10 @@ int RunProgram(int argc, char** argv) {
   std::vector<const char*> wordPointers;
   for (const std::string& w : words) wordPointers.push_back(w.c_str());
   wordPointers.push_back(nullptr);
+  if (ReadSplitSwitches(&wordPointers) != 0) return kFailureStatus;
+  argc = static_cast<int>(wordPointers.size()) - 1;
 
-  if (argc >= 2 && IsMapToolSwitch(argv[1]))
+  if (argc >= 2 && IsMapToolSwitch(wordPointers[1]))
     return RunMapTool(std::vector<const char*>(wordPointers.begin(), wordPointers.end() - 1));
 
   if (argc >= 2) {

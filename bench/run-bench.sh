@@ -39,15 +39,7 @@ echo "making $records records of 80 bytes ($(( records * 80 / 1000000 )) MB) in 
 "$build/bench_text" ank $(( records / 8 )) small.dat
 "$build/bench_text" ank 1 tiny.dat
 
-# Wall-clock seconds of one run of a command.
-once() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$here/bench/bench_lib.bash"
 
 # Medians of $RUNS runs of two commands taken in turn (A B A B ...), after one
 # warm-up each, so that a drift of the machine's speed hits both alike.

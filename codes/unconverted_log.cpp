@@ -23,17 +23,29 @@ void ClearUnconvertedKanjiLog(int direction) {
   std::memset(log.slots, 0, sizeof log.slots);
 }
 
-void RecordUnconvertedKanji(int direction, uint32_t code) {
-  UnconvertedKanjiLog& log = UnconvertedLogs[direction & 1];
+namespace {
+
+// The entry of `code`, or nullptr with *free the slot a new entry takes.
+UnconvertedKanjiEntry* FindEntry(UnconvertedKanjiLog& log, uint32_t code, unsigned* free) {
   unsigned slot = SlotOf(code);
   for (;;) {
     const int held = log.slots[slot];
     if (held == 0) break;
-    if (log.entries[held - 1].code == code) {
-      ++log.entries[held - 1].count;
-      return;
-    }
+    if (log.entries[held - 1].code == code) return &log.entries[held - 1];
     slot = (slot + 1) & (kUnconvertedLogSlots - 1);
+  }
+  *free = slot;
+  return nullptr;
+}
+
+}  // namespace
+
+void RecordUnconvertedKanji(int direction, uint32_t code) {
+  UnconvertedKanjiLog& log = UnconvertedLogs[direction & 1];
+  unsigned slot = 0;
+  if (UnconvertedKanjiEntry* known = FindEntry(log, code, &slot)) {
+    ++known->count;
+    return;
   }
   if (log.entryCount >= kUnconvertedLogMax) return;
   UnconvertedKanjiEntry& e = log.entries[log.entryCount];
@@ -45,6 +57,22 @@ void RecordUnconvertedKanji(int direction, uint32_t code) {
   e.firstOutputPosition = LogSite.outputPosition;
   e.firstItem = LogSite.item;
   log.slots[slot] = static_cast<int16_t>(++log.entryCount);
+}
+
+void MergeUnconvertedLog(int direction, const UnconvertedKanjiLog& part) {
+  UnconvertedKanjiLog& log = UnconvertedLogs[direction & 1];
+  const int count = part.entryCount < kUnconvertedLogMax ? part.entryCount : kUnconvertedLogMax;
+  for (int i = 0; i < count; ++i) {
+    const UnconvertedKanjiEntry& e = part.entries[i];
+    unsigned slot = 0;
+    if (UnconvertedKanjiEntry* known = FindEntry(log, e.code, &slot)) {
+      known->count += e.count;
+      continue;
+    }
+    if (log.entryCount >= kUnconvertedLogMax) continue;
+    log.entries[log.entryCount] = e;
+    log.slots[slot] = static_cast<int16_t>(++log.entryCount);
+  }
 }
 
 }  // namespace zq

@@ -58,4 +58,11 @@ void ClearUnconvertedKanjiLog(int direction);
 // a new one is appended while fewer than 512 are listed, else not recorded.
 void RecordUnconvertedKanji(int direction, uint32_t code);
 
+// Adds the log of a later part of the same file (converted on its own, its
+// record numbers already those of the whole file) to one direction's log:
+// a code already listed adds its count; a new one is appended while fewer
+// than 512 are listed, with its first-occurrence fields, as if the parts had
+// been converted one after the other.
+void MergeUnconvertedLog(int direction, const UnconvertedKanjiLog& part);
+
 }  // namespace zq

@@ -62,6 +62,15 @@ inline bool ProgressWindowOpen(const RunState& run = CurrentRun) { return RunHas
 // Values set at start-up and by the code table commands.
 struct ProcessState {
   std::string currentCodeTableName;  // CP932
+  // How a conversion of a large input is spread (the front-end switches,
+  // convert/split_conversion.h): jobs 0 = as many as the machine has cores
+  // when the input is large enough to gain, 1 = one process, N = N at most;
+  // partIndex/partCount (from 1) convert only that part of each input;
+  // joinParts puts the parts of an earlier split run together.
+  int jobs = 0;
+  int partIndex = 0;
+  int partCount = 0;
+  int joinParts = 0;
 };
 extern ProcessState Process;
 

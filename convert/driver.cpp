@@ -16,6 +16,7 @@
 #include "command/run_state.h"
 #include "convert/kanji_log_files.h"
 #include "convert/line_services.h"
+#include "convert/split_conversion.h"
 #include "platform/drive_names.h"
 #include "platform/paths.h"
 
@@ -214,7 +215,8 @@ int ConvertPair(ConversionJob& job) {
     job.input.Close();
     return OutputCreateFailure(job, EINVAL);
   }
-  if (int err = job.output.Create(outOs); err != 0) {
+  const std::string createdOs = SplitOutputPath(outOs);
+  if (int err = job.output.Create(createdOs); err != 0) {
     job.input.Close();
     return OutputCreateFailure(job, err);
   }
@@ -234,9 +236,9 @@ int ConvertPair(ConversionJob& job) {
   }
 
   ResetLineReader(job);
-  int result = job.routine(job);
+  int result = RunFileRoutine(job, inOs, outOs);
 
-  if (result == 0) {
+  if (result == 0 && SplitWritesEndMark()) {
     // The end mark: after a Windows output ("EOF"), or after a Shift-JIS host
     // output ("HostEOF").
     bool mark = get ? job.eof : (job.hostEof && CodeValues.hostKanjiCode == kKanjiShiftJis);
@@ -258,7 +260,7 @@ int ConvertPair(ConversionJob& job) {
                  : ReportFailure(kHxWinClose, inCloseError, Msg::WinCloseFailed);
   }
   if (result != 0) return -1;
-  WriteKanjiLog(job);
+  WriteSplitKanjiLog(job, createdOs);
   return 0;
 }
 
@@ -343,6 +345,9 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.nextProgressAt = 0;
   job.titleLine.clear();
   job.startTrace = nullptr;
+  job.keepWhole = false;
+  job.recordsOnPcHost = false;
+  job.sharedConsumed = nullptr;
 }
 
 bool BeginConversion(Direction direction) { return !gBusy[static_cast<int>(direction)].exchange(true); }
@@ -491,6 +496,7 @@ void UpdateConversionProgress(ConversionJob& job) {
   job.nextProgressAt = job.inputSize > 0 && percent < 100
                            ? (static_cast<uint64_t>(percent + 1) * job.inputSize + 99) / 100
                            : UINT64_MAX;
+  if (job.sharedConsumed != nullptr) job.sharedConsumed->store(job.bytesConsumed, std::memory_order_relaxed);
   if (percent == job.lastPercent) return;
   job.lastPercent = percent;
   ReportPercent(percent);
@@ -498,6 +504,7 @@ void UpdateConversionProgress(ConversionJob& job) {
 }
 
 void ReportConversionDone(ConversionJob& job) {
+  if (job.sharedConsumed != nullptr) job.sharedConsumed->store(job.bytesConsumed, std::memory_order_relaxed);
   job.lastPercent = 100;
   ReportPercent(100);
   if (ProgressWindowOpen()) CurrentFrontend().Progress(kPmStatus2, job.titleLine + "100%", {});

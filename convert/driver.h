@@ -30,6 +30,7 @@
 //  - A failed routine leaves its output as far as it was written (the lines
 //    already converted stay, the file is closed); the input is never written.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -112,6 +113,15 @@ struct ConversionJob {
   std::string titleLine;
 
   TraceStarter startTrace = nullptr;
+  // The conversion must see its records in one run (the map trace is on):
+  // it is never split into parts (convert/split_conversion.h).
+  bool keepWhole = false;
+  // The host file holds fixed-length records even though the kanji method is
+  // a PC-style one (GetData and GetRand with /HostFile Random).
+  bool recordsOnPcHost = false;
+  // A worker converting one part of the input tells its progress here (the
+  // bytes consumed, absolute), for the run that waits for it.
+  std::atomic<uint64_t>* sharedConsumed = nullptr;
 };
 
 // The option tables of the conversion commands (defined beside each

@@ -481,6 +481,8 @@ int GetDataFile(ConversionJob& job) {
   settings.hostFileData = gGet.hostFileData && how != HostInput::kVariable;
   settings.hostDelimited = how == HostInput::kDelimitedLines;
   BeginDataFile(settings, format);
+  // A part of the file numbers its records from its first one.
+  MapRun.sysRecNum = static_cast<long>(job.recordsDone);
   VariableReader variable;
 
   for (;;) {
@@ -537,11 +539,14 @@ int RunGetCommand(const char* buffer, char kind) {
   ConversionJob& job = JobOf(Direction::HostToWin);
   ResetConversionJob(job, Direction::HostToWin, kind, GetDataFile);
   job.startTrace = StartGetTrace;
+  // The trace follows the records of one run in order.
+  job.keepWhole = MapTraceIsOn();
   gGet = GetOptions{};
   const bool data = kind == 'D';
   int rc = ParseConversionCommand(job, buffer, data ? kGetDataDefaults : kGetRandDefaults, 2, GetOption,
                                   data ? kGetDataOptions : kGetRandOptions);
   if (!data) gGet.delimited = false;
+  job.recordsOnPcHost = !gGet.hostFileData;  // read as fixed records whatever the host (GetDataFile)
   if (rc == 0) rc = RunHostToWin(job);
   EndMapTraceFile();
   EndConversion(Direction::HostToWin);

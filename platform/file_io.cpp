@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,18 @@ int FileReader::Open(const std::string& osPath) {
   begin_ = end_ = 0;
   eof_ = false;
   consumed_ = 0;
+  left_ = UINT64_MAX;
+  return 0;
+}
+
+int FileReader::Restrict(uint64_t begin, uint64_t end) {
+  if (fd_ < 0) return EBADF;
+  if (end < begin) end = begin;
+  if (::lseek(fd_, static_cast<off_t>(begin), SEEK_SET) < 0) return errno;
+  begin_ = end_ = 0;
+  eof_ = false;
+  consumed_ = begin;
+  left_ = end - begin;
   return 0;
 }
 
@@ -69,7 +82,13 @@ int FileReader::Fill(size_t want) {
     begin_ = 0;
   }
   while (end_ - begin_ < want) {
-    ssize_t n = ::read(fd_, buffer_ + end_, kFileBufferSize - end_);
+    size_t room = kFileBufferSize - end_;
+    if (left_ < room) room = static_cast<size_t>(left_);
+    if (room == 0) {
+      eof_ = true;
+      break;
+    }
+    ssize_t n = ::read(fd_, buffer_ + end_, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -79,6 +98,7 @@ int FileReader::Fill(size_t want) {
       break;
     }
     end_ += static_cast<size_t>(n);
+    if (left_ != UINT64_MAX) left_ -= static_cast<uint64_t>(n);
   }
   return 0;
 }
@@ -167,6 +187,37 @@ int FileWriter::Flush() {
   size_t n = used_;
   used_ = 0;
   return WriteAll(buffer_, n);
+}
+
+int FileWriter::CopyFrom(int fd, uint64_t size) {
+  if (int err = Flush()) return err;
+  off_t at = 0;
+  bool kernel = true;
+  while (static_cast<uint64_t>(at) < size) {
+    const uint64_t left = size - static_cast<uint64_t>(at);
+    const size_t step = left < (1u << 30) ? static_cast<size_t>(left) : (1u << 30);
+    if (kernel) {
+      const off_t before = at;
+      ssize_t n = ::sendfile(fd_, fd, &at, step);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS) && at == before) {
+        kernel = false;  // this pair of files: through the buffer
+        continue;
+      }
+      if (n < 0) return error_ = errno;
+      if (n == 0) return error_ = ENOSPC;
+      written_ += static_cast<uint64_t>(n);
+      continue;
+    }
+    const size_t chunk = step < kFileBufferSize ? step : kFileBufferSize;
+    ssize_t n = ::pread(fd, buffer_, chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return error_ = n < 0 ? errno : EIO;
+    if (int err = WriteAll(buffer_, static_cast<size_t>(n))) return err;
+    at += n;
+    written_ += static_cast<uint64_t>(n);
+  }
+  return 0;
 }
 
 int FileWriter::Write(const void* data, size_t size) {

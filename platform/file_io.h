@@ -31,6 +31,10 @@ class FileReader {
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
+  // Reads only bytes [begin, end) of the file from now on, as if the file
+  // held nothing else (a part of a large input converted on its own).
+  // Consumed() then counts from `begin`. 0 or errno.
+  int Restrict(uint64_t begin, uint64_t end);
   // Size of the file at Open (0 for pipes and devices), for progress.
   uint64_t Size() const { return size_; }
   // Bytes handed out (consumed) so far, for progress.
@@ -61,6 +65,7 @@ class FileReader {
   bool eof_ = false;
   uint64_t size_ = 0;
   uint64_t consumed_ = 0;
+  uint64_t left_ = UINT64_MAX;  // bytes Fill may still read (Restrict)
 };
 
 // Writes a file through the buffer. The first failure sticks: later writes
@@ -96,6 +101,10 @@ class FileWriter {
   }
   // Hands the buffered bytes to the OS. 0 or errno.
   int Flush();
+  // Appends the first `size` bytes of the open file `fd` (after what is
+  // buffered), copied by the kernel where it can (sendfile). A failure sticks
+  // as one of Write does. 0 or errno.
+  int CopyFrom(int fd, uint64_t size);
   // Flushes and closes; the first error of the file's life, or 0.
   int Close();
   // Closes (without flushing) and unlinks the file created by Create.

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# All cores: zq with one process (--jobs=1) against zq with two workers
+# (--jobs=2) on the same large file, in one run, printing the speed-up
+# (one-process time / two-worker time; target >= 1.8 on a 2-core machine) and
+# checking that both outputs are the same bytes:
+#   GetText /Code Kanjimix   80-byte IBM host records with kanji (bench_text)
+#   GetData /Delimited       54-byte COBOL records of numeric and date fields
+#                            (bench/cobol/gen_data.cob, the map of
+#                            run-bench-data.sh)
+# Each timing is the median of $RUNS runs taken in turn (1 2 1 2 ...). The
+# load average is printed before and after: the figures mean something only
+# on a machine nobody else is using, as the speed-up needs the second core.
+#
+#   bash bench/run-bench-jobs.sh [RECORDS]      (default 2000000)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-bench"
+records=${1:-2000000}
+RUNS=${RUNS:-3}
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target zq bench_text >/dev/null
+
+base=/tmp
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt $(( records * 80 * 5 / 1024 )) ]; then
+  base=/dev/shm
+fi
+work=$(mktemp -d "$base/zqbenchjobs.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cobc -x -O2 -I "$here/bench/cobol" -o gen_data "$here/bench/cobol/gen_data.cob"
+echo "making $records records of 80 bytes (kanji) and of 54 bytes (numbers) in $work" >&2
+"$build/bench_text" kanji "$records" kanji.dat
+./gen_data "$records" host.dat
+
+zq="$build/zq"
+get_map=(Zone s7.2 , Pack s9.2 , BinDisp i4s , Date yyyymmdd:yyyy-mm-dd , Zone 5 , Pack s5 , BinDisp i2s ,
+         Pack s13.2 , Zone s3 , Date yymmdd:yyyy-mm-dd)
+text() { "$zq" "--jobs=$1" /NoWindowDisplay GetText kanji.dat "text$1.txt" /Code Kanjimix; }
+data() {
+  "$zq" "--jobs=$1" /NoWindowDisplay /Code unix.cct GetData host.dat "data$1.csv" /HostFile Random /HostSize 54 \
+    /Delimited NoCompress /MAP "${get_map[@]}"
+}
+
+source "$here/bench/bench_lib.bash"
+
+# compare LABEL FUNCTION: medians of --jobs=1 and --jobs=2 taken in turn.
+compare() {
+  local label=$1 f=$2 one=() two=() i t1 t2 ratio verdict
+  once "$f" 1 >/dev/null; once "$f" 2 >/dev/null
+  for i in $(seq 1 "$RUNS"); do
+    one+=("$(once "$f" 1)")
+    two+=("$(once "$f" 2)")
+  done
+  t1=$(printf '%s\n' "${one[@]}" | median)
+  t2=$(printf '%s\n' "${two[@]}" | median)
+  ratio=$(echo "$t1 / $t2" | bc -l)
+  if [ "$(echo "$ratio >= 1.8" | bc -l)" = 1 ]; then verdict="(target >= 1.8: met)"; else verdict="(target >= 1.8: NOT met)"; fi
+  printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s\n' "$label" "$t1" "$t2" "$ratio" "$verdict"
+}
+
+# What two processes get here at all: sha256sum of the kanji file alone and
+# two at once (2.00 on an idle 2-core machine). The speed-ups below are
+# bounded by it.
+spin() { sha256sum kanji.dat >/dev/null; }
+spin2() { spin & spin & wait; }
+cpu_one=$(for i in 1 2 3; do once spin; done | median)
+cpu_two=$(for i in 1 2 3; do once spin2; done | median)
+echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'two CPU-bound processes at once run %.2fx as fast as one here (2.00 when two cores are free)\n' \
+  "$(echo "2 * $cpu_one / $cpu_two" | bc -l)"
+compare "GetText Kanjimix" text
+compare "GetData /Delimited" data
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+cpu() {  # user+sys seconds of a run, its workers included (bash's time counts children)
+  local TIMEFORMAT='%U %S'
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'
+}
+printf 'CPU seconds (user+sys, workers included): GetText %s / %s, GetData %s / %s (--jobs=1 / --jobs=2)\n' \
+  "$(cpu text 1)" "$(cpu text 2)" "$(cpu data 1)" "$(cpu data 2)"
+cmp -s text1.txt text2.txt && echo "GetText outputs: identical" || echo "GetText outputs: DIFFER"
+cmp -s data1.csv data2.csv && echo "GetData outputs: identical" || echo "GetData outputs: DIFFER"

@@ -1,0 +1,113 @@
+// One input converted in parts: by several worker processes of this run
+// (`zq --jobs=N`), or one part per run on the machines of a cluster
+// (`zq --part=K/N`, joined afterwards by `zq --join-parts=N`; cluster/zq-dask
+// drives both). Every part is converted by the command's own per-file routine,
+// started at its first record's number and byte offset, so a part's output,
+// unconverted-kanji log and messages are those the whole run has for its
+// records.
+//
+// Which conversions split. Only where a record boundary is known without
+// converting what comes before it, and no state crosses records: Get
+// commands (GetText, GetData, GetRand) over fixed-length host records, that
+// is, not the lines of a Shift-JIS or EUC host (GetText there, GetData with
+// /HostFile Data: their lines, tab expansion and 0x1A end need the text
+// before them; GetData /HostFile Random reads records there too), not
+// /HostVariable, and not while the map trace
+// records (ConversionJob::keepWhole). The map runtime starts every record
+// afresh, and SysRecNum counts from the part's first record. Every other
+// conversion runs whole: with --jobs in one process, with --part in the last
+// part (the parts before it are empty). A part is a run of whole records:
+// part K of N holds records [R*(K-1)/N, R*K/N) of the R records (a short last
+// record counts as one), so only the last part sees the short record and only
+// the last writes the 0x1A end mark.
+//
+// Workers (--jobs). The run forks one worker process per chunk, at most N at
+// a time; a worker converts its records into an anonymous memory file, and
+// the run (the ordered writer) copies the chunks into the output in file
+// order as each finishes and merges their unconverted-kanji logs. Worker
+// processes rather than threads: the conversion code keeps its per-record
+// state in process-wide variables (map runtime, kanji log site, error
+// state), which a process gets of its own at no cost on the hot path.
+//  - N: --jobs=N; without it (0) the machine's cores when the input holds at
+//    least kAutoSplitBytes (below that the fork and the copy cost more than a
+//    second core gains). --jobs=1 never splits.
+//  - A chunk holds at most kChunkBytes of input (so the memory a finished
+//    chunk holds while it waits for its turn stays small); the chunks are a
+//    multiple of N, so that no core idles in the last round.
+//  - A worker's reports are captured, not shown; when the ordered writer
+//    reaches a chunk that failed it copies the part of the chunk's output
+//    that the worker had written, then reports the worker's failure (its
+//    code, errno and text) and stops: output, "ZQ.ERR", the message and the
+//    exit status are those of the one-process run, which fails at the same
+//    record. A chunk that ended before its last record (the map's Quit EOF,
+//    /LIMit) ends the file there; the chunks after it are thrown away.
+//  - Progress is the sum of the bytes the workers have consumed, so it only
+//    rises. Cancel (Ctrl-C, 中止): the run polls the flag every 20 ms, kills
+//    its workers and ends as the one-process run does ("処理を中止しました．",
+//    9003). What is left of the output then is, in both runs, the converted
+//    lines of the records before the point of the cancel: a prefix of the
+//    complete output ending at a record's end (with workers, the chunks the
+//    ordered writer had put out).
+//  - Workers ignore SIGINT (the run decides) and die with the run
+//    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
+//    turn it is (fork or memfd_create failed), the run converts the rest of
+//    the file itself, in this process, after the chunks put out before it.
+//  - A worker that dies without handing its outcome back (killed, crashed)
+//    fails the pair with "変換プロセスが異常終了しました．" (9001).
+//  - Known limit: a chunk keeps the first 512 distinct unconverted codes it
+//    meets, as any run does; a chunk with more than 512 distinct ones can
+//    miss the later occurrences of a code an earlier chunk listed, so its
+//    count in the log is lower than in the one-process run.
+//
+// Parts (--part=K/N). The output of each pair is written to
+// "<output>.zqpart-K-of-N" and its unconverted-kanji log, as the raw log of
+// the part, to "<output>.zqpart-K-of-N.log"; no "Zqglog.txt"/"Zqplog.txt" is
+// written. When the environment names a file in ZQ_PART_LIST, every part file
+// created is appended to it as a line (OS path), so that a driver can remove
+// them after a failure. The log holds this build's in-memory layout: the
+// machines of one cluster run the same build.
+//
+// Join (--join-parts=N). The same command list run again with --join-parts
+// resolves the same names, concatenates the N part files of each pair into
+// the output in order, merges their logs into the direction's log file as the
+// whole run writes it, and removes the part files once the output is closed.
+// A part file that is missing fails the pair (9034 with its path).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zq {
+
+struct ConversionJob;
+
+inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
+inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
+// The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
+// small, so that a small file has many chunks.
+inline uint64_t SplitChunkBytes = kChunkBytes;
+inline constexpr int kJobsMax = 64;
+inline constexpr int kPartsMax = 9999;
+
+// The OS path the driver creates for the output `outOs` of a pair: the
+// output itself, or in part mode its part file (listed in ZQ_PART_LIST).
+std::string SplitOutputPath(const std::string& outOs);
+
+// Runs the per-file routine of the pair whose input is open in job.input
+// and whose output (SplitOutputPath) is open in job.output: whole, one part,
+// in worker processes, or the join of the parts. The routine's contract
+// (convert/driver.h) holds for the whole call. 0 or -1 (reported).
+int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::string& outOs);
+
+// True when this run writes the output's end mark itself: not in a part
+// before the last, not in a join (the last part holds it).
+bool SplitWritesEndMark();
+
+// After a pair converted without error: the direction's unconverted-kanji
+// log file, or in part mode the part's raw log beside its part file. 0 or -1
+// (reported; a log failure never changes the conversion's result).
+int WriteSplitKanjiLog(const ConversionJob& job, const std::string& createdOs);
+
+// The part K of N (from 1) of `records` records: [*first, *end).
+void PartRecords(uint64_t records, int k, int n, uint64_t* first, uint64_t* end);
+
+}  // namespace zq

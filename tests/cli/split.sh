@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# A conversion spread over worker processes (--jobs=N) or parts (--part=K/N,
+# --join-parts=N) gives what the one-process run gives: output bytes, the
+# unconverted-kanji log, the messages, "ZQ.ERR" and the exit status, on
+# success, on a failure in the middle (a write past `ulimit -f`) and on a
+# cancel (SIGINT). Each pair of runs works in a folder of its own with the
+# same relative output name, so that even the title lines agree.
+set -u
+source "$(dirname "$0")/zq_env.bash" "$1"
+
+# 200,000 EBCDIC records of 80 bytes: a number, then kanji between SO and SI,
+# a few of them codes the tables lack (for the log).
+python3 - base.dat 200000 <<'PY'
+import random, sys
+out, n = sys.argv[1], int(sys.argv[2])
+r = random.Random(7)
+kanji = [bytes([0x45, 0x41 + i]) for i in range(60)] + [bytes([0x44, 0x81 + i]) for i in range(10)]
+unknown = [bytes([0x7F, 0x40 + i]) for i in range(5)]
+with open(out, "wb") as f:
+    for i in range(n):
+        rec = bytearray(b"\xc1\xc2\xc3" + str(i).encode("cp500") + b"\x0e")
+        for _ in range(8):
+            rec += r.choice(unknown) if r.random() < 0.002 else r.choice(kanji)
+        rec += b"\x0f"
+        rec += b"\x40" * (80 - len(rec))
+        f.write(rec)
+PY
+# The same with a short last record (the record-length warning, a padded record).
+cp base.dat short.dat
+printf '\xc1\xc2\x0e\x45\x41' >>short.dat
+
+# fresh DIR: an empty folder with the inputs linked in (a '/' would start an
+# option, and plain names keep the title lines of two folders alike).
+fresh() {
+  rm -rf "$1" && mkdir "$1"
+  local f
+  for f in base.dat short.dat big.dat txt.txt; do
+    [ -e "$work/$f" ] && ln "$work/$f" "$1/$f"
+  done
+}
+
+# both JOBS LABEL ARGS...: runs ARGS with --jobs=1 in one/ and --jobs=JOBS in
+# many/, and compares everything the runs leave.
+both() {
+  local jobs=$1 label=$2
+  shift 2
+  local d
+  for d in one many; do
+    fresh "$work/$d"
+    rm -f "$home/ZQ.ERR" "$home/Zqglog.txt"
+    local j=1
+    [ "$d" = many ] && j=$jobs
+    (cd "$work/$d" && "$zq" "--jobs=$j" "$@" </dev/null >.out 2>.err; echo $? >.status)
+    [ -f "$home/Zqglog.txt" ] && mv "$home/Zqglog.txt" "$work/$d/.log"
+    [ -f "$home/ZQ.ERR" ] && cut -c22- "$home/ZQ.ERR" >"$work/$d/.zqerr"  # without the time stamp
+  done
+  local f
+  for f in .status .err .log .zqerr o.txt; do
+    if [ -e "$work/one/$f" ] || [ -e "$work/many/$f" ]; then
+      cmp -s "$work/one/$f" "$work/many/$f" || fail "$label: $f differs (jobs 1 and $jobs)"
+    fi
+  done
+}
+
+both 2 "GetText Kanjimix, short last record, EOF" /NoWindowDisplay GetText short.dat o.txt /Code Kanjimix /EOF
+[ -s "$work/many/.log" ] && grep -q $'\r$' "$work/many/.log" || fail "Kanjimix: no unconverted-kanji log"
+[ "$(tail -c1 "$work/many/o.txt" | od -An -tx1 | tr -d ' ')" = 1a ] || fail "Kanjimix: no end mark"
+head -c -1 "$work/many/o.txt" >"$work/txt.txt"  # a Windows text file for PutText
+both 4 "GetText Ank with a limit inside the second chunk" /NoWindowDisplay GetText base.dat o.txt /Code Ank /LIMit 60000
+[ "$(wc -l <"$work/many/o.txt")" -eq 60000 ] || fail "limit: $(wc -l <"$work/many/o.txt") lines"
+# SysRecNum counts from the chunk's first record as in the whole file: a map
+# drops record 60001 and ends the file after record 61000 (both in the
+# second of four chunks).
+map=(/MAP '{Didoz' '98}{Main:Proc}{Select' 'Int}BY' '~SysRecNum{Case' '60001}{Quit' 'RecSkip}{Case'
+     '61000}{Quit' 'RecDone,EOF}{EndSelect}Ank' '3' ',' 'Kanji' '20' ',' 'Ank' '6{EndProc}')
+both 4 "GetData with SysRecNum and Quit EOF" /NoWindowDisplay GetData base.dat o.txt /HostSize 80 /Delimited "${map[@]}"
+[ "$(wc -l <"$work/many/o.txt")" -eq 60999 ] || fail "GetData map: $(wc -l <"$work/many/o.txt") lines, wanted 60999"
+both 2 "GetData /HostFile Random on an EUC host" /NoWindowDisplay /Code unix.cct GetData base.dat o.txt \
+  /HostFile Random /HostSize 80 /Delimited /MAP Ank 12 , Kanji 20
+both 2 "GetRand" /NoWindowDisplay GetRand short.dat o.txt /HostSize 80 /Size 40 /MAP Ank 6 , Kanji 30
+both 2 "PutText (runs whole)" /NoWindowDisplay PutText txt.txt o.txt /Code Ank 2>/dev/null
+
+# A failure in the middle: the output may not grow past 2,000 KiB (inside the
+# first chunk: a worker fails) or 5,000 KiB (the ordered writer fails).
+for limit in 2000 5000; do
+  for d in one many; do
+    fresh "$work/$d"
+    rm -f "$home/ZQ.ERR"
+    j=1
+    [ "$d" = many ] && j=2
+    (cd "$work/$d" && ulimit -f "$limit" && "$zq" "--jobs=$j" /NoWindowDisplay GetText base.dat o.txt \
+       /Code Kanjimix </dev/null >.out 2>.err; echo $? >.status)
+    cut -c22- "$home/ZQ.ERR" >"$work/$d/.zqerr"
+  done
+  [ "$(cat "$work/one/.status")" -ne 0 ] || fail "ulimit $limit: the run did not fail"
+  [ "$(stat -c %s "$work/one/o.txt")" -eq $((limit * 1024)) ] || fail "ulimit $limit: $(stat -c %s "$work/one/o.txt") bytes left"
+  for f in .status .err .zqerr o.txt; do
+    cmp -s "$work/one/$f" "$work/many/$f" || fail "ulimit $limit: $f differs"
+  done
+done
+
+# Parts: their concatenation is the whole output, the end mark only in the
+# last; the join gives the whole run's output and log and removes the parts.
+fresh "$work/parts"
+for k in 1 2 3; do
+  (cd "$work/parts" && "$zq" "--part=$k/3" /NoWindowDisplay GetText short.dat o.txt /Code Kanjimix /EOF \
+     </dev/null >/dev/null 2>&1) || fail "part $k/3 failed"
+done
+both 2 "reference for the parts" /NoWindowDisplay GetText short.dat o.txt /Code Kanjimix /EOF
+cat "$work"/parts/o.txt.zqpart-{1,2,3}-of-3 | cmp -s - "$work/one/o.txt" || fail "parts: concatenation differs"
+for k in 1 2; do
+  [ "$(tail -c1 "$work/parts/o.txt.zqpart-$k-of-3" | od -An -tx1 | tr -d ' ')" != 1a ] || fail "part $k has an end mark"
+  [ -s "$work/parts/o.txt.zqpart-$k-of-3" ] || fail "part $k is empty"
+done
+rm -f "$home/Zqglog.txt"
+(cd "$work/parts" && "$zq" --join-parts=3 /NoWindowDisplay GetText short.dat o.txt /Code Kanjimix /EOF \
+   </dev/null >/dev/null 2>&1) || fail "join failed"
+cmp -s "$work/parts/o.txt" "$work/one/o.txt" || fail "join: output differs"
+cmp -s "$home/Zqglog.txt" "$work/one/.log" || fail "join: log differs"
+ls "$work/parts" | grep -q zqpart && fail "join: part files left"
+# A conversion that does not split is done whole by the last part.
+for k in 1 2; do
+  (cd "$work/parts" && "$zq" "--part=$k/2" /NoWindowDisplay PutText txt.txt back.dat /Code Ank \
+     </dev/null >/dev/null 2>&1) || fail "PutText part $k/2 failed"
+done
+[ -s "$work/parts/back.dat.zqpart-1-of-2" ] && fail "PutText: part 1 is not empty"
+(cd "$work/parts" && "$zq" --join-parts=2 /NoWindowDisplay PutText txt.txt back.dat /Code Ank \
+   </dev/null >/dev/null 2>&1) || fail "PutText join failed"
+(cd "$work/one" && "$zq" /NoWindowDisplay PutText o.txt back.dat /Code Ank </dev/null >/dev/null 2>&1)
+cmp -s "$work/parts/back.dat" "$work/one/back.dat" || fail "PutText parts: joined output differs"
+# A missing part fails the join with its message.
+run --join-parts=2 GetText short.dat 'parts\none.txt'
+[ "$status" -ne 0 ] || fail "join without parts succeeded"
+expect_err "分割変換の部分ファイルが読めません．" "join without parts"
+
+# Bad switch values: their own message, status 255, nothing converted.
+for bad in --jobs=0 --jobs=65 --jobs=x --jobs --part=3/2 --part=0/2 --part=1 --part=1/10000 --join-parts=0; do
+  run "$bad" /NoWindowDisplay GetText base.dat bad.txt
+  expect_status 255 "$bad"
+  case $bad in
+    --jobs*) expect_err "--jobs=N の N には 1 から 64 までの数を指定してください．" "$bad" ;;
+    --part*) expect_err "--part=K/N の K と N には" "$bad" ;;
+    *) expect_err "--join-parts=N の N には" "$bad" ;;
+  esac
+  [ -e "$work/bad.txt" ] && fail "$bad: converted all the same"
+done
+
+# Cancel: SIGINT stops the run and its workers; both runs end alike and leave
+# a prefix of the whole output that ends with a whole line.
+cat base.dat base.dat base.dat base.dat >big.dat
+for d in one many; do
+  fresh "$work/$d"
+  j=1
+  [ "$d" = many ] && j=2
+  (cd "$work/$d" && exec "$zq" "--jobs=$j" GetText big.dat o.txt /Code Kanjimix \
+     </dev/null >.out 2>.err) &
+  pid=$!
+  sleep 1
+  children=$(pgrep -P "$pid" | tr '\n' ' ')
+  kill -INT "$pid"
+  start=$(date +%s%N)
+  wait "$pid"
+  echo $? >"$work/$d/.status"
+  stopped=$((($(date +%s%N) - start) / 1000000))
+  [ "$stopped" -lt 1000 ] || fail "cancel with --jobs=$j: stopped after $stopped ms"
+  for c in $children; do kill -0 "$c" 2>/dev/null && fail "cancel: worker $c still runs"; done
+  grep -qF "処理を中止しました．" "$work/$d/.err" || fail "cancel with --jobs=$j: no message"
+  size=$(stat -c %s "$work/$d/o.txt")
+  if [ "$size" -gt 0 ]; then
+    [ "$(tail -c2 "$work/$d/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "cancel --jobs=$j: output ends mid-line"
+  fi
+done
+(cd "$work" && "$zq" --jobs=1 /NoWindowDisplay GetText big.dat whole.txt /Code Kanjimix </dev/null >/dev/null 2>&1)
+for d in one many; do
+  size=$(stat -c %s "$work/$d/o.txt")
+  cmp -s -n "$size" "$work/$d/o.txt" "$work/whole.txt" || fail "cancel ($d): not a prefix of the whole output"
+done
+cmp -s "$work/one/.status" "$work/many/.status" || fail "cancel: exit status differs"
+
+[ -n "${KEEP:-}" ] && { trap - EXIT; echo "kept $work $home" >&2; }
+finish
