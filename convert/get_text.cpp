@@ -70,6 +70,8 @@ const uint8_t* HostToWinTable(TextCode code) {
 // from the end at once; only a possible full-width blank (0x81 0x40) left at
 // the end needs the walk from the start that tells lead bytes from trail bytes.
 size_t TrimLine(const uint8_t* text, size_t n) {
+  // Eight blanks at a time first: records often end in long runs of them.
+  for (uint64_t w; n >= 8 && (std::memcpy(&w, text + n - 8, 8), w == 0x2020202020202020ULL);) n -= 8;
   while (n > 0 && IsSingleBlank(text[n - 1])) --n;
   if (n >= 2 && text[n - 1] == 0x40 && text[n - 2] == 0x81) return TrimTrailingBlanks(text, n, kTrimShiftJis);
   return n;
