@@ -166,9 +166,15 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
         batch = static_cast<size_t>(std::min<uint64_t>(batch, toNext));
       }
       uint8_t* at = out;
-      for (size_t j = 0; j < batch; ++j, in += recordLength) {
-        LogSite.record = static_cast<int64_t>(job.recordsDone + j);
-        at += RecordToLine(in, inLength, table, at);
+      if (table != nullptr && gOptions.tabCompress == 0) {
+        // Single-byte records without TAB compression: the whole batch in one call.
+        at += TranslateRecordsToLines(*table, in, inLength, batch, at);
+        in += batch * recordLength;
+      } else {
+        for (size_t j = 0; j < batch; ++j, in += recordLength) {
+          LogSite.record = static_cast<int64_t>(job.recordsDone + j);
+          at += RecordToLine(in, inLength, table, at);
+        }
       }
       job.output.Commit(static_cast<size_t>(at - out));
       job.bytesConsumed += std::min(batch * recordLength, chunk.size() - r * recordLength);
