@@ -396,7 +396,10 @@ uint32_t JisToHostKanji(uint16_t sjis) {
   return SubstituteHostCode();
 }
 
-int32_t HostKanjiToJisFast(uint16_t code) {
+namespace {
+
+// The memoised JIS code of a host code, or kHostUnconverted (nothing recorded).
+uint16_t MemoHostJis(uint16_t code) {
   uint16_t jis = HostCache[code];
   if (jis == 0) {
     const int32_t r = ConvertHostCode(code);
@@ -404,6 +407,13 @@ int32_t HostKanjiToJisFast(uint16_t code) {
     HostCache[code] = jis;
     CachesFilled = true;
   }
+  return jis;
+}
+
+}  // namespace
+
+int32_t HostKanjiToJisFast(uint16_t code) {
+  const uint16_t jis = MemoHostJis(code);
   if (jis != kHostUnconverted) return jis;
   RecordUnconvertedKanji(kLogHostToWin, code);
   return kUnconverted;
@@ -425,13 +435,7 @@ uint32_t JisToHostKanjiFast(uint16_t sjis) {
 const uint32_t* HostPairMemo() { return HostPairCache; }
 
 uint32_t FillHostPair(uint16_t code) {
-  uint16_t jis = HostCache[code];
-  if (jis == 0) {
-    const int32_t r = ConvertHostCode(code);
-    jis = r == kUnconverted ? kHostUnconverted : static_cast<uint16_t>(r);
-    HostCache[code] = jis;
-    CachesFilled = true;
-  }
+  const uint16_t jis = MemoHostJis(code);
   if (jis == kHostUnconverted) return 0;
   const uint32_t entry = jis == 0x2121 ? kHostPairBlank : kHostPairPlain | JisToShiftJis(jis);
   HostPairCache[code] = entry;
