@@ -64,7 +64,8 @@ size_t LinesPortable(const RecordTable& t, const uint8_t* in, size_t length, siz
   uint8_t* at = out;
   for (size_t k = 0; k < count; ++k, in += length) {
     unsigned flags = 0;
-    const size_t kept = FinishLine(at, TranslatePortable(t, in, n, at, &flags), flags);
+    size_t kept = TranslatePortable(t, in, n, at, &flags);
+    if (flags != 0) kept = FinishLine(at, kept, flags);
     at[kept] = '\r';
     at[kept + 1] = '\n';
     at += kept + 2;
