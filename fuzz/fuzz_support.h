@@ -380,7 +380,8 @@ inline void ConvertFieldEveryWay(const uint8_t* data, size_t size, size_t width,
         again.inputPosition = 0;
         ConvertHostMixedStepwise(again);
         if (again.outputLength != job.outputLength || again.inputPosition != job.inputPosition) std::abort();
-        if (mode == MixedMode::kWrite && std::memcmp(stepwise.data(), output.data(), job.outputLength) != 0)
+        if (mode == MixedMode::kWrite && job.outputLength > 0 &&
+            std::memcmp(stepwise.data(), output.data(), job.outputLength) != 0)
           std::abort();
       } else {
         ConvertWinMixed(job);
