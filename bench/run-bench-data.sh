@@ -8,8 +8,8 @@
 # COBOL program on a little-endian Unix host writes them (bench/cobol/
 # gen_data.cob: zoned DISPLAY, COMP-3, COMP-5, yyyymmdd and yymmdd dates), so
 # zq runs with the Unix code tables (unix.cct) and /HostFile Random.
-#   GetData /Delimited NoCompress  vs  get_data.cob (edited MOVEs)   target >= 1.0
-#   PutData /Delimited             vs  put_data.cob (UNSTRING, NUMVAL) target >= 1.0
+#   GetData /Delimited NoCompress  vs  get_data.cob (edited MOVEs)   target >= 5.0
+#   PutData /Delimited             vs  put_data.cob (UNSTRING, NUMVAL) target >= 5.0
 # The outputs of GetData and get_data must be identical, and PutData and
 # put_data must both give back the host file. Then the peak memory of zq
 # (maximum resident set) on two file sizes, which must stay flat.
@@ -63,8 +63,8 @@ t_cob_put=$(best ./put_data cob.csv cob.dat)
 
 echo
 echo "Data conversions, $records records of ten numeric and date fields, best of $RUNS"
-report "GetData (map)" "$t_get" "GnuCOBOL get_data" "$t_cob_get" 1.0
-report "PutData (map)" "$t_put" "GnuCOBOL put_data" "$t_cob_put" 1.0
+report "GetData (map)" "$t_get" "GnuCOBOL get_data" "$t_cob_get" 5.0
+report "PutData (map)" "$t_put" "GnuCOBOL put_data" "$t_cob_put" 5.0
 cmp -s zq.csv cob.csv && echo "GetData output: identical to GnuCOBOL's" || echo "GetData output: DIFFERS from GnuCOBOL's"
 cmp -s zq.dat host.dat && echo "PutData round trip: identical host file" || echo "PutData round trip: DIFFERS"
 cmp -s cob.dat host.dat && echo "GnuCOBOL round trip: identical host file" || echo "GnuCOBOL round trip: DIFFERS"

@@ -3,8 +3,8 @@
 # records, and runs zq side by side with its peers in one run, printing
 # throughput ratios (peer time / zq time: above 1 means zq is faster):
 #   GetText /Code Ank       vs  dd conv=ascii,unblock cbs=80   (target >= 1.5)
-#   GetText /Code Ank       vs  cp                             (target >= 0.7)
-#   GetText /Code Kanjimix  vs  iconv -f IBM930 -t CP932       (target >= 1.0)
+#   GetText /Code Ank       vs  cp                             (target >= 0.9)
+#   GetText /Code Kanjimix  vs  iconv -f IBM930 -t CP932       (target >= 3.0)
 #   PutText /Code Ank       vs  dd conv=ebcdic,block cbs=80    (target >= 1.5)
 #   PutText /Code Kanjimix  vs  iconv -f CP932 -t IBM930       (target >= 1.0)
 # and the peak memory (maximum resident set) of zq on two file sizes, which
@@ -85,8 +85,8 @@ pair "zqrun PutText kanji.txt kback.dat /Code Kanjimix" "iconv_put"; t_putk=$ta;
 echo
 echo "Text conversions, $megabytes MB of 80-byte records, medians of $RUNS runs taken in turn with the peer"
 report "GetText Ank" "$t_get" "dd conv=ascii,unblock" "$t_dd" 1.5
-report "GetText Ank" "$t_getc" "cp" "$t_cp" 0.7
-report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 1.0
+report "GetText Ank" "$t_getc" "cp" "$t_cp" 0.9
+report "GetText Kanjimix (IBM)" "$t_getk" "iconv IBM930->CP932" "$t_iconv" 3.0
 report "PutText Ank" "$t_put" "dd conv=ebcdic,block" "$t_ddput" 1.5
 report "PutText Kanjimix (IBM)" "$t_putk" "iconv CP932->IBM930" "$t_iconvput" 1.0
 
@@ -96,8 +96,8 @@ echo
 printf 'zq start-up (one 80-byte record): %.3f s; the same ratios without it:\n' "$t_start"
 net() { echo "$1 - $t_start" | bc -l; }
 report "GetText Ank" "$(net "$t_get")" "dd conv=ascii,unblock" "$t_dd" 1.5
-report "GetText Ank" "$(net "$t_getc")" "cp" "$t_cp" 0.7
-report "GetText Kanjimix (IBM)" "$(net "$t_getk")" "iconv IBM930->CP932" "$t_iconv" 1.0
+report "GetText Ank" "$(net "$t_getc")" "cp" "$t_cp" 0.9
+report "GetText Kanjimix (IBM)" "$(net "$t_getk")" "iconv IBM930->CP932" "$t_iconv" 3.0
 report "PutText Ank" "$(net "$t_put")" "dd conv=ebcdic,block" "$t_ddput" 1.5
 report "PutText Kanjimix (IBM)" "$(net "$t_putk")" "iconv CP932->IBM930" "$t_iconvput" 1.0
 

@@ -333,6 +333,7 @@ constexpr uint16_t kHostUnconverted = 0xFFFF;
 constexpr uint32_t kWinFails = 0xFFFFFFFF;
 uint16_t HostCache[65536];
 uint32_t WinCache[65536];
+uint32_t HostPairCache[65536];  // see HostPairMemo
 // Whether anything went into the memos since they were last cleared: loading
 // tables clears them, and a run that never met a kanji leaves them as they
 // were (zero pages never touched, at start-up above all).
@@ -395,7 +396,10 @@ uint32_t JisToHostKanji(uint16_t sjis) {
   return SubstituteHostCode();
 }
 
-int32_t HostKanjiToJisFast(uint16_t code) {
+namespace {
+
+// The memoised JIS code of a host code, or kHostUnconverted (nothing recorded).
+uint16_t MemoHostJis(uint16_t code) {
   uint16_t jis = HostCache[code];
   if (jis == 0) {
     const int32_t r = ConvertHostCode(code);
@@ -403,6 +407,13 @@ int32_t HostKanjiToJisFast(uint16_t code) {
     HostCache[code] = jis;
     CachesFilled = true;
   }
+  return jis;
+}
+
+}  // namespace
+
+int32_t HostKanjiToJisFast(uint16_t code) {
+  const uint16_t jis = MemoHostJis(code);
   if (jis != kHostUnconverted) return jis;
   RecordUnconvertedKanji(kLogHostToWin, code);
   return kUnconverted;
@@ -421,10 +432,22 @@ uint32_t JisToHostKanjiFast(uint16_t sjis) {
   return SubstituteHostCode();
 }
 
+const uint32_t* HostPairMemo() { return HostPairCache; }
+
+uint32_t FillHostPair(uint16_t code) {
+  const uint16_t jis = MemoHostJis(code);
+  if (jis == kHostUnconverted) return 0;
+  const uint32_t entry = jis == 0x2121 ? kHostPairBlank : kHostPairPlain | JisToShiftJis(jis);
+  HostPairCache[code] = entry;
+  CachesFilled = true;
+  return entry;
+}
+
 void ResetKanjiCaches() {
   if (!CachesFilled) return;
   std::memset(HostCache, 0, sizeof HostCache);
   std::memset(WinCache, 0, sizeof WinCache);
+  std::memset(HostPairCache, 0, sizeof HostPairCache);
   CachesFilled = false;
 }
 

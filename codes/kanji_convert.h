@@ -82,4 +82,17 @@ void ResetKanjiCaches();
 int32_t HostKanjiToJisFast(uint16_t code);
 uint32_t JisToHostKanjiFast(uint16_t sjis);
 
+// The flat table of host double-byte codes (lead << 8 | trail, without
+// kSs3Mark) for the kanji runs of mixed fields, 65536 entries: kHostPairPlain
+// | the Shift-JIS code when the code converts, kHostPairBlank when it converts
+// to the full-width blank (JIS 0x2121, which the method may write otherwise),
+// 0 when it is not known yet or does not convert. FillHostPair looks a code
+// up, stores its entry and returns it (0: unconverted, nothing recorded; the
+// caller then goes through HostKanjiToJisFast, which records). Cleared with
+// the other memos by ResetKanjiCaches.
+inline constexpr uint32_t kHostPairPlain = 0x10000;
+inline constexpr uint32_t kHostPairBlank = 0x20000;
+const uint32_t* HostPairMemo();
+uint32_t FillHostPair(uint16_t code);
+
 }  // namespace zq

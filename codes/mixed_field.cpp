@@ -272,9 +272,152 @@ uint32_t NextWinChar(MixedFieldJob& job, bool pairBlanks) {
   return CutWin(job, CurrentMethod(), pairBlanks);
 }
 
-void ConvertHostMixed(MixedFieldJob& job) {
-  const Method m = CurrentMethod();
-  const CodeWorkingValues& v = CodeValues;
+namespace {
+
+// Host -> Windows of one field: the values read once per field, the general
+// step (one character of any kind) and the fast runs of the common host form.
+struct HostToWinField {
+  MixedFieldJob& job;
+  const Method m;
+  const CodeWorkingValues& v;
+  Sink out;
+  const uint8_t* ank;
+  bool pc, euc;
+  uint16_t ankBlankPair;
+  bool unisys2020;
+  bool nativeBlankIn;
+
+  // One character of any kind; false when the field is done.
+  bool Step() {
+    const uint32_t c = pc ? CutPc(job, m) : CutHost(job, m);
+    if (c == kCharEnd) return false;
+    if (!(c & kCharDouble)) {
+      uint8_t b = ank[c & 0xFF];
+      if (euc) {
+        const bool undefined = (c & kCharSs2) ? (b < 0xA1 || b > 0xDF)
+                                              : ((b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0x9F) || b == 0xFF);
+        if (undefined) b = v.method.eucUndefinedSubstitute;
+      }
+      if (out.Room() < 1) return false;
+      out.Put(b);
+      return true;
+    }
+    const uint16_t code = static_cast<uint16_t>(c);
+    const bool ss3 = (c & 0xFF0000) == kSs3Mark;
+    if (!ss3 && ((unisys2020 && code == 0x2020) || code == ankBlankPair)) {
+      if (out.Room() < 2) return false;
+      out.Put2(0x20, 0x20);
+      return true;
+    }
+    LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
+    LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
+    const int32_t jis = ss3 ? HostKanjiToJis(kSs3Mark | code) : HostKanjiToJisFast(code);
+    if (jis == kUnconverted) {
+      const int n = WriteKanjiSubstitute(ss3 ? (kSs3Mark | code) : code,
+                                         out.store ? out.out + out.length : nullptr, out.Room());
+      if (n < 0) return false;
+      out.length += static_cast<size_t>(n);
+      return true;
+    }
+    if (out.Room() < 2) return false;
+    if (jis == 0x2121 && !nativeBlankIn) {
+      out.Put2(v.winKanjiBlank[0], v.winKanjiBlank[1]);
+    } else {
+      const uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(jis));
+      out.Put2(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis));
+    }
+    return true;
+  }
+
+  // Whether the fast runs apply: written output of a host form with one-byte
+  // KI and KO and no run counts, cut as CutHost cuts it.
+  bool FastForm() const {
+    return out.store && !pc && m.kind != kKanjiNecInternal && !m.toshiba && m.kiLength == 1 && m.koLength == 1;
+  }
+
+  // The fast runs: single bytes straight through the ANK table up to the
+  // next KI or KO, and a kanji run pair by pair through the flat table of
+  // host codes, with the shift handling outside both loops. The same bytes
+  // and end position as Step, character for character. Returns true when the
+  // field is done, false when the character at job.inputPosition needs Step
+  // (a code not looked up yet, an unconverted one: these are recorded).
+  bool Runs(const uint32_t* pairs) {
+    const uint8_t* in = job.input;
+    const size_t length = job.inputLength;
+    const uint8_t ki = m.ki[0], ko = m.ko[0], blank = m.blank;
+    const bool loneBlank = m.loneBlankSingle;
+    const uint16_t kanjiBlank = static_cast<uint16_t>(
+        nativeBlankIn ? 0x8140 : (v.winKanjiBlank[0] << 8 | v.winKanjiBlank[1]));
+    uint8_t* o = out.out;
+    const size_t size = out.size;
+    size_t n = out.length;
+    size_t pos = job.inputPosition;
+    auto done = [&](size_t at) {
+      job.inputPosition = at;
+      out.length = n;
+      return true;
+    };
+    for (;;) {
+      if (!job.kanji) {
+        for (;;) {
+          if (pos >= length) return done(pos);
+          const uint8_t b = in[pos];
+          if (b == ki || b == ko) break;
+          if (n >= size) return done(pos + 1);
+          o[n++] = ank[b];
+          ++pos;
+        }
+        if (in[pos] == ki) job.kanji = true;
+        ++pos;
+        continue;
+      }
+      for (;;) {
+        if (pos >= length) return done(pos);
+        const uint8_t b = in[pos];
+        if (b == ki) {
+          ++pos;
+          continue;
+        }
+        if (b == ko) {
+          ++pos;
+          job.kanji = false;
+          break;
+        }
+        if (pos + 1 >= length) return done(length);  // half a character at the end is dropped
+        const uint8_t c = in[pos + 1];
+        if (b == blank && c != blank && loneBlank) {
+          if (n >= size) return done(pos + 1);
+          o[n++] = ank[b];
+          ++pos;
+          continue;
+        }
+        const uint16_t code = static_cast<uint16_t>(b << 8 | c);
+        uint16_t sjis;
+        if ((unisys2020 && code == 0x2020) || code == ankBlankPair) {
+          sjis = 0x2020;
+        } else {
+          const uint32_t e = pairs[code];
+          if (e & kHostPairPlain) {
+            sjis = static_cast<uint16_t>(e);
+          } else if (e == kHostPairBlank) {
+            sjis = kanjiBlank;
+          } else {
+            job.inputPosition = pos;
+            out.length = n;
+            return false;
+          }
+        }
+        if (size - n < 2) return done(pos + 2);
+        o[n] = static_cast<uint8_t>(sjis >> 8);
+        o[n + 1] = static_cast<uint8_t>(sjis);
+        n += 2;
+        pos += 2;
+      }
+    }
+  }
+};
+
+void ConvertHostField(MixedFieldJob& job, bool fastRuns) {
   job.kanji = false;
   job.runCount = 0;
   job.pending = 0;
@@ -285,56 +428,35 @@ void ConvertHostMixed(MixedFieldJob& job) {
     job.outputSize = std::min(job.inputLength, kCaptureMax);
     job.outputLength = 0;
   }
-  Sink out{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
-           job.mode != MixedMode::kCount && job.output != nullptr};
+  const Method m = CurrentMethod();
+  const CodeWorkingValues& v = CodeValues;
+  HostToWinField f{job,
+                   m,
+                   v,
+                   Sink{job.output, job.outputSize, std::min(job.outputLength, job.outputSize),
+                        job.mode != MixedMode::kCount && job.output != nullptr},
+                   (m.flags & kMethodEbcdic) && v.hostToWinAnk ? v.hostToWinAnk : kIdentityAnk,
+                   m.kind == kKanjiShiftJis || m.kind == kKanjiEuc,
+                   m.kind == kKanjiEuc,
+                   static_cast<uint16_t>(m.blank * 0x101),
+                   (m.flags & kMethodUnisys) != 0,
+                   (m.pcOptions & kPcNativeBlankIn) != 0};
 
-  const uint8_t* ank = (m.flags & kMethodEbcdic) && v.hostToWinAnk ? v.hostToWinAnk : kIdentityAnk;
-  const bool pc = m.kind == kKanjiShiftJis || m.kind == kKanjiEuc;
-  const bool euc = m.kind == kKanjiEuc;
-  const uint16_t ankBlankPair = static_cast<uint16_t>(m.blank * 0x101);
-  const bool unisys2020 = (m.flags & kMethodUnisys) != 0;
-  const bool nativeBlankIn = (m.pcOptions & kPcNativeBlankIn) != 0;
-
-  for (;;) {
-    const uint32_t c = pc ? CutPc(job, m) : CutHost(job, m);
-    if (c == kCharEnd) break;
-    if (!(c & kCharDouble)) {
-      uint8_t b = ank[c & 0xFF];
-      if (euc) {
-        const bool undefined = (c & kCharSs2) ? (b < 0xA1 || b > 0xDF)
-                                              : ((b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0x9F) || b == 0xFF);
-        if (undefined) b = v.method.eucUndefinedSubstitute;
-      }
-      if (out.Room() < 1) break;
-      out.Put(b);
-      continue;
+  if (fastRuns && f.FastForm()) {
+    const uint32_t* pairs = HostPairMemo();
+    while (!f.Runs(pairs)) {
+      // A code the table does not hold yet: looked up once, then the runs go
+      // on; an unconverted one (0) takes the step that records it.
+      const size_t at = job.inputPosition;
+      if (at + 1 < job.inputLength && FillHostPair(static_cast<uint16_t>(job.input[at] << 8 | job.input[at + 1])) != 0) continue;
+      if (!f.Step()) break;
     }
-    const uint16_t code = static_cast<uint16_t>(c);
-    const bool ss3 = (c & 0xFF0000) == kSs3Mark;
-    if (!ss3 && ((unisys2020 && code == 0x2020) || code == ankBlankPair)) {
-      if (out.Room() < 2) break;
-      out.Put2(0x20, 0x20);
-      continue;
-    }
-    LogSite.inputPosition = LogSite.inputBase + static_cast<int64_t>(job.inputPosition) - 2;
-    LogSite.outputPosition = LogSite.outputBase + static_cast<int64_t>(out.length);
-    const int32_t jis = ss3 ? HostKanjiToJis(kSs3Mark | code) : HostKanjiToJisFast(code);
-    if (jis == kUnconverted) {
-      const int n = WriteKanjiSubstitute(ss3 ? (kSs3Mark | code) : code,
-                                         out.store ? out.out + out.length : nullptr, out.Room());
-      if (n < 0) break;
-      out.length += static_cast<size_t>(n);
-      continue;
-    }
-    if (out.Room() < 2) break;
-    if (jis == 0x2121 && !nativeBlankIn) {
-      out.Put2(v.winKanjiBlank[0], v.winKanjiBlank[1]);
-    } else {
-      const uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(jis));
-      out.Put2(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis));
+  } else {
+    while (f.Step()) {
     }
   }
 
+  Sink& out = f.out;
   if (!job.textMode && job.mode != MixedMode::kCount) out.Fill(0x20);
   job.outputLength = out.length;
   if (capture) {
@@ -343,6 +465,11 @@ void ConvertHostMixed(MixedFieldJob& job) {
     job.capture[2] = static_cast<uint8_t>(out.length);
   }
 }
+
+}  // namespace
+
+void ConvertHostMixed(MixedFieldJob& job) { ConvertHostField(job, true); }
+void ConvertHostMixedStepwise(MixedFieldJob& job) { ConvertHostField(job, false); }
 
 namespace {
 

@@ -51,7 +51,13 @@ inline constexpr uint32_t kCharRaw = 0x04000000;     // | a host code typed on W
 
 // Converts the whole input field host -> Windows. Returns when the input or
 // the output is used up; pads with 0x20 unless in text or count mode.
+// Host forms with one-byte KI and KO and no run counts go through fast runs
+// (an ANK table loop up to the next shift byte, a kanji run pair by pair
+// through the flat table of kanji_convert.h) that give the same bytes.
 void ConvertHostMixed(MixedFieldJob& job);
+// The same conversion character by character without the fast runs, for the
+// tests that compare both.
+void ConvertHostMixedStepwise(MixedFieldJob& job);
 
 // Converts the whole input field Windows -> host; pads with MethodAnkBlank
 // unless counting, or a PutText line of a Shift-JIS or EUC host.

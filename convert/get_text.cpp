@@ -70,6 +70,8 @@ const uint8_t* HostToWinTable(TextCode code) {
 // from the end at once; only a possible full-width blank (0x81 0x40) left at
 // the end needs the walk from the start that tells lead bytes from trail bytes.
 size_t TrimLine(const uint8_t* text, size_t n) {
+  // Eight blanks at a time first: records often end in long runs of them.
+  for (uint64_t w; n >= 8 && (std::memcpy(&w, text + n - 8, 8), w == 0x2020202020202020ULL);) n -= 8;
   while (n > 0 && IsSingleBlank(text[n - 1])) --n;
   if (n >= 2 && text[n - 1] == 0x40 && text[n - 2] == 0x81) return TrimTrailingBlanks(text, n, kTrimShiftJis);
   return n;
@@ -164,9 +166,15 @@ int ConvertRecords(ConversionJob& job, const RecordTable* table) {
         batch = static_cast<size_t>(std::min<uint64_t>(batch, toNext));
       }
       uint8_t* at = out;
-      for (size_t j = 0; j < batch; ++j, in += recordLength) {
-        LogSite.record = static_cast<int64_t>(job.recordsDone + j);
-        at += RecordToLine(in, inLength, table, at);
+      if (table != nullptr && gOptions.tabCompress == 0) {
+        // Single-byte records without TAB compression: the whole batch in one call.
+        at += TranslateRecordsToLines(*table, in, inLength, batch, at);
+        in += batch * recordLength;
+      } else {
+        for (size_t j = 0; j < batch; ++j, in += recordLength) {
+          LogSite.record = static_cast<int64_t>(job.recordsDone + j);
+          at += RecordToLine(in, inLength, table, at);
+        }
       }
       job.output.Commit(static_cast<size_t>(at - out));
       job.bytesConsumed += std::min(batch * recordLength, chunk.size() - r * recordLength);

@@ -50,6 +50,29 @@ size_t TranslatePortable(const RecordTable& t, const uint8_t* in, size_t n, uint
   return n;
 }
 
+// What a kernel's flags ask of its line: the full-width blank at the end
+// trimmed, NUL bytes removed. Returns the line's length.
+size_t FinishLine(uint8_t* out, size_t n, unsigned flags) {
+  if (flags & kRecordWideBlank) n = TrimTrailingBlanks(out, n, kTrimShiftJis);
+  if (flags & kRecordNul) n -= RemoveNulBytes(out, n);
+  return n;
+}
+
+// Whole records into lines, the portable way.
+size_t LinesPortable(const RecordTable& t, const uint8_t* in, size_t length, size_t count, uint8_t* out) {
+  const size_t n = length < kLineRoom ? length : kLineRoom;
+  uint8_t* at = out;
+  for (size_t k = 0; k < count; ++k, in += length) {
+    unsigned flags = 0;
+    size_t kept = TranslatePortable(t, in, n, at, &flags);
+    if (flags != 0) kept = FinishLine(at, kept, flags);
+    at[kept] = '\r';
+    at[kept + 1] = '\n';
+    at += kept + 2;
+  }
+  return static_cast<size_t>(at - out);
+}
+
 #ifdef ZQ_HAVE_VBMI_WAY
 // 0xFF at the single-byte blanks below 64 (NUL, TAB, LF, CR, space).
 alignas(64) constexpr uint8_t kBlankBelow64[64] = {
@@ -69,15 +92,20 @@ alignas(64) constexpr uint8_t kBlankBelow64[64] = {
 // speed here); NULs are found from the running byte minimum, and the 0x81 0x40
 // ending from the input (reading the output back just after a masked store
 // would wait for the store).
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t TranslateVbmi(const RecordTable& t,
-                                                                              const uint8_t* in, size_t n,
-                                                                              uint8_t* out, unsigned* flags) {
-  const __m512i t0 = _mm512_load_si512(t.map);
-  const __m512i t1 = _mm512_load_si512(t.map + 64);
-  const __m512i t2 = _mm512_load_si512(t.map + 128);
-  const __m512i t3 = _mm512_load_si512(t.map + 192);
-  const __m512i blanks = _mm512_load_si512(kBlankBelow64);
-  const __m512i below = _mm512_set1_epi8(64);
+// The table and the blank test in registers, loaded once per call.
+struct VbmiTable {
+  __m512i t0, t1, t2, t3, blanks, below;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline VbmiTable LoadVbmiTable(
+    const RecordTable& t) {
+  return VbmiTable{_mm512_load_si512(t.map),       _mm512_load_si512(t.map + 64),
+                   _mm512_load_si512(t.map + 128), _mm512_load_si512(t.map + 192),
+                   _mm512_load_si512(kBlankBelow64), _mm512_set1_epi8(64)};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline size_t VbmiRecord(
+    const VbmiTable& r, const uint8_t* map, const uint8_t* in, size_t n, uint8_t* out, unsigned* flags) {
   __m512i least = _mm512_set1_epi8(-1);
   uint64_t lastSolid = 0;  // the non-blank bytes of the last step that had one
   size_t lastStep = 0;
@@ -85,13 +113,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t TranslateVbmi(cons
     const size_t left = n - i;
     const __mmask64 live = left >= 64 ? ~0ULL : (1ULL << left) - 1;
     const __m512i v = _mm512_maskz_loadu_epi8(live, in + i);
-    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
-    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+    const __m512i low = _mm512_permutex2var_epi8(r.t0, v, r.t1);
+    const __m512i high = _mm512_permutex2var_epi8(r.t2, v, r.t3);
     const __m512i x = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
     _mm512_storeu_si512(out + i, x);
     least = _mm512_mask_min_epu8(least, live, least, x);
-    const __m512i b = _mm512_permutex2var_epi8(blanks, x, blanks);
-    const __mmask64 blank = _mm512_mask_test_epi8_mask(_mm512_cmplt_epu8_mask(x, below), b, b);
+    const __m512i b = _mm512_permutex2var_epi8(r.blanks, x, r.blanks);
+    const __mmask64 blank = _mm512_mask_test_epi8_mask(_mm512_cmplt_epu8_mask(x, r.below), b, b);
     const uint64_t solid = static_cast<uint64_t>(~blank & live);
     if (solid != 0) {
       lastSolid = solid;
@@ -102,9 +130,33 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t TranslateVbmi(cons
   if (lastSolid != 0) kept = lastStep + 64 - static_cast<size_t>(std::countl_zero(lastSolid));
   unsigned f = 0;
   if (n > 0 && _mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0) f |= kRecordNul;
-  if (kept >= 2 && t.map[in[kept - 1]] == 0x40 && t.map[in[kept - 2]] == 0x81) f |= kRecordWideBlank;
+  if (kept >= 2 && map[in[kept - 1]] == 0x40 && map[in[kept - 2]] == 0x81) f |= kRecordWideBlank;
   *flags = f;
   return kept;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t TranslateVbmi(const RecordTable& t,
+                                                                              const uint8_t* in, size_t n,
+                                                                              uint8_t* out, unsigned* flags) {
+  return VbmiRecord(LoadVbmiTable(t), t.map, in, n, out, flags);
+}
+
+// Whole records into lines with the table in registers throughout.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t LinesVbmi(const RecordTable& t, const uint8_t* in,
+                                                                          size_t length, size_t count,
+                                                                          uint8_t* out) {
+  const VbmiTable r = LoadVbmiTable(t);
+  const size_t n = length < kLineRoom ? length : kLineRoom;
+  uint8_t* at = out;
+  for (size_t k = 0; k < count; ++k, in += length) {
+    unsigned flags;
+    size_t kept = VbmiRecord(r, t.map, in, n, at, &flags);
+    if (flags != 0) kept = FinishLine(at, kept, flags);
+    at[kept] = '\r';
+    at[kept + 1] = '\n';
+    at += kept + 2;
+  }
+  return static_cast<size_t>(at - out);
 }
 #endif
 
@@ -131,8 +183,12 @@ void PrepareRecordTable(RecordTable& t, const uint8_t* map, RecordWay way) {
   for (int b = 255; b >= 0; --b)
     if (map[b] == ' ') t.blankWord = 0x0101010101010101ULL * static_cast<uint64_t>(b);
   t.kernel = TranslatePortable;
+  t.lines = LinesPortable;
 #ifdef ZQ_HAVE_VBMI_WAY
-  if (way != RecordWay::Portable && HasVbmiWay()) t.kernel = TranslateVbmi;
+  if (way != RecordWay::Portable && HasVbmiWay()) {
+    t.kernel = TranslateVbmi;
+    t.lines = LinesVbmi;
+  }
 #else
   (void)way;
 #endif
@@ -148,9 +204,11 @@ size_t TranslateRecord(const RecordTable& t, const uint8_t* in, size_t length, u
   size_t n = length < kLineRoom ? length : kLineRoom;
   unsigned flags = 0;
   n = t.kernel(t, in, n, out, &flags);
-  if (flags & kRecordWideBlank) n = TrimTrailingBlanks(out, n, kTrimShiftJis);
-  if (flags & kRecordNul) n -= RemoveNulBytes(out, n);
-  return n;
+  return FinishLine(out, n, flags);
+}
+
+size_t TranslateRecordsToLines(const RecordTable& t, const uint8_t* in, size_t length, size_t count, uint8_t* out) {
+  return t.lines(t, in, length, count, out);
 }
 
 }  // namespace zq

@@ -27,6 +27,7 @@ inline constexpr size_t kRecordOutRoom = kLineRoom + 64;
 // NUL may stand before that length, and kRecordWideBlank when the kept bytes
 // end in 0x81 0x40 (perhaps a full-width blank).
 using RecordKernel = size_t (*)(const RecordTable& t, const uint8_t* in, size_t n, uint8_t* out, unsigned* flags);
+using LinesKernel = size_t (*)(const RecordTable& t, const uint8_t* in, size_t length, size_t count, uint8_t* out);
 inline constexpr unsigned kRecordNul = 1;
 inline constexpr unsigned kRecordWideBlank = 2;
 
@@ -37,6 +38,7 @@ struct RecordTable {
   bool blank[256] = {};    // input bytes that turn into a single-byte blank
   uint64_t blankWord = 0;  // eight input bytes that all turn into 0x20 (0: none)
   RecordKernel kernel = nullptr;
+  LinesKernel lines = nullptr;  // the same way over whole records
 };
 
 enum class RecordWay { Best, Portable, Vbmi };
@@ -52,5 +54,11 @@ void PrepareRecordTable(RecordTable& t, const uint8_t* map, RecordWay way = Reco
 // bytes), without trailing blanks (the Shift-JIS full-width blank included)
 // and with NUL bytes removed. Returns the line's length.
 size_t TranslateRecord(const RecordTable& t, const uint8_t* in, size_t length, uint8_t* out);
+
+// `count` records of `length` bytes each, back to back at `in`, into lines
+// at `out`, each as TranslateRecord makes it followed by CR LF; the table
+// stays in registers from one record to the next. `out` needs room for
+// count * (min(length, kLineRoom) + 2) + 64 bytes. Returns the bytes written.
+size_t TranslateRecordsToLines(const RecordTable& t, const uint8_t* in, size_t length, size_t count, uint8_t* out);
 
 }  // namespace zq

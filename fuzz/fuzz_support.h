@@ -372,6 +372,17 @@ inline void ConvertFieldEveryWay(const uint8_t* data, size_t size, size_t width,
       job.putTextLine = putTextLine;
       if (direction == 0) {
         ConvertHostMixed(job);
+        // The fast runs give what the character-by-character conversion gives.
+        std::vector<uint8_t> stepwise(width);
+        MixedFieldJob again = job;
+        again.output = stepwise.data();
+        again.outputLength = 0;
+        again.inputPosition = 0;
+        ConvertHostMixedStepwise(again);
+        if (again.outputLength != job.outputLength || again.inputPosition != job.inputPosition) std::abort();
+        if (mode == MixedMode::kWrite && job.outputLength > 0 &&
+            std::memcmp(stepwise.data(), output.data(), job.outputLength) != 0)
+          std::abort();
       } else {
         ConvertWinMixed(job);
       }

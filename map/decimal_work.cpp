@@ -566,6 +566,201 @@ int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int
   return written + take;
 }
 
+// ---- fast ways -----------------------------------------------------------
+
+namespace {
+
+// The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
+// as the readers hold them) into `out`, as BuildPictureText and
+// WritePictureText make it.
+int DigitsToPictureText(const char* d, bool negative, const NumericPicture& picture, int width, OutSpan out) {
+  width = Limit(width, out);
+  if (width <= 0) return 0;
+  // The text takes the first 32 bytes; the fixed-size copies (cheaper than
+  // copies of the exact length) may spill into the rest.
+  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
+  std::memset(text, ' ', kPictureTextWidth);
+  const int ints = picture.intDigits;
+  const int decs = picture.decDigits;
+  const int length = ints + (decs > 0 ? 1 + decs : 0);
+  char* p = text + kPictureTextWidth - length;
+  std::memcpy(p, d, kMaxDigits);
+  if (decs > 0) {
+    p[ints] = '.';
+    std::memcpy(p + ints + 1, d + ints, kMaxDigits);
+  }
+  int first = 0;
+  if (!picture.keepZeros) {
+    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
+  }
+  if (picture.isSigned && negative) p[first - 1] = '-';
+  uint8_t* o = out.data();
+  int written = 0;
+  if (width > kPictureTextWidth) {
+    written = width - kPictureTextWidth;
+    std::memset(o, ' ', static_cast<size_t>(written));
+  }
+  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
+  std::memcpy(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
+  return written + take;
+}
+
+// The common pictures: 1 to 18 digits in all.
+inline bool FastPicture(const NumericPicture& p) { return p.intDigits >= 1 && PictureOk(p); }
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The nine decimal digits of v (below 10^9) into d[0, 9).
+inline void PutNineDigits(uint32_t v, char* d) {
+  d[8] = static_cast<char>('0' + v % 10);
+  v /= 10;
+  for (int i = 6; i >= 0; i -= 2) {
+    const uint32_t two = (v % 100) * 2;
+    v /= 100;
+    d[i] = kDigitPairs[two];
+    d[i + 1] = kDigitPairs[two + 1];
+  }
+}
+
+// The 18 decimal digits of v (below 10^18) into d[0, 18).
+inline void PutEighteenDigits(uint64_t v, char* d) {
+  PutNineDigits(static_cast<uint32_t>(v / 1000000000), d);
+  PutNineDigits(static_cast<uint32_t>(v % 1000000000), d + 9);
+}
+
+}  // namespace
+
+int HostZonedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                    OutSpan out, int* written) {
+  if (!FastPicture(picture)) {
+    DecimalWork work;
+    const int used = ReadHostZoned(work, picture, in, host);
+    if (used >= 0) *written = WritePictureText(work, picture, width, out);
+    return used;
+  }
+  const int n = ZonedSize(picture);
+  if (in.size() < static_cast<size_t>(n)) return -1;
+  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
+  const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
+  if (table != nullptr) {
+    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(table[in[i]]);
+  } else {
+    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(in[i]);
+  }
+  const uint8_t last = in[n - 1];
+  bool negative = false;
+  if (host.pcStyle) {
+    int digit;
+    if (CobolSignLookup(host.hostVendor, last, &digit, &negative)) {
+      d[n - 1] = static_cast<char>('0' + digit);
+    } else {
+      d[n - 1] = static_cast<char>(last);
+      negative = false;
+    }
+  } else {
+    d[n - 1] = static_cast<char>('0' + (last & 0x0F));
+    negative = host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+  }
+  *written = DigitsToPictureText(d, negative, picture, width, out);
+  return n;
+}
+
+int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                     OutSpan out, int* written) {
+  if (!FastPicture(picture)) {
+    DecimalWork work;
+    const int used = ReadHostPacked(work, picture, in, host);
+    if (used >= 0) *written = WritePictureText(work, picture, width, out);
+    return used;
+  }
+  const int count = PackedSize(picture, true);
+  if (in.size() < static_cast<size_t>(count)) return -1;
+  // The digit nibbles end just before the sign nibble (or at the end of a
+  // "B" field); only the picture's digits reach the text, so a pad nibble in
+  // front is passed over. Nibbles 10-15 travel as 'A'-'F'.
+  const bool withSign = !picture.noSignNibble;
+  const int digits = picture.intDigits + picture.decDigits;
+  const int nibbles = count * 2 - (withSign ? 1 : 0);
+  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
+  for (int k = nibbles - digits, i = 0; i < digits; ++k, ++i) {
+    const uint8_t byte = in[static_cast<size_t>(k / 2)];
+    const int v = (k % 2 == 0) ? byte >> 4 : byte & 0x0F;
+    d[i] = static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
+  }
+  bool negative = false;
+  if (withSign) {
+    const int sign = in[static_cast<size_t>(count - 1)] & 0x0F;
+    negative = (host.ebcdic || host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+  }
+  *written = DigitsToPictureText(d, negative, picture, width, out);
+  return count;
+}
+
+int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                        OutSpan out, int* written) {
+  const NumericPicture display = PictureOfBinary(picture);
+  if (!BinaryOk(picture) || !PictureOk(display)) {
+    DecimalWork work;
+    const int used = ReadHostBinary(work, picture, in, host);
+    if (used >= 0) *written = WriteDisplay(work, display, width, out, nullptr);
+    return used;
+  }
+  const int size = picture.size;
+  if (in.size() < static_cast<size_t>(size)) return -1;
+  const bool reverse = picture.bigEndian || (!picture.littleEndian && host.hostBigEndian);
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = (value << 8) | (reverse ? in[i] : in[size - 1 - i]);
+  const int bits = 8 * size;
+  bool negative = false;
+  if (picture.isSigned && (value >> (bits - 1)) != 0) {
+    negative = true;
+    value = bits == 64 ? ~value + 1 : (1ULL << bits) - value;
+  }
+  if (value > kMaxMagnitude) value = kMaxMagnitude;
+  // As WriteDisplay: text[0] for a "-" in front of 18 integer digits, the
+  // 18 integer digits, "." and the decimals.
+  width = Limit(width, out);
+  *written = 0;
+  if (width <= 0) return size;
+  const int decs = display.decDigits;
+  char text[1 + kMaxDigits + 1 + kMaxDigits];
+  const char pad = display.keepZeros ? '0' : ' ';
+  text[0] = pad;
+  const uint64_t whole = value / kPow10[decs];
+  PutEighteenDigits(whole, text + 1);
+  const int length = 1 + kMaxDigits + (decs > 0 ? 1 + decs : 0);
+  if (decs > 0) {
+    text[1 + kMaxDigits] = '.';
+    char fraction[kMaxDigits];
+    PutEighteenDigits(value - whole * kPow10[decs], fraction);
+    std::memcpy(text + 2 + kMaxDigits, fraction + kMaxDigits - decs, static_cast<size_t>(decs));
+  }
+  uint8_t* o = out.data();
+  int n = 0;
+  int room = width;
+  if (display.keepZeros) {
+    if (negative) {
+      o[n++] = '-';
+      --room;
+    }
+  } else {
+    int first = 1;
+    while (first < kMaxDigits && text[first] == '0') text[first++] = ' ';
+    if (negative) text[first - 1] = '-';
+  }
+  if (room > length) {
+    std::memset(o + n, pad, static_cast<size_t>(room - length));
+    n += room - length;
+  }
+  const int take = room < length ? room : length;
+  std::memcpy(o + n, text + length - take, static_cast<size_t>(take));
+  *written = n + take;
+  return size;
+}
+
 // ---- Select values -------------------------------------------------------
 
 NumericValue WorkValue(const DecimalWork& work) {

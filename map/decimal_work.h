@@ -223,6 +223,23 @@ int WriteDisplay(const DecimalWork& work, const NumericPicture& picture, int wid
 int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int width,
                      OutSpan out);
 
+// ---- fast ways -----------------------------------------------------------
+
+// The commonest GetData items without the work area, for pictures of 1 to 18
+// digits: a host zoned or packed field straight into the Zone / Pack text,
+// and a host binary field as a 64-bit integer straight into display text.
+// Each gives exactly the bytes of the reader and writer it stands for
+// (ReadHostZoned or ReadHostPacked + WritePictureText, ReadHostBinary +
+// WriteDisplay with the picture of the binary one and no table) and returns
+// what that reader returns: the bytes consumed, or -1 when the field is not
+// all in `in` (nothing is written then). `*written` gets the writer's result.
+int HostZonedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                    OutSpan out, int* written);
+int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                     OutSpan out, int* written);
+int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const NumericHost& host, int width,
+                        OutSpan out, int* written);
+
 // ---- Select values -------------------------------------------------------
 
 // A number as Int and Dec Selects compare it.

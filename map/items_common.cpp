@@ -147,6 +147,50 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
   const NumericHost host = CurrentNumericHost();
   InputRecord& in = *run.input;
   const ByteSpan field(in.Data() + in.position, in.Left());
+  OutputRecord& out = *run.output;
+  // The widths of the display and picture text writers.
+  auto displayWidth = [&](const OutSpan& room) {
+    const bool binary = row.reader == kReadBinary;
+    const long fallback = binary ? BinaryDisplayWidth(p.inBin) : NaturalWidth(p.inPic);
+    long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
+    if (width < 0) width = fallback;
+    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
+    return static_cast<int>(width);
+  };
+  auto pictureTextWidth = [&](const OutSpan& room) {
+    // The width of Zone and Pack: "." is 0 and "$" the natural width; a
+    // failing expression takes the room left.
+    const long natural = NaturalWidth(p.inPic);
+    long width = natural;
+    if (!item.param[1].empty()) {
+      width = EvalWidth(item.param[1], 0, static_cast<unsigned>(natural));
+      if (width < 0) width = static_cast<long>(room.size());
+    }
+    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
+    return static_cast<int>(width);
+  };
+
+  if (toWin && run.selectMode == kSelectOff) {
+    // The commonest items of GetData without the work area (the same bytes).
+    const OutSpan room(out.bytes + out.position, out.Room());
+    int used = -2;
+    int written = 0;
+    if (row.writer == kWritePictureText && row.reader == kReadZoned) {
+      used = HostZonedToText(p.inPic, field, host, pictureTextWidth(room), room, &written);
+    } else if (row.writer == kWritePictureText && row.reader == kReadPacked) {
+      used = HostPackedToText(p.inPic, field, host, pictureTextWidth(room), room, &written);
+    } else if (row.writer == kWriteDisplay && row.reader == kReadBinary) {
+      used = HostBinaryToDisplay(p.inBin, field, host, displayWidth(room), room, &written);
+    }
+    if (used == -1) return;  // the field is not all in the record: nothing consumed
+    if (used >= 0) {
+      in.position += static_cast<uint32_t>(used);
+      out.position += static_cast<uint32_t>(written);
+      NoteOutputEnd(out);
+      return;
+    }
+  }
+
   DecimalWork work;
   int used = -1;
   switch (row.reader) {
@@ -177,7 +221,6 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
     return;
   }
 
-  OutputRecord& out = *run.output;
   const OutSpan room(out.bytes + out.position, out.Room());
   int written = 0;
   switch (row.writer) {
@@ -193,27 +236,13 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
     case kWriteDisplay: {
       const bool binary = row.reader == kReadBinary;
       const NumericPicture picture = binary ? PictureOfBinary(p.inBin) : p.inPic;
-      const long fallback = binary ? BinaryDisplayWidth(p.inBin) : NaturalWidth(p.inPic);
-      long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
-      if (width < 0) width = fallback;
-      if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
       // Host display text carries host characters, the "-" and "." included.
-      written = WriteDisplay(work, picture, static_cast<int>(width), room, toWin ? nullptr : CodeValues.ankInWinToHost);
+      written = WriteDisplay(work, picture, displayWidth(room), room, toWin ? nullptr : CodeValues.ankInWinToHost);
       break;
     }
-    case kWritePictureText: {
-      // The width of Zone and Pack: "." is 0 and "$" the natural width; a
-      // failing expression takes the room left.
-      const long natural = NaturalWidth(p.inPic);
-      long width = natural;
-      if (!item.param[1].empty()) {
-        width = EvalWidth(item.param[1], 0, static_cast<unsigned>(natural));
-        if (width < 0) width = static_cast<long>(room.size());
-      }
-      if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
-      written = WritePictureText(work, p.inPic, static_cast<int>(width), room);
+    case kWritePictureText:
+      written = WritePictureText(work, p.inPic, pictureTextWidth(room), room);
       break;
-    }
   }
   out.position += static_cast<uint32_t>(written);
   NoteOutputEnd(out);

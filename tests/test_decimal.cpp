@@ -764,5 +764,93 @@ TEST(DecimalWork, GarbageStaysInBounds) {
   }
 }
 
+// The fast ways of the commonest GetData items against the reader and writer
+// they stand for: every host kind, pictures from 1 to 18 digits (and the
+// ones the fast ways hand back: no integer digits, too many digits), widths
+// from 0 past 32, rooms too small, short input, and field bytes from random
+// through the edges: all nines, negative zero, sign and digit nibbles A-F,
+// binary values past 18 nines and at the sign bit.
+TEST(DecimalWork, FastWaysGiveWhatTheWorkAreaGives) {
+  std::mt19937 rng(4242);
+  const NumericHost hosts[] = {Host(kEbcdicHost), Host(kJis8Host), Host(kPcHost, 0), Host(kPcHost, 1),
+                               Host(kPcHost, 2), Host(kEbcdicHost, 0, 0, false)};
+  const char* pictures[] = {"1", "s1", "5", "s3", "s7.2", "9.2", "s9.2", "s13.2", "018", "s018", "s0.18",
+                            "s17.1", "b4", "b5.1", "B18", "u6.3", "s0.3", "s19", "s10.9"};
+  const char* binaries[] = {"i1", "i1s", "i2s", "i2Ns", "i2Xs", "i4s", "i4s5.2", "i4Ns.3", "i8s", "i8", "i8s.18",
+                            "i8s0", "i3s08.4", "i4s.19", "i4"};
+  // Field bytes: random, all 0x99 / 0xF9 (nines), zeros with a minus sign,
+  // 0xFF everywhere, and 0x80 then zeros (the sign bit alone).
+  auto fill = [&](Bytes& b, int kind) {
+    for (size_t i = 0; i < b.size(); ++i) {
+      switch (kind) {
+        case 0: b[i] = static_cast<uint8_t>(rng()); break;
+        case 1: b[i] = i + 1 == b.size() ? 0x9D : 0x99; break;
+        case 2: b[i] = i + 1 == b.size() ? 0xD0 : 0xF9; break;
+        case 3: b[i] = i + 1 == b.size() ? 0x0D : 0x00; break;
+        case 4: b[i] = 0xFF; break;
+        case 5: b[i] = i == 0 ? 0x80 : 0x00; break;
+        default: b[i] = static_cast<uint8_t>(0xF0 + rng() % 10); break;
+      }
+    }
+  };
+  auto same = [](int usedFast, const Bytes& fast, int usedWork, const Bytes& work, const std::string& what) {
+    ASSERT_EQ(usedFast, usedWork) << what;
+    ASSERT_EQ(Show(fast), Show(work)) << what;
+  };
+  for (const NumericHost& host : hosts) {
+    for (int round = 0; round < 60; ++round) {
+      const int kind = round % 7;
+      const int width = round % 5 == 0 ? static_cast<int>(rng() % 40) : round % 5 == 1 ? 0 : -1;
+      const size_t room = round % 9 == 0 ? rng() % 6 : 48;
+      for (const char* text : pictures) {
+        const NumericPicture pic = Pic(text);
+        const int natural = width < 0 ? NaturalWidth(pic) : width;
+        for (bool packed : {false, true}) {
+          Bytes field(static_cast<size_t>(packed ? PackedSize(pic, true) : ZonedSize(pic)) + rng() % 3);
+          fill(field, kind);
+          if (round % 11 == 0 && !field.empty()) field.pop_back();  // perhaps short
+          const std::string what = std::string(packed ? "packed " : "zoned ") + text + " " + Show(field) +
+                                   " width " + std::to_string(natural) + " room " + std::to_string(room);
+          int fastUsed = 0, workUsed = 0;
+          const Bytes fast = Written(room, [&](OutSpan out) {
+            int written = 0;
+            fastUsed = packed ? HostPackedToText(pic, field, host, natural, out, &written)
+                              : HostZonedToText(pic, field, host, natural, out, &written);
+            return fastUsed < 0 ? 0 : written;
+          });
+          const Bytes work = Written(room, [&](OutSpan out) {
+            DecimalWork w;
+            workUsed = packed ? ReadHostPacked(w, pic, field, host) : ReadHostZoned(w, pic, field, host);
+            return workUsed < 0 ? 0 : WritePictureText(w, pic, natural, out);
+          });
+          same(fastUsed, fast, workUsed, work, what);
+        }
+      }
+      for (const char* text : binaries) {
+        const BinaryPicture bin = Bin(text);
+        const int natural = width < 0 ? BinaryDisplayWidth(bin) : width;
+        Bytes field(bin.size + rng() % 3);
+        fill(field, kind);
+        if (round % 11 == 0) field.pop_back();
+        const std::string what = std::string("binary ") + text + " " + Show(field) + " width " +
+                                 std::to_string(natural) + " room " + std::to_string(room);
+        int fastUsed = 0, workUsed = 0;
+        const Bytes fast = Written(room, [&](OutSpan out) {
+          int written = 0;
+          fastUsed = HostBinaryToDisplay(bin, field, host, natural, out, &written);
+          return fastUsed < 0 ? 0 : written;
+        });
+        const Bytes work = Written(room, [&](OutSpan out) {
+          DecimalWork w;
+          workUsed = ReadHostBinary(w, bin, field, host);
+          const int limited = natural < static_cast<int>(out.size()) ? natural : static_cast<int>(out.size());
+          return workUsed < 0 ? 0 : WriteDisplay(w, PictureOfBinary(bin), limited, out, nullptr);
+        });
+        same(fastUsed, fast, workUsed, work, what);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zq

@@ -235,6 +235,61 @@ TEST_F(MixedFieldTest, NeverWritesPastTheField) {
   }
 }
 
+// The fast runs of the one-byte shift forms against the character-by-character
+// conversion, on random fields thick with shift bytes, blanks, lone blanks,
+// unconverted codes, halves at the end and outputs that fill up: the same
+// bytes, lengths, end positions and unconverted-kanji log.
+TEST_F(MixedFieldTest, FastRunsGiveWhatTheStepwiseConversionGives) {
+  std::mt19937 rng(2027);
+  MethodSpec ibm = M(kKanjiIbm, 0x80, kKi, kKo);
+  ibm.ankCode = 'E';
+  MethodSpec ibmHalfBlank = M(kKanjiIbm, 0x80 | 0x10 | 0x20, kKi, kKo);
+  ibmHalfBlank.ankCode = 'E';
+  MethodSpec ibmNative = ibm;
+  ibmNative.pcOptions = kPcNativeBlankIn;
+  const MethodSpec methods[] = {ibm, ibmHalfBlank, ibmNative, M(kKanjiJis, 0, kKi, kKo),
+                                M(kKanjiJis, 0x01, kKi, kKo), M(kKanjiJis, 0x10, "\x0F", "\x0F")};
+  const uint8_t pieces[] = {0x0E, 0x0F, 0x40, 0x20, 0x00, 0x21, 0x30, 0x45, 0x7F, 0xFF};
+  for (MethodSpec m : methods) {
+    for (uint8_t handling : {1, 2, 3}) {
+      m.handling = handling;
+      Use(m);
+      for (int round = 0; round < 400; ++round) {
+        std::string in(rng() % 48, '\0');
+        for (char& c : in) {
+          const unsigned r = rng() % 8;
+          c = static_cast<char>(r < 4 ? pieces[rng() % sizeof pieces] : r < 7 ? 0x21 + rng() % 0x5E : rng() % 256);
+        }
+        const size_t width = rng() % 3 == 0 ? rng() % 20 : 64;
+        const bool textMode = rng() % 2 == 0;
+        MixedFieldJob jobs[2];
+        std::vector<uint8_t> outs[2] = {std::vector<uint8_t>(width, 0xEE), std::vector<uint8_t>(width, 0xEE)};
+        int logged[2];
+        for (int k = 0; k < 2; ++k) {
+          ClearUnconvertedKanjiLog(kLogHostToWin);
+          MixedFieldJob& j = jobs[k];
+          j.input = reinterpret_cast<const uint8_t*>(in.data());
+          j.inputLength = in.size();
+          j.output = outs[k].data();
+          j.outputSize = width;
+          j.textMode = textMode;
+          if (k == 0) {
+            ConvertHostMixed(j);
+          } else {
+            ConvertHostMixedStepwise(j);
+          }
+          logged[k] = UnconvertedLogs[kLogHostToWin].entryCount;
+        }
+        ASSERT_EQ(HexOf(std::string(outs[0].begin(), outs[0].end())), HexOf(std::string(outs[1].begin(), outs[1].end())))
+            << "method kind " << int(m.kind) << " flags " << int(m.flags) << " input " << HexOf(in) << " width " << width;
+        ASSERT_EQ(jobs[0].outputLength, jobs[1].outputLength) << HexOf(in);
+        ASSERT_EQ(jobs[0].inputPosition, jobs[1].inputPosition) << HexOf(in);
+        ASSERT_EQ(logged[0], logged[1]) << HexOf(in);
+      }
+    }
+  }
+}
+
 // ---- iconv as the reference ----
 
 // ANK bytes that iconv maps one to one between CP932 and the code page.

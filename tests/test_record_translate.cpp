@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,6 +147,33 @@ TEST(RecordTranslateTest, LinesLoseTrailingBlanksAndNuls) {
     PrepareRecordTable(t, ebcdic.data(), way);
     for (const Case& c : cases)
       EXPECT_EQ(Translate(t, c.record), c.line) << "way " << static_cast<int>(way) << ", record of " << c.record.size();
+  }
+}
+
+TEST(RecordTranslateTest, WholeRecordsGiveTheLinesOfSingleOnes) {
+  // Many records in one call against one record a call plus CR LF, for every
+  // way and table, records short and long (cut at the line room), ending in
+  // blanks, NULs and full-width blanks.
+  std::mt19937 rng(7);
+  for (RecordWay way : {RecordWay::Portable, RecordWay::Vbmi}) {
+    if (way == RecordWay::Vbmi && !HasVbmiWay()) continue;
+    for (const auto& table : Tables()) {
+      static RecordTable t;
+      PrepareRecordTable(t, table.data(), way);
+      for (size_t length : {size_t{1}, size_t{7}, size_t{64}, size_t{80}, size_t{129}, size_t{300}, kLineRoom + 5}) {
+        const size_t count = length > 1000 ? 2 : 1 + rng() % 40;
+        std::string records;
+        for (size_t k = 0; k < count; ++k) records += RandomRecord(rng, length);
+        std::string want;
+        for (size_t k = 0; k < count; ++k) want += Translate(t, records.substr(k * length, length)) + "\r\n";
+        GuardedBytes in(records.size());
+        std::copy(records.begin(), records.end(), in.data());
+        GuardedBytes out(count * (std::min(length, kLineRoom) + 2) + 64);
+        const size_t n = TranslateRecordsToLines(t, in.data(), length, count, out.data());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), n), want)
+            << "way " << static_cast<int>(way) << ", " << count << " records of " << length;
+      }
+    }
   }
 }
 
