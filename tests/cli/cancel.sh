@@ -7,17 +7,23 @@ set -u
 source "$(dirname "$0")/zq_env.bash" "$1"
 
 # After-wait: the interrupt ends the wait early. `timeout` only guards
-# against a hang; nothing here measures time.
-timeout 60 "$zq" /WindowClose /AfterWait 50 </dev/null >"$work/.out" 2>"$work/.err" &
-pid=$!
-for _ in $(seq 200); do
-  grep -qF "ｺｰﾄﾞ変換表ﾌｧｲﾙ" "$work/.err" 2>/dev/null && break
-  sleep 0.05
+# against a hang; nothing here measures time. An interrupt that comes before
+# the run has started ends the program at once (status 130, by design); on a
+# loaded machine the start-up can outlast the pause below, so such a try is
+# made again with a longer pause.
+for pause in 0.2 0.5 1 2 4; do
+  timeout 60 "$zq" /WindowClose /AfterWait 50 </dev/null >"$work/.out" 2>"$work/.err" &
+  pid=$!
+  for _ in $(seq 200); do
+    grep -qF "ｺｰﾄﾞ変換表ﾌｧｲﾙ" "$work/.err" 2>/dev/null && break
+    sleep 0.05
+  done
+  sleep "$pause"
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 130 ] && ! grep -qF "処理を中止" "$work/.err" || break
 done
-sleep 0.2
-kill -INT "$pid"
-wait "$pid"
-status=$?
 err=$(cat "$work/.err")
 [ "$status" -ne 124 ] || fail "after-wait: the interrupt did not end the wait"
 expect_err "処理を中止します．しばらくお待ちください．" "interrupt during after-wait"
