@@ -266,7 +266,10 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
   UpdateCommands();
 }
 
-SimpleMapEditorDialog::~SimpleMapEditorDialog() = default;
+SimpleMapEditorDialog::~SimpleMapEditorDialog() {
+  // The preview gives the grid back while the grid still stands.
+  delete preview_;
+}
 
 MapGridColumn SimpleMapEditorDialog::ColumnAt(int gridColumn) const {
   const std::vector<MapGridColumn> columns = ed_->Columns();
