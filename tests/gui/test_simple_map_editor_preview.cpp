@@ -4,6 +4,7 @@
 // source, Didoz mode, the untouched source file, and the Windows file editor
 // taking keys beside the modal map editor.
 #include <QtTest/QtTest>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -25,42 +26,20 @@
 #include "gui/win_file_editor_window.h"
 #include "platform/drive_names.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/simple_map_editor_keys.h"
 
 using namespace zq;
+using namespace zqtest;
 
 namespace {
 
 using C = MapGridColumn;
 
 MapEditorSubject HostSubject(int recordLength, const std::string& file) {
-  MapEditorSubject s;
-  s.direction = Direction::HostToWin;
-  s.page = DefaultConversionPage(kPageHostToWin, '1');
-  s.page.winType = kPageData;
+  MapEditorSubject s = Subject(Direction::HostToWin, false);
   s.page.hostFile = file;
   s.page.hostSize = recordLength;
   return s;
-}
-
-QWidget* Target(SimpleMapEditorDialog* d) {
-  return !d->CellEditor()->isHidden() ? static_cast<QWidget*>(d->CellEditor()) : d->Grid();
-}
-
-void Key(SimpleMapEditorDialog* d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QTest::keyClick(Target(d), key, mods);
-}
-
-void Type(SimpleMapEditorDialog* d, const QString& text) {
-  for (QChar c : text) QTest::keyClick(Target(d), c.toLatin1());
-}
-
-void Select(SimpleMapEditorDialog* d, int row, C column) {
-  d->Grid()->setCurrentCell(row, d->GridColumn(column));
-}
-
-QString Cell(SimpleMapEditorDialog* d, int row, C column) {
-  QTableWidgetItem* item = d->Grid()->item(row, d->GridColumn(column));
-  return item != nullptr ? item->text() : QString();
 }
 
 QString Heading(SimpleMapEditorDialog* d, C column) {
@@ -86,6 +65,15 @@ QPushButton* Button(SimpleMapEditorDialog* d, const QString& text) {
 bool Show(SimpleMapEditorDialog* d) {
   d->show();
   return QTest::qWaitForWindowActive(d);
+}
+
+// For review under a real X server: with ZQ_SHOTS set to a folder, the
+// screen is saved there as `name`.png (nothing is asserted on it).
+void Shot(const QString& name) {
+  const QString folder = qEnvironmentVariable("ZQ_SHOTS");
+  if (folder.isEmpty()) return;
+  QTest::qWait(300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The preview's key, as the user presses it in the window.
@@ -165,6 +153,7 @@ class TestSimpleMapEditorPreview : public QObject {
     Key(&d, Qt::Key_2);
     QCOMPARE(BeepCount(), beeps + 2);
     QVERIFY(d.Guide()->text().contains(QStringLiteral("※ データの終わりです")));
+    Shot(QStringLiteral("simple-map-preview-end"));
     QCOMPARE(Heading(&d, C::Comment), QStringLiteral("変換前ﾃﾞｰﾀ  ( 4/4 ﾚｺｰﾄﾞ )"));
     // Editing keys are refused and change nothing; F4 opens no dialog.
     Select(&d, 0, C::Format);
@@ -216,6 +205,7 @@ class TestSimpleMapEditorPreview : public QObject {
     Key(&d, Qt::Key_0);
     QCOMPARE(Heading(&d, C::Comment), QStringLiteral("変換後ﾃﾞｰﾀ  ( 1/1 ﾚｺｰﾄﾞ )"));
     QCOMPARE(Cell(&d, 0, C::Comment), QStringLiteral("1111111111"));
+    Shot(QStringLiteral("simple-map-preview-after"));
     // Closing the editor (Cancel, its edits let go) ends the preview.
     testhook::PushAnswer(kIdYes);
     d.reject();
@@ -225,6 +215,9 @@ class TestSimpleMapEditorPreview : public QObject {
   }
 
   void AMissingSourceGivesOnlyThePreviewsMessage() {
+    const QString errorLog = home_->Home() + QStringLiteral("/ZQ.ERR");
+    const bool logged = QFile::exists(errorLog);
+    const QByteArray log = zqtest::ReadAll(errorLog);
     SimpleMapEditorDialog d(HostSubject(256, "A:MISSING.DAT"), "");
     QVERIFY(Show(&d));
     AnkRow(&d, 0, QStringLiteral("10"));
@@ -241,6 +234,9 @@ class TestSimpleMapEditorPreview : public QObject {
     QCOMPARE(Heading(&d, C::Comment), QStringLiteral("ｺﾒﾝﾄ"));
     QVERIFY(Button(&d, QStringLiteral("削除"))->isEnabled());
     QCOMPARE(testhook::Shown().size(), size_t{1});
+    // Quietly: nothing in the error log.
+    QCOMPARE(QFile::exists(errorLog), logged);
+    QCOMPARE(zqtest::ReadAll(errorLog), log);
   }
 
   void DidozModeEndsAndDisablesThePreview() {
@@ -273,10 +269,7 @@ class TestSimpleMapEditorPreview : public QObject {
   }
 
   void LineSourcesHaveTheInputFormList() {
-    MapEditorSubject s;
-    s.direction = Direction::WinToHost;
-    s.page = DefaultConversionPage(kPageWinToHost, '1');
-    s.page.winType = kPageData;
+    MapEditorSubject s = Subject(Direction::WinToHost, false);
     s.page.winFormat = kPreviewTab;
     SimpleMapEditorDialog d(s, "");
     QVERIFY(d.InputForm() != nullptr);
@@ -291,10 +284,7 @@ class TestSimpleMapEditorPreview : public QObject {
 
   void WinEditorBesideTheModalMapEditor() {
     WriteWork(QStringLiteral("WIN.DAT"), QByteArray("ABCDEFGHIJ"));
-    MapEditorSubject s;
-    s.direction = Direction::WinToHost;
-    s.page = DefaultConversionPage(kPageWinToHost, '1');
-    s.page.winType = kPageData;
+    MapEditorSubject s = Subject(Direction::WinToHost, false);
     s.page.winFile = "A:WIN.DAT";
     SimpleMapEditorDialog d(s, "");
     d.setModal(true);
@@ -313,6 +303,7 @@ class TestSimpleMapEditorPreview : public QObject {
     QTest::keyClick(editor->windowHandle(), 'b');
     QTest::keyClick(editor->windowHandle(), 'b');
     QCOMPARE(editor->Editor().window[0], uint8_t{0xBB});
+    Shot(QStringLiteral("simple-map-win-editor"));
     // Cancel of the map editor asks the editor first; keeping it keeps both.
     testhook::PushAnswer(kIdCancel);
     d.reject();
@@ -326,10 +317,7 @@ class TestSimpleMapEditorPreview : public QObject {
   }
 
   void WinEditorOnAMissingFileShowsThePreviewsMessage() {
-    MapEditorSubject s;
-    s.direction = Direction::WinToHost;
-    s.page = DefaultConversionPage(kPageWinToHost, '1');
-    s.page.winType = kPageData;
+    MapEditorSubject s = Subject(Direction::WinToHost, false);
     s.page.winFile = "A:NOWHERE.DAT";
     SimpleMapEditorDialog d(s, "");
     QVERIFY(Show(&d));
