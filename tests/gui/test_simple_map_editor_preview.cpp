@@ -64,6 +64,7 @@ QPushButton* Button(SimpleMapEditorDialog* d, const QString& text) {
 
 bool Show(SimpleMapEditorDialog* d) {
   d->show();
+  d->activateWindow();  // a bare X server has no window manager to do it
   return QTest::qWaitForWindowActive(d);
 }
 
