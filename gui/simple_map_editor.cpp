@@ -347,6 +347,9 @@ void SimpleMapEditorDialog::UpdateCommands() {
   paste_->setEnabled(editing && ed_->ClipboardHolds());
   pasteButton_->setEnabled(editing && ed_->ClipboardHolds());
   check_->setEnabled(ed_->Didoz());
+  // The record control steers a running preview only when it starts: it waits while one runs.
+  if (length_ != nullptr) length_->setEnabled(editing);
+  if (inputForm_ != nullptr) inputForm_->setEnabled(editing);
   for (QObject* o : std::initializer_list<QObject*>{previewAction_, previewContext_, previewCheck_})
     o->setProperty("enabled", !ed_->Didoz());
   const bool winSource = subject_.direction == Direction::WinToHost;

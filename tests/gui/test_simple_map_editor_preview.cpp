@@ -139,6 +139,7 @@ class TestSimpleMapEditorPreview : public QObject {
     for (const QString& text : {QStringLiteral("切り取り"), QStringLiteral("ｺﾋﾟｰ"), QStringLiteral("元に戻す"),
                                 QStringLiteral("貼り付け"), QStringLiteral("一行下げる"), QStringLiteral("削除")})
       QVERIFY2(!Button(&d, text)->isEnabled(), qPrintable(text));
+    QVERIFY(!d.RecordLength()->isEnabled());
     for (QAction* a : d.Grid()->actions())
       if (a->text() != QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ") && a->text() != QStringLiteral("Win ｴﾃﾞｨﾀ"))
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
@@ -177,6 +178,7 @@ class TestSimpleMapEditorPreview : public QObject {
     QCOMPARE(Cell(&d, 0, C::Comment), QString());
     QVERIFY(Button(&d, QStringLiteral("削除"))->isEnabled());
     QVERIFY(Button(&d, QStringLiteral("一行下げる"))->isEnabled());
+    QVERIFY(d.RecordLength()->isEnabled());
     QVERIFY(!d.Guide()->text().contains(QStringLiteral("変換プレビュー")));
     // The keys edit again.
     Select(&d, 2, C::Format);
