@@ -31,11 +31,12 @@
 #include "gui/common/boxes.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/map_preview_controller.h"
+#include "gui/win_file_editor_window.h"
+#include "platform/paths.h"
 
 namespace zq {
 namespace {
-
-const QString kLaterTip = QStringLiteral("変換プレビューとＷｉｎファイル編集は後の版で組み込まれます");
 
 QString Spoken(QString label) {
   label.remove(QRegularExpression(QStringLiteral("\\s*\\(&.\\)")));
@@ -104,18 +105,16 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
   auto* menus = new QMenuBar;
   QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
   undo_ = edit->addAction(QStringLiteral("元に戻す(&U)"), this, &SimpleMapEditorDialog::Undo);
-  edit->addAction(QStringLiteral("切り取り(&T)"), this, &SimpleMapEditorDialog::Cut);
-  edit->addAction(QStringLiteral("ｺﾋﾟｰ(&C)"), this, &SimpleMapEditorDialog::Copy);
+  editActions_.push_back(edit->addAction(QStringLiteral("切り取り(&T)"), this, &SimpleMapEditorDialog::Cut));
+  editActions_.push_back(edit->addAction(QStringLiteral("ｺﾋﾟｰ(&C)"), this, &SimpleMapEditorDialog::Copy));
   paste_ = edit->addAction(QStringLiteral("貼り付け(&P)"), this, &SimpleMapEditorDialog::Paste);
-  edit->addAction(QStringLiteral("削除(&D)"), this, &SimpleMapEditorDialog::Delete);
-  edit->addAction(QStringLiteral("一行下げる(&I)"), this, &SimpleMapEditorDialog::InsertRow);
+  editActions_.push_back(edit->addAction(QStringLiteral("削除(&D)"), this, &SimpleMapEditorDialog::Delete));
+  editActions_.push_back(edit->addAction(QStringLiteral("一行下げる(&I)"), this, &SimpleMapEditorDialog::InsertRow));
   QMenu* tools = menus->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
-  for (const QString& text : {QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ(&P)"), QStringLiteral("WIN ｴﾃﾞｨﾀ(&E)")}) {
-    QAction* later = tools->addAction(text);
-    later->setEnabled(false);
-    later->setToolTip(kLaterTip);
-  }
-  tools->setToolTipsVisible(true);
+  previewAction_ = tools->addAction(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ(&P)"));
+  previewAction_->setCheckable(true);
+  connect(previewAction_, &QAction::triggered, this, &SimpleMapEditorDialog::TogglePreview);
+  winAction_ = tools->addAction(QStringLiteral("WIN ｴﾃﾞｨﾀ(&E)"), this, &SimpleMapEditorDialog::OpenWinEditor);
   outer->setMenuBar(menus);
 
   // The button row.
@@ -131,20 +130,20 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
     return b;
   };
   undoButton_ = button(QStringLiteral("元に戻す"), QStringLiteral("元に戻す"), &SimpleMapEditorDialog::Undo);
-  button(QStringLiteral("切り取り"), QStringLiteral("切り取り"), &SimpleMapEditorDialog::Cut);
-  button(QStringLiteral("ｺﾋﾟｰ"), QStringLiteral("ｺﾋﾟｰ"), &SimpleMapEditorDialog::Copy);
+  editButtons_.push_back(button(QStringLiteral("切り取り"), QStringLiteral("切り取り"), &SimpleMapEditorDialog::Cut));
+  editButtons_.push_back(button(QStringLiteral("ｺﾋﾟｰ"), QStringLiteral("ｺﾋﾟｰ"), &SimpleMapEditorDialog::Copy));
   pasteButton_ = button(QStringLiteral("貼り付け"), QStringLiteral("貼り付け"), &SimpleMapEditorDialog::Paste);
-  button(QStringLiteral("一行下げる"), QStringLiteral("一行下げる"), &SimpleMapEditorDialog::InsertRow);
-  button(QStringLiteral("削除"), QStringLiteral("削除"), &SimpleMapEditorDialog::Delete);
+  editButtons_.push_back(
+      button(QStringLiteral("一行下げる"), QStringLiteral("一行下げる"), &SimpleMapEditorDialog::InsertRow));
+  editButtons_.push_back(button(QStringLiteral("削除"), QStringLiteral("削除"), &SimpleMapEditorDialog::Delete));
   buttons->addSpacing(12);
-  auto* preview = new QCheckBox(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"));
-  preview->setEnabled(false);
-  preview->setToolTip(kLaterTip);
-  buttons->addWidget(preview);
-  auto* winEditor = new QPushButton(QStringLiteral("WIN ｴﾃﾞｨﾀ"));
-  winEditor->setEnabled(false);
-  winEditor->setToolTip(kLaterTip);
-  buttons->addWidget(winEditor);
+  // "(&P)" is the preview's key in the window; the button's "(&E)" would clash
+  // with the 編集 menu, so it is reached by Tab or through the ﾂｰﾙ menu.
+  previewCheck_ = new QCheckBox(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ(&P)"));
+  previewCheck_->setAccessibleName(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"));
+  connect(previewCheck_, &QCheckBox::toggled, this, &SimpleMapEditorDialog::TogglePreview);
+  buttons->addWidget(previewCheck_);
+  winButton_ = button(QStringLiteral("WIN ｴﾃﾞｨﾀ"), QStringLiteral("WIN ｴﾃﾞｨﾀ"), &SimpleMapEditorDialog::OpenWinEditor);
   buttons->addStretch(1);
   didoz_ = new QCheckBox(QStringLiteral("Didoz(&A)"));
   didoz_->setAccessibleName(QStringLiteral("Didoz"));
@@ -158,9 +157,23 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
   buttons->addWidget(check_);
   outer->addLayout(buttons);
 
-  // The record length control.
+  // The record control: the record length, or for a source read as lines
+  // the input form the preview reads it in.
   const MapRecordLength length = MapRecordLengthOf(subject.page);
-  if (length.used) {
+  if (RecordControlOf(PreviewSubject()) == PreviewRecordControl::InputForm) {
+    auto* row = new QHBoxLayout;
+    inputForm_ = new QComboBox;
+    inputForm_->addItems({QStringLiteral("ﾌﾟﾘﾝﾄ"), QStringLiteral("ﾃﾞﾘﾐﾀ(ｺﾝﾏ)"), QStringLiteral("ﾃﾞﾘﾐﾀ(ﾀﾌﾞ)"),
+                          QStringLiteral("ﾃﾞﾘﾐﾀ(ｽﾍﾟｰｽ)")});
+    inputForm_->setCurrentIndex(PresetRecordControl(PreviewSubject()));
+    auto* label = new QLabel(QStringLiteral("入力形式(&I)："));
+    label->setBuddy(inputForm_);
+    inputForm_->setAccessibleName(QStringLiteral("入力形式"));
+    row->addWidget(label);
+    row->addWidget(inputForm_);
+    row->addStretch(1);
+    outer->addLayout(row);
+  } else if (length.used) {
     auto* row = new QHBoxLayout;
     length_ = new QSpinBox;
     length_->setRange(kHostSizeMin, kHostSizeMax);
@@ -198,13 +211,15 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
     auto* a = new QAction(text, grid_);
     connect(a, &QAction::triggered, this, slot);
     grid_->addAction(a);
+    editActions_.push_back(a);
   }
-  for (const QString& text : {QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"), QStringLiteral("Win ｴﾃﾞｨﾀ")}) {
-    auto* later = new QAction(text, grid_);
-    later->setEnabled(false);
-    later->setToolTip(kLaterTip);
-    grid_->addAction(later);
-  }
+  previewContext_ = new QAction(QStringLiteral("変換ﾌﾟﾚﾋﾞｭｰ"), grid_);
+  previewContext_->setCheckable(true);
+  connect(previewContext_, &QAction::triggered, this, &SimpleMapEditorDialog::TogglePreview);
+  grid_->addAction(previewContext_);
+  winContext_ = new QAction(QStringLiteral("Win ｴﾃﾞｨﾀ"), grid_);
+  connect(winContext_, &QAction::triggered, this, &SimpleMapEditorDialog::OpenWinEditor);
+  grid_->addAction(winContext_);
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     failureGuide_.clear();
     ShowGuide();
@@ -251,7 +266,10 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
   UpdateCommands();
 }
 
-SimpleMapEditorDialog::~SimpleMapEditorDialog() = default;
+SimpleMapEditorDialog::~SimpleMapEditorDialog() {
+  // The preview gives the grid back while the grid still stands.
+  delete preview_;
+}
 
 MapGridColumn SimpleMapEditorDialog::ColumnAt(int gridColumn) const {
   const std::vector<MapGridColumn> columns = ed_->Columns();
@@ -312,6 +330,7 @@ void SimpleMapEditorDialog::RedrawRow(int row) {
 }
 
 void SimpleMapEditorDialog::ShowGuide() {
+  if (Previewing()) return;  // the preview's guide stands until it ends
   const int row = std::max(grid_->currentRow(), 0);
   const MapGridColumn column = ColumnAt(std::max(grid_->currentColumn(), 0));
   QString text = FromCp932(ed_->GuideText(row, column));
@@ -320,11 +339,23 @@ void SimpleMapEditorDialog::ShowGuide() {
 }
 
 void SimpleMapEditorDialog::UpdateCommands() {
-  undo_->setEnabled(ed_->CanUndo());
-  undoButton_->setEnabled(ed_->CanUndo());
-  paste_->setEnabled(ed_->ClipboardHolds());
-  pasteButton_->setEnabled(ed_->ClipboardHolds());
+  const bool editing = !Previewing();
+  for (QAction* a : editActions_) a->setEnabled(editing);
+  for (QPushButton* b : editButtons_) b->setEnabled(editing);
+  undo_->setEnabled(editing && ed_->CanUndo());
+  undoButton_->setEnabled(editing && ed_->CanUndo());
+  paste_->setEnabled(editing && ed_->ClipboardHolds());
+  pasteButton_->setEnabled(editing && ed_->ClipboardHolds());
   check_->setEnabled(ed_->Didoz());
+  // The record control steers a running preview only when it starts: it waits while one runs.
+  if (length_ != nullptr) length_->setEnabled(editing);
+  if (inputForm_ != nullptr) inputForm_->setEnabled(editing);
+  for (QObject* o : std::initializer_list<QObject*>{previewAction_, previewContext_, previewCheck_})
+    o->setProperty("enabled", !ed_->Didoz());
+  const bool winSource = subject_.direction == Direction::WinToHost;
+  winAction_->setEnabled(winSource);
+  winContext_->setEnabled(winSource);
+  winButton_->setEnabled(winSource);
 }
 
 bool SimpleMapEditorDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -354,6 +385,13 @@ bool SimpleMapEditorDialog::GridKey(QKeyEvent* event) {
   if (row < 0 || col < 0) return false;
   const MapGridColumn column = ColumnAt(col);
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (Previewing()) {
+    // The preview took its keys before; the commands that would edit open nothing.
+    const bool command = event->key() == Qt::Key_F2 || event->key() == Qt::Key_F4 ||
+                         (mods == Qt::ControlModifier && event->key() == Qt::Key_I);
+    if (command) Beep();
+    return command;
+  }
   if (mods == Qt::ControlModifier) {
     switch (event->key()) {
       case Qt::Key_Z: Undo(); return true;
@@ -481,6 +519,10 @@ void SimpleMapEditorDialog::MoveNext() {
 }
 
 void SimpleMapEditorDialog::OpenDialogOfCell(int row, int gridColumn) {
+  if (Previewing()) {
+    Beep();
+    return;
+  }
   grid_->setCurrentCell(row, gridColumn);
   switch (ColumnAt(gridColumn)) {
     case MapGridColumn::Flow:
@@ -871,6 +913,7 @@ void SimpleMapEditorDialog::InsertRow() {
 
 void SimpleMapEditorDialog::ToggleDidoz(bool on) {
   if (on == ed_->Didoz()) return;
+  if (on) StopPreview();
   if (!ed_->SetDidoz(on)) {
     Warn(this, Msg::MapDidozOffRefused, Msg::CaptionDidoz);
     const QSignalBlocker block(didoz_);
@@ -936,7 +979,99 @@ void SimpleMapEditorDialog::done(int r) {
   if (r == QDialog::Rejected && !done_ && ed_->Modified()) {
     if (Ask(this, MsgText(Msg::MapEditDiscardQuestion), Msg::ButtonCancel) != kIdYes) return;
   }
+  // The Windows file editors opened from here close first; one the user keeps keeps this open.
+  if (!CloseWinFileEditorWindows(this)) {
+    done_ = false;
+    return;
+  }
+  StopPreview();
   QDialog::done(r);
+}
+
+// ---- the conversion preview and the Windows file editor -------------------------------
+
+MapPreviewSubject SimpleMapEditorDialog::PreviewSubject() const {
+  return MapPreviewSubject{subject_.direction, subject_.random, subject_.pcStyleHost, subject_.page};
+}
+
+bool SimpleMapEditorDialog::Previewing() const { return preview_ != nullptr && preview_->On(); }
+
+void SimpleMapEditorDialog::ShowPreviewChecked(bool on) {
+  const QSignalBlocker a(previewAction_), b(previewContext_), c(previewCheck_);
+  previewAction_->setChecked(on);
+  previewContext_->setChecked(on);
+  previewCheck_->setChecked(on);
+}
+
+void SimpleMapEditorDialog::TogglePreview(bool on) {
+  if (on == Previewing()) {
+    ShowPreviewChecked(on);
+    return;
+  }
+  if (!on) {
+    StopPreview();
+    grid_->setFocus();
+    return;
+  }
+  ShowPreviewChecked(false);
+  if (ed_->Didoz() || !CloseEditor(true)) {
+    Beep();
+    return;
+  }
+  // The columns it borrows are those of the layout outside Didoz mode, as it stands now.
+  delete preview_;
+  preview_ = new MapPreviewController(grid_, guide_, this,
+                                      PreviewColumns{GridColumn(MapGridColumn::Quote),
+                                                     GridColumn(MapGridColumn::Mark),
+                                                     GridColumn(MapGridColumn::Comment)});
+  connect(preview_, &MapPreviewController::Stopped, this, [this] {
+    ShowPreviewChecked(false);
+    ShowGuide();
+    UpdateCommands();
+  });
+  const MapPreviewSubject ps = PreviewSubject();
+  int control = PresetRecordControl(ps);
+  if (inputForm_ != nullptr) control = inputForm_->currentIndex();
+  else if (length_ != nullptr) control = length_->value();
+  if (!preview_->Start(ps, ed_->Rows(), control)) {
+    const PreviewBox& box = preview_->LastBox();
+    QWidget* recordControl = inputForm_ != nullptr ? static_cast<QWidget*>(inputForm_) : length_;
+    if (box.focusRecordControl && recordControl != nullptr) {
+      recordControl->setFocus();
+    } else {
+      grid_->setFocus();
+      if (box.row > 0) {
+        grid_->clearSelection();
+        grid_->setCurrentCell(box.row - 1, 0);
+        grid_->selectRow(box.row - 1);
+      }
+    }
+    return;
+  }
+  ShowPreviewChecked(true);
+  UpdateCommands();
+  grid_->setFocus();  // the preview's keys are the grid's
+}
+
+void SimpleMapEditorDialog::StopPreview() {
+  if (!Previewing()) return;
+  preview_->Stop();
+  ShowPreviewChecked(false);
+  ShowGuide();
+  UpdateCommands();
+}
+
+void SimpleMapEditorDialog::OpenWinEditor() {
+  if (subject_.direction != Direction::WinToHost) return;
+  MapPreviewSubject ps = PreviewSubject();
+  std::string name;
+  PreviewBox box;
+  if (!ResolvePreviewSource(ps, &name, &box)) {
+    ShowMessageBox(this, FromCp932(box.text), FromCp932(box.caption), box.style);
+    return;
+  }
+  // A child of this dialog, so that it takes input while the editor is modal.
+  OpenWinFileEditorWindow(this, ToOsPath(name));
 }
 
 // ---- the chooser and the entry points -----------------------------------------------

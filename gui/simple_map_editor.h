@@ -11,19 +11,31 @@
 // selects the whole row (Shift+Up/Down extend the selection), which Delete
 // and 切り取り then remove.
 //
-// The conversion preview and the Windows file editor are not part of this
-// window yet: their menu items and controls stand disabled with a tool tip.
+// The conversion preview (gui/map_preview_controller.h) is one checked state
+// behind "変換ﾌﾟﾚﾋﾞｭｰ(&P)" in the ﾂｰﾙ menu, the check box and the context
+// menu; it is not available in Didoz mode (switching Didoz on ends it).
+// While it is on, the row commands and their buttons are disabled, the grid's
+// keys go to the preview ("0", "1", "2"; the others are refused) and F2, F4
+// and double-clicks open nothing. It ends when the editor closes. Where the
+// source is read as lines, the record control is the input form list
+// "入力形式(&I)：" (it only steers the preview) instead of the record length.
+// "WIN ｴﾃﾞｨﾀ(&E)" (Windows to host pages) opens the Windows file editor on the
+// page's Windows file as a child of this dialog, usable while it is modal;
+// closing the map editor first closes those windows and stays open when one
+// of them is kept.
 #pragma once
 #include <QtWidgets/QDialog>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/map_grid_editor.h"
 #include "gui/map_editors.h"
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +44,9 @@ class QKeyEvent;
 class QTableWidget;
 
 namespace zq {
+
+class MapPreviewController;
+struct MapPreviewSubject;
 
 class SimpleMapEditorDialog : public QDialog {
   Q_OBJECT
@@ -57,6 +72,13 @@ class SimpleMapEditorDialog : public QDialog {
   QPushButton* OkButton() const { return ok_; }
   QSpinBox* RecordLength() const { return length_; }
   QLineEdit* CellEditor() const { return editor_; }
+  QCheckBox* PreviewCheck() const { return previewCheck_; }
+  QAction* PreviewAction() const { return previewAction_; }
+  QPushButton* WinEditorButton() const { return winButton_; }
+  QAction* WinEditorAction() const { return winAction_; }
+  QComboBox* InputForm() const { return inputForm_; }  // nullptr for fixed records
+  // The preview's controller; nullptr before the preview was first switched on.
+  const MapPreviewController* Preview() const { return preview_; }
   const MapGridEditor& Editor() const { return *ed_; }
   // The column of the grid showing `column` (-1: not shown).
   int GridColumn(MapGridColumn column) const;
@@ -94,6 +116,12 @@ class SimpleMapEditorDialog : public QDialog {
   bool WholeRowsSelected(int* first, int* last) const;
   void SelectedRows(int* first, int* last) const;
   void ShowFailure(const MapEditorFinish& f);
+  MapPreviewSubject PreviewSubject() const;
+  void TogglePreview(bool on);
+  void StopPreview();
+  void ShowPreviewChecked(bool on);
+  bool Previewing() const;
+  void OpenWinEditor();
 
   MapEditorSubject subject_;
   std::unique_ptr<MapGridEditor> ed_;
@@ -116,6 +144,17 @@ class SimpleMapEditorDialog : public QDialog {
   QAction* paste_ = nullptr;
   QPushButton* undoButton_ = nullptr;
   QPushButton* pasteButton_ = nullptr;
+  // The row commands, disabled while previewing.
+  std::vector<QAction*> editActions_;
+  std::vector<QPushButton*> editButtons_;
+  QAction* previewAction_ = nullptr;
+  QAction* previewContext_ = nullptr;
+  QCheckBox* previewCheck_ = nullptr;
+  QAction* winAction_ = nullptr;
+  QAction* winContext_ = nullptr;
+  QPushButton* winButton_ = nullptr;
+  QComboBox* inputForm_ = nullptr;
+  MapPreviewController* preview_ = nullptr;
 };
 
 // The chooser "マップ設定" of a page: 簡易設定(&S) / 詳細設定(&D), starting on

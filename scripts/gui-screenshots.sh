@@ -115,6 +115,11 @@ inner() {
   # A run: the host file does not exist, the progress window shows the error.
   key ctrl+shift+Tab alt+i; xdotool type "nofile.dat"; key alt+g; sleep 1; shot 14-progress
   kill "$gui" "$gui2" 2>/dev/null || true
+  # The simple map editor's preview and WIN ｴﾃﾞｨﾀ, from its QtTest (which saves the screen when told).
+  if [ -x "$build/gui_test_simple_map_editor_preview" ]; then
+    ZQ_SHOTS=$out QT_QPA_PLATFORM=xcb "$build/gui_test_simple_map_editor_preview" \
+      PreviewOverHostRecords ItemsGoOnTheirRows WinEditorBesideTheModalMapEditor >/dev/null 2>&1 || true
+  fi
 }
 if [ -n "${inner_mode:-}" ]; then
   inner "$build" "$out"

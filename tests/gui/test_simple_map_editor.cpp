@@ -34,44 +34,14 @@
 #include "gui/simple_map_editor.h"
 #include "map/map_flatten.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/simple_map_editor_keys.h"
 
 using namespace zq;
+using namespace zqtest;
 
 namespace {
 
 using C = MapGridColumn;
-
-MapEditorSubject Subject(Direction direction, bool random, char hostType = '1') {
-  MapEditorSubject s;
-  s.direction = direction;
-  s.random = random;
-  s.pcStyleHost = IsPcStyleHost(hostType);
-  s.page = DefaultConversionPage(direction == Direction::HostToWin ? kPageHostToWin : kPageWinToHost, hostType);
-  s.page.winType = random ? kPageRand : kPageData;
-  return s;
-}
-
-// Where keys go: the cell editor while it is open, else the grid.
-QWidget* Target(SimpleMapEditorDialog* d) {
-  return !d->CellEditor()->isHidden() ? static_cast<QWidget*>(d->CellEditor()) : d->Grid();
-}
-
-void Key(SimpleMapEditorDialog* d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QTest::keyClick(Target(d), key, mods);
-}
-
-void Type(SimpleMapEditorDialog* d, const QString& text) {
-  for (QChar c : text) QTest::keyClick(Target(d), c.toLatin1());
-}
-
-void Select(SimpleMapEditorDialog* d, int row, C column) {
-  d->Grid()->setCurrentCell(row, d->GridColumn(column));
-}
-
-QString Cell(SimpleMapEditorDialog* d, int row, C column) {
-  QTableWidgetItem* item = d->Grid()->item(row, d->GridColumn(column));
-  return item != nullptr ? item->text() : QString();
-}
 
 void WriteFile(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary) << bytes;
