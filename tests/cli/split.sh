@@ -146,8 +146,9 @@ for bad in --jobs=0 --jobs=65 --jobs=x --jobs --part=3/2 --part=0/2 --part=1 --p
 done
 
 # Cancel: SIGINT stops the run and its workers; both runs end alike and leave
-# a prefix of the whole output that ends with a whole line.
-cat base.dat base.dat base.dat base.dat >big.dat
+# a prefix of the whole output that ends with a whole line. The input is
+# large enough (256 MB) to be still converting when the first output is seen.
+for _ in 1 2 3 4; do cat base.dat base.dat base.dat base.dat; done >big.dat
 for d in one many; do
   fresh "$work/$d"
   j=1
@@ -155,7 +156,10 @@ for d in one many; do
   (cd "$work/$d" && exec "$zq" "--jobs=$j" GetText big.dat o.txt /Code Kanjimix \
      </dev/null >.out 2>.err) &
   pid=$!
-  sleep 1
+  for _ in $(seq 600); do
+    [ -s "$work/$d/o.txt" ] && break
+    sleep 0.05
+  done
   children=$(pgrep -P "$pid" | tr '\n' ' ')
   kill -INT "$pid"
   start=$(date +%s%N)
