@@ -93,6 +93,7 @@ Side MakeSide(bool input) {
   auto* wg = new QGridLayout(s.widthPanel);
   wg->setContentsMargins(0, 0, 0, 0);
   s.width = Field(wg, 0, input ? m("入力幅", 0) : m("出力幅", 0), 24);
+  s.width->setMinimumWidth(120);
   v->addWidget(s.widthPanel);
 
   s.digitsPanel = new QGroupBox(input ? QStringLiteral("入力桁数") : QStringLiteral("出力桁数"));
