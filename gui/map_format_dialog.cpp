@@ -20,6 +20,7 @@
 #include "command/frontend.h"
 #include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/qt_text.h"
 #include "map/dates.h"
 
@@ -293,13 +294,7 @@ bool RunMapFormatDialog(QWidget* parent, MapGridEditor* editor, int row, bool da
     QObject::connect(shiftIn, &QCheckBox::toggled, shiftLength, &QWidget::setEnabled);
   }
   right->addStretch(1);
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  right->addWidget(buttons);
+  right->addWidget(OkCancelButtons(&dialog));
   layout->addLayout(right, 1);
 
   // The kind chosen now.

@@ -26,6 +26,7 @@
 #include "command/frontend.h"
 #include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/qt_text.h"
 #include "map/map_program.h"
 
@@ -183,10 +184,8 @@ bool RunMapStatementDialog(QWidget* parent, MapGridEditor* editor, int row, int 
   ranges->setMinimumHeight(160);
   caseGrid->addWidget(NamedLabel(QStringLiteral("範囲 (&X)："), ranges), 0, 0, 1, 2);
   caseGrid->addWidget(ranges, 1, 0, 1, 2);
-  auto* insertRow = new QPushButton(QStringLiteral("行挿入 (&O)"));
-  auto* deleteRow = new QPushButton(QStringLiteral("行削除 (&P)"));
-  insertRow->setAutoDefault(false);
-  deleteRow->setAutoDefault(false);
+  QPushButton* insertRow = PlainButton(QStringLiteral("行挿入 (&O)"));
+  QPushButton* deleteRow = PlainButton(QStringLiteral("行削除 (&P)"));
   auto* rowButtons = new QHBoxLayout;
   rowButtons->addWidget(insertRow);
   rowButtons->addWidget(deleteRow);
@@ -212,13 +211,7 @@ bool RunMapStatementDialog(QWidget* parent, MapGridEditor* editor, int row, int 
     quitGrid->addWidget(b, i % 2, i / 2);
   }
 
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  right->addWidget(buttons);
+  right->addWidget(OkCancelButtons(&dialog));
   layout->addLayout(right, 1);
 
   // The range table keeps one empty row at its end.
