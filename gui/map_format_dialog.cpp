@@ -46,6 +46,7 @@ const Choice kChoices[] = {
 };
 constexpr int kChoiceCount = sizeof(kChoices) / sizeof(kChoices[0]);
 const char* const kOutputForms[kMapNumberForms] = {"表示 (&G)", "ｿﾞｰﾝ (&H)", "ﾊﾟｯｸ (&J)", "2進 (&K)"};
+const char* const kOutputNames[kMapNumberForms] = {"出力形式 表示", "出力形式 ｿﾞｰﾝ", "出力形式 ﾊﾟｯｸ", "出力形式 2進"};
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -256,6 +257,7 @@ bool RunMapFormatDialog(QWidget* parent, MapGridEditor* editor, int row, bool da
   auto* outputs = new QButtonGroup(&dialog);
   for (int o = 0; o < kMapNumberForms; ++o) {
     auto* b = new QRadioButton(U(kOutputForms[o]));
+    b->setAccessibleName(U(kOutputNames[o]));  // apart from the input forms of the same words
     outputs->addButton(b, o);
     og->addWidget(b);
   }
