@@ -1,7 +1,6 @@
 // The simple map editor window: a thin grid over MapGridEditor.
 #include "gui/simple_map_editor.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -28,22 +27,19 @@
 
 #include "app/system_file.h"
 #include "command/frontend.h"
+#include "gui/common/accessible_names.h"
 #include "gui/common/boxes.h"
+#include "gui/common/controls.h"
 #include "gui/common/fonts.h"
 #include "gui/common/qt_text.h"
+#include "gui/map_format_dialog.h"
 #include "gui/map_preview_controller.h"
+#include "gui/map_statement_dialog.h"
 #include "gui/win_file_editor_window.h"
 #include "platform/paths.h"
 
 namespace zq {
 namespace {
-
-QString Spoken(QString label) {
-  label.remove(QRegularExpression(QStringLiteral("\\s*\\(&.\\)")));
-  label.remove(QLatin1Char('&'));
-  label.remove(QStringLiteral("："));
-  return label.trimmed();
-}
 
 int Ask(QWidget* owner, const std::string& text, Msg caption) {
   return ShowMessageBox(owner, FromCp932(text), UiText(caption), kMbYesNo | kMbIconQuestion);
@@ -60,22 +56,11 @@ QString WindowCaption(const MapEditorSubject& s) {
          (s.random ? QStringLiteral("ランダムファイル変換") : QStringLiteral("データファイル変換"));
 }
 
-// A dialog's OK and ｷｬﾝｾﾙ row.
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
-
 QLineEdit* LabelledEdit(QGridLayout* grid, int row, const QString& label, QLabel** labelOut = nullptr) {
   auto* edit = new QLineEdit;
   auto* l = new QLabel(label);
   l->setBuddy(edit);
-  edit->setAccessibleName(Spoken(label));
+  edit->setAccessibleName(SpokenName(label));
   grid->addWidget(l, row, 0);
   grid->addWidget(edit, row, 1);
   if (labelOut != nullptr) *labelOut = l;
@@ -563,7 +548,7 @@ void SimpleMapEditorDialog::PositionDialog(int row) {
   auto* group = new QButtonGroup(&dialog);
   for (int i = 0; i < 6; ++i) {
     auto* b = new QRadioButton(choices[i]);
-    b->setAccessibleName(Spoken(choices[i]));
+    b->setAccessibleName(SpokenName(choices[i]));
     group->addButton(b, i);
     layout->addWidget(b);
   }
@@ -573,10 +558,10 @@ void SimpleMapEditorDialog::PositionDialog(int row) {
   QLineEdit* first = LabelledEdit(fields, 0, firstLabels[0], &firstLabel);
   QLineEdit* second = LabelledEdit(fields, 1, QStringLiteral("出力桁位置 (&H)："), &secondLabel);
   layout->addLayout(fields);
-  layout->addWidget(OkCancel(&dialog));
+  layout->addWidget(OkCancelButtons(&dialog));
   auto choose = [&](int id) {
     firstLabel->setText(firstLabels[id]);
-    first->setAccessibleName(Spoken(firstLabels[id]));
+    first->setAccessibleName(SpokenName(firstLabels[id]));
     second->setEnabled(id == 2);
     secondLabel->setEnabled(id == 2);
   };
@@ -623,213 +608,11 @@ void SimpleMapEditorDialog::FormatDialog(int row) {
     Beep();
     return;
   }
-  QDialog dialog(this);
-  dialog.setWindowTitle(QStringLiteral("ﾃﾞｰﾀ形式等の入力"));
-  dialog.setAccessibleName(dialog.windowTitle());
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* formatLabel = new QLabel(QStringLiteral("ﾃﾞｰﾀ形式(&K)："));
-  auto* formats = new QListWidget;
-  formatLabel->setBuddy(formats);
-  formats->setAccessibleName(QStringLiteral("ﾃﾞｰﾀ形式"));
-  std::vector<int> kinds;
-  const int side = subject_.direction == Direction::HostToWin ? 0 : 1;
-  for (const MapFormat& f : kMapFormats) {
-    if (MapFormatForKey(f.key[side], subject_.direction, !subject_.random, ed_->Didoz()) != f.kind) continue;
-    kinds.push_back(f.kind);
-    formats->addItem(QString::fromUtf8(f.shown) + QStringLiteral(" (") + QLatin1Char(f.key[side]) +
-                     QLatin1Char(')'));
-  }
-  layout->addWidget(formatLabel);
-  layout->addWidget(formats);
-  auto* fields = new QGridLayout;
-  QLineEdit* input = LabelledEdit(fields, 0, QStringLiteral("入力幅(&N)："));
-  QLineEdit* output = LabelledEdit(fields, 1, QStringLiteral("出力幅(&O)："));
-  layout->addLayout(fields);
-  auto* quote = new QCheckBox(subject_.direction == Direction::HostToWin ? QStringLiteral("引用符くくり(&Q)")
-                                                                          : QStringLiteral("引用符はずし(&Q)"));
-  quote->setAccessibleName(Spoken(quote->text()));
-  layout->addWidget(quote);
-  // The kanji marks where the grid shows them (Windows to a mainframe host).
-  QCheckBox* shiftIn = nullptr;
-  QCheckBox* shiftOut = nullptr;
-  QLineEdit* shiftLength = nullptr;
-  if (!ed_->MarkIsLineEnd()) {
-    auto* marks = new QHBoxLayout;
-    shiftIn = new QCheckBox(QStringLiteral("漢字ｲﾝ(&I)"));
-    shiftOut = new QCheckBox(QStringLiteral("漢字ｱｳﾄ(&U)"));
-    shiftIn->setAccessibleName(QStringLiteral("漢字ｲﾝ"));
-    shiftOut->setAccessibleName(QStringLiteral("漢字ｱｳﾄ"));
-    shiftLength = new QLineEdit;
-    shiftLength->setMaxLength(3);
-    auto* lengthLabel = new QLabel(QStringLiteral("漢字長さ(&L)："));
-    lengthLabel->setBuddy(shiftLength);
-    shiftLength->setAccessibleName(QStringLiteral("漢字長さ"));
-    marks->addWidget(shiftIn);
-    marks->addWidget(shiftOut);
-    marks->addWidget(lengthLabel);
-    marks->addWidget(shiftLength);
-    layout->addLayout(marks);
-    connect(shiftIn, &QCheckBox::toggled, shiftLength, &QWidget::setEnabled);
-  }
-  layout->addWidget(OkCancel(&dialog));
-  const MapGridRow& r = ed_->Rows()[row];
-  const auto at = std::find(kinds.begin(), kinds.end(), r.kind);
-  formats->setCurrentRow(at == kinds.end() ? 0 : static_cast<int>(at - kinds.begin()));
-  input->setText(FromCp932(r.input));
-  output->setText(FromCp932(r.output));
-  quote->setChecked(r.quote);
-  if (shiftIn != nullptr) {
-    shiftIn->setChecked((r.kanjiMark & 1) != 0);
-    shiftOut->setChecked((r.kanjiMark & 2) != 0);
-    shiftLength->setText(FromCp932(r.kanjiLength));
-    shiftLength->setEnabled(shiftIn->isChecked());
-  }
-  formats->setFocus();
-  while (RunModal(&dialog) == QDialog::Accepted) {
-    const int index = formats->currentRow();
-    if (index < 0) return;
-    std::string in, out;
-    MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionMapInOutWidthError};
-    if (ToCp932Strict(input->text(), &in) && ToCp932Strict(output->text(), &out))
-      f = shiftIn == nullptr
-              ? ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked())
-              : ed_->SetFormatFromDialog(row, kinds[index], in, out, quote->isChecked(),
-                                         (shiftIn->isChecked() ? 1 : 0) | (shiftOut->isChecked() ? 2 : 0),
-                                         ToCp932(shiftLength->text()));
-    if (f.ok) return;
-    Warn(&dialog, f.message, f.caption);
-  }
+  RunMapFormatDialog(this, ed_.get(), row, !subject_.random);
 }
 
 void SimpleMapEditorDialog::StatementDialog(int row, int choice) {
-  QDialog dialog(this);
-  dialog.setWindowTitle(QStringLiteral("Didoz 文の入力"));
-  dialog.setAccessibleName(dialog.windowTitle());
-  auto* layout = new QHBoxLayout(&dialog);
-  auto* left = new QVBoxLayout;
-  static const char* kChoices[kMapStatementChoices] = {
-      "ｺﾒﾝﾄ (&A)", "Didoz (&B)",     "Proc (&C)",      "EndProc (&D)", "Loop (&E)",
-      "EndLoop (&F)", "Select (&G)", "Case (&H)",      "ElseCase (&I)", "EndSelect (&J)",
-      "Call (&K)",    "Return (&L)", "Break (&M)",     "Quit (&N)"};
-  auto* group = new QButtonGroup(&dialog);
-  for (int i = 0; i < kMapStatementChoices; ++i) {
-    auto* b = new QRadioButton(QString::fromUtf8(kChoices[i]));
-    b->setAccessibleName(Spoken(b->text()));
-    group->addButton(b, i);
-    left->addWidget(b);
-  }
-  layout->addLayout(left);
-  auto* right = new QVBoxLayout;
-  auto* fields = new QGridLayout;
-  QLabel* nameLabel = nullptr;
-  QLabel* valueLabel = nullptr;
-  QLineEdit* name = LabelledEdit(fields, 0, QStringLiteral("名前(&X)："), &nameLabel);
-  QLineEdit* value = LabelledEdit(fields, 1, QStringLiteral("値(&Y)："), &valueLabel);
-  // Select's type and Quit's way are chosen from their lists instead of typed.
-  auto* words = new QComboBox;
-  fields->addWidget(words, 1, 1);
-  const QStringList selectWords = {QStringLiteral("Int"), QStringLiteral("Dec"), QStringLiteral("Str")};
-  const QStringList quitWords = {QStringLiteral("RecSkip"),          QStringLiteral("RecDone"),
-                                 QStringLiteral("RecSkip,Continue"), QStringLiteral("RecSkip,EOF"),
-                                 QStringLiteral("RecDone,Continue"), QStringLiteral("RecDone,EOF")};
-  right->addLayout(fields);
-  auto* hint = new QLabel;
-  right->addWidget(hint);
-  right->addStretch(1);
-  right->addWidget(OkCancel(&dialog));
-  layout->addLayout(right);
-  struct Panel {
-    const char* name;   // nullptr: no field
-    const char* value;
-    const char* hint;
-  };
-  static const Panel kPanels[kMapStatementChoices] = {
-      {"ｺﾒﾝﾄ(&X)：", nullptr, ""},
-      {nullptr, nullptr, "版数  98"},
-      {"手続き名(&X)：", nullptr, ""},
-      {nullptr, nullptr, ""},
-      {"構造名(&X)：", "繰り返し数(&Y)：", "0～32767"},
-      {nullptr, nullptr, ""},
-      {"構造名(&X)：", "型(&Y)：", "Int （整数）  Dec （小数）  Str （文字列）"},
-      {nullptr, "範囲(&Y)：", "（例） 1..5,7"},
-      {nullptr, nullptr, ""},
-      {nullptr, nullptr, ""},
-      {"手続き名(&X)：", nullptr, ""},
-      {nullptr, "返り値(&Y)：", "-32768～32767、SysRecNum (ﾚｺｰﾄﾞ番号)、SysReturn (返り値)、SysBreak (ﾌﾞﾚｰｸｺｰﾄﾞ)"},
-      {"構造名(&X)：", "ﾌﾞﾚｰｸｺｰﾄﾞ(&Y)：", "-32768～32767、SysRecNum、SysReturn、SysBreak"},
-      {nullptr, "終了方法(&Y)：", "RecSkip … そのﾚｺｰﾄﾞを捨てる  RecDone … ﾚｺｰﾄﾞのここまでを残す\n"
-                                  "  ,Continue … 継続する  ,EOF … EOF にする"},
-  };
-  auto choose = [&](int id) {
-    const Panel& p = kPanels[id];
-    nameLabel->setText(p.name != nullptr ? QString::fromUtf8(p.name) : QStringLiteral("名前(&X)："));
-    valueLabel->setText(p.value != nullptr ? QString::fromUtf8(p.value) : QStringLiteral("値(&Y)："));
-    name->setAccessibleName(Spoken(nameLabel->text()));
-    value->setAccessibleName(Spoken(valueLabel->text()));
-    name->setEnabled(p.name != nullptr);
-    nameLabel->setEnabled(p.name != nullptr);
-    const bool listed = id == kRowSelect - kRowDidoz + 1 || id == kRowQuit - kRowDidoz + 1;
-    value->setVisible(!listed);
-    words->setVisible(listed);
-    if (listed) {
-      const QStringList& list = id == kRowQuit - kRowDidoz + 1 ? quitWords : selectWords;
-      if (words->count() != list.size() || words->itemText(0) != list.front()) {
-        words->clear();
-        words->addItems(list);
-      }
-      valueLabel->setBuddy(words);
-      words->setAccessibleName(Spoken(valueLabel->text()));
-    } else {
-      valueLabel->setBuddy(value);
-    }
-    value->setEnabled(p.value != nullptr);
-    valueLabel->setEnabled(p.value != nullptr);
-    hint->setText(QString::fromUtf8(p.hint));
-  };
-  connect(group, &QButtonGroup::idClicked, &dialog, choose);
-  // Start from the row's statement when it is the chosen one.
-  const MapGridRow& r = ed_->Rows()[row];
-  if (choice > 0 && r.kind == kRowDidoz + choice - 1) {
-    const QString arg = FromCp932(r.argument).trimmed();
-    switch (r.kind) {
-      case kRowProc:
-      case kRowCall: name->setText(arg); break;
-      case kRowLoop:
-      case kRowSelect:
-        name->setText(arg.section(QLatin1Char(','), 0, 0));
-        value->setText(arg.section(QLatin1Char(','), 1));
-        break;
-      case kRowBreak:
-        name->setText(arg.section(QLatin1Char(','), 0, 0));
-        value->setText(arg.section(QLatin1Char(','), 1));
-        break;
-      default: value->setText(arg); break;
-    }
-  } else if (choice == 0) {
-    name->setText(FromCp932(r.comment));
-  }
-  group->button(choice)->setChecked(true);
-  choose(choice);
-  if (words->isVisibleTo(&dialog) && words->findText(value->text()) >= 0)
-    words->setCurrentIndex(words->findText(value->text()));
-  // The keys of the flow column choose the statement: its first field takes the typing.
-  if (name->isEnabled()) name->setFocus();
-  else if (words->isVisibleTo(&dialog)) words->setFocus();
-  else if (value->isEnabled()) value->setFocus();
-  else group->button(choice)->setFocus();
-  while (RunModal(&dialog) == QDialog::Accepted) {
-    MapStatementInput in;
-    in.choice = group->checkedId();
-    MapDialogFault f{false, Msg::MapNumberError, Msg::CaptionDidoz};
-    if (ToCp932Strict(name->isEnabled() ? name->text() : QString(), &in.name) &&
-        ToCp932Strict(words->isVisibleTo(&dialog) ? words->currentText()
-                      : value->isEnabled()        ? value->text()
-                                                  : QString(),
-                      &in.value))
-      f = ed_->SetStatementFromDialog(row, in);
-    if (f.ok) return;
-    Warn(&dialog, f.message, f.caption);
-  }
+  RunMapStatementDialog(this, ed_.get(), row, choice);
 }
 
 void SimpleMapEditorDialog::SelectedRows(int* first, int* last) const {
@@ -1087,7 +870,7 @@ bool ChooseMapEditor(QWidget* parent, bool* simple) {
   detailedButton->setAccessibleName(QStringLiteral("詳細設定"));
   layout->addWidget(simpleButton);
   layout->addWidget(detailedButton);
-  layout->addWidget(OkCancel(&dialog));
+  layout->addWidget(OkCancelButtons(&dialog));
   (*simple ? simpleButton : detailedButton)->setChecked(true);
   (*simple ? simpleButton : detailedButton)->setFocus();
   if (RunModal(&dialog) != QDialog::Accepted) return false;

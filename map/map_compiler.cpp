@@ -2,6 +2,7 @@
 // byte-code as it goes; jump addresses of Loop, Select and Case are patched
 // at their closing statements. One compilation is one Compiler object: the
 // program it fills and its working tables belong to it alone.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -1091,9 +1092,11 @@ class Compiler : public MapLexer {
   // One item at the cursor (the editors' ReadMapItemAt).
   int CompileOneItem() { return CompileItem(); }
   // One parameter of `kind` at the cursor; *length the bytes it compiled to.
-  int ReadOneParameter(MapParamKind kind, size_t* length) {
+  int ReadOneParameter(MapParamKind kind, size_t* length, uint8_t* out = nullptr) {
     uint8_t data[kParamMax + 1];
-    return ReadParam(kind, data, length);
+    const int r = ReadParam(kind, data, length);
+    if (r == 0 && out != nullptr) std::memcpy(out, data, std::min<size_t>(*length, kPictureDataSize));
+    return r;
   }
 };
 
@@ -1154,12 +1157,13 @@ MapItemText ReadMapItemAt(const char* text, size_t start, MapDirection direction
 namespace {
 
 // Reads `text` as one parameter of `kind`: 0 when it is wholly one, else its message.
-int CheckParameter(std::string_view text, MapParamKind kind, MapMsg bad, bool required) {
+int CheckParameter(std::string_view text, MapParamKind kind, MapMsg bad, bool required,
+                   uint8_t* data = nullptr) {
   const std::string copy(text);
   MapProgram scratch;
   auto compiler = std::make_unique<Compiler>(copy.c_str(), 0, HostToWin, scratch);
   size_t length = 0;
-  int r = compiler->ReadOneParameter(kind, &length);
+  int r = compiler->ReadOneParameter(kind, &length, data);
   if (r != 0) return r;
   if (compiler->pos != copy.size()) return static_cast<int>(bad);
   if (required && length == 0) return static_cast<int>(bad);
@@ -1173,6 +1177,16 @@ int CheckMapPicture(std::string_view text) {
 }
 int CheckMapBinaryPicture(std::string_view text) {
   return CheckParameter(text, kParamBinary, MapMsg::BadBinaryPicture, true);
+}
+bool ReadMapPicture(std::string_view text, MapPictureData* picture) {
+  uint8_t data[kPictureDataSize] = {};
+  if (CheckParameter(text, kParamPicture, MapMsg::BadPicture, true, data) != 0) return false;
+  return DecodeMapPicture(data, kPictureMark, picture);
+}
+bool ReadMapBinaryPicture(std::string_view text, MapPictureData* picture) {
+  uint8_t data[kPictureDataSize] = {};
+  if (CheckParameter(text, kParamBinary, MapMsg::BadBinaryPicture, true, data) != 0) return false;
+  return DecodeMapPicture(data, kBinaryPictureMark, picture);
 }
 int CheckMapWidth(std::string_view text) { return CheckParameter(text, kParamWidth, MapMsg::BadWidth, false); }
 int CheckMapYearRule(std::string_view text) {

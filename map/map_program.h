@@ -157,5 +157,9 @@ int CheckMapPicture(std::string_view text);
 int CheckMapBinaryPicture(std::string_view text);
 int CheckMapWidth(std::string_view text);
 int CheckMapYearRule(std::string_view text);
+// The picture data CompileMap makes of a picture (binary picture) text:
+// false when the text is not wholly one, or is empty.
+bool ReadMapPicture(std::string_view text, MapPictureData* picture);
+bool ReadMapBinaryPicture(std::string_view text, MapPictureData* picture);
 
 }  // namespace zq

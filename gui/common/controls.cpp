@@ -1,6 +1,8 @@
 #include "gui/common/controls.h"
 
 #include <QtGui/QScreen>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
@@ -15,6 +17,16 @@ QPushButton* PlainButton(const QString& text) {
   button->setAccessibleName(SpokenName(text));
   button->setAutoDefault(false);
   return button;
+}
+
+QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
 }
 
 void PlaceBeside(QWidget* window, const QWidget* owner, QPoint offset) {

@@ -3,6 +3,8 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
+class QDialog;
+class QDialogButtonBox;
 class QPushButton;
 class QWidget;
 
@@ -11,6 +13,9 @@ namespace zq {
 // A push button named for screen readers by its text (SpokenName) that
 // Enter in a field of its window never presses.
 QPushButton* PlainButton(const QString& text);
+
+// A dialog's "OK" (the default button) and "ｷｬﾝｾﾙ" row, wired to accept and reject.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog);
 
 // Moves `window` to `offset` from the top left of `owner`'s frame, kept on
 // the owner's screen.

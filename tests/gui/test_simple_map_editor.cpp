@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -168,7 +169,8 @@ class TestSimpleMapEditor : public QObject {
     QCOMPARE(Cell(&d, 1, C::Flow), QStringLiteral("EndLoop"));
     // Select's type comes from its list.
     testhook::PrepareDialogs([](QDialog* dialog) {
-      if (auto* words = dialog->findChild<QComboBox*>()) QTest::keyClick(words, Qt::Key_Down);
+      for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("Dec （小数） (&S)")) QTest::keyClick(b, Qt::Key_Space);
     });
     testhook::PushAnswer(kIdOk);
     Select(&d, 2, C::Flow);
@@ -238,11 +240,17 @@ class TestSimpleMapEditor : public QObject {
             QTest::keyClicks(e, typed);
           }
       } else if (dialog->windowTitle() == QStringLiteral("ﾃﾞｰﾀ形式等の入力")) {
-        auto* list = dialog->findChild<QListWidget*>();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < 4; ++i) QTest::keyClick(list, Qt::Key_Down);  // ｿﾞｰﾝ･表示
-        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
-          if (e->accessibleName() == QStringLiteral("入力幅")) QTest::keyClicks(e, QStringLiteral("s4.1"));
+        // ｿﾞｰﾝ crossed with 表示, the input picture from its digits.
+        for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+          if (b->text() == QStringLiteral("ｿﾞｰﾝ (&5)") || b->text() == QStringLiteral("表示 (&G)"))
+            QTest::keyClick(b, Qt::Key_Space);
+        for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
+          if (box->title() != QStringLiteral("入力桁数")) continue;
+          for (QLineEdit* e : box->findChildren<QLineEdit*>())
+            QTest::keyClicks(e, e->accessibleName() == QStringLiteral("整数部") ? QStringLiteral("4") : QStringLiteral("1"));
+          for (QCheckBox* c : box->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("入力符号あり (&S)")) QTest::keyClick(c, Qt::Key_Space);
+        }
       }
     });
     // A position the dialog cannot compose: its box, and the dialog again.
