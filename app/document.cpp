@@ -181,7 +181,10 @@ int DocumentOptionCallback(const char* text, const char* code) {
   } else if (c == "T+") {
     if (!ReadTextParameter(text, kRunTitleMax, &value)) return ReportOptionError(text, at);
     CurrentRun.runTitle = value;
-    if (doc != nullptr) doc->title = value;
+    // "/Title" with an empty text (two TABs in a row) is kept as no title,
+    // as the save settings keep an empty title: saved as "/Title\t/" it
+    // could not be read again.
+    if (doc != nullptr) doc->title = value.empty() ? std::string(kProductTitle) : value;
   } else if (c == "AW") {
     long seconds = (text[at] == '\0' || text[at] == '/') ? -1 : ReadNumber(text, -1);
     if (seconds < 0 || seconds > kDocumentWaitMax) return ReportOptionError(text, at);
@@ -322,7 +325,7 @@ std::string SaveFormOptions(const ZurezDocument& doc) {
   std::string options = doc.showWindow ? "/WindowDisplay" : "/NoWindowDisplay";
   options += doc.closeWindow ? "\t/WindowClose" : "\t/NoWindowClose";
   options += "\t/AfterWait\t" + std::to_string(doc.waitSeconds);
-  if (doc.title != kProductTitle)
+  if (doc.title != kProductTitle && !doc.title.empty())
     options += "\t/Title\t" + doc.title + "/";
   else
     options += "\t/NoTitle/";

@@ -252,6 +252,24 @@ TEST_F(DocumentTest, CarriageReturnsBeforeLineEndsAreDroppedOnce) {
   EXPECT_EQ(test::ReadFile(resaved), test::ReadFile(saved));
 }
 
+TEST_F(DocumentTest, AnEmptyTitleReadsAsNoTitleAndSavesReadably) {
+  std::string path = Doc("200:200\n2\n0\ncLoad\thost.cct\n/Title\t\tPutText\t%1\t%2\n");
+  ZurezDocument doc;
+  ASSERT_EQ(OpenDocument(path, &doc), 0);
+  EXPECT_EQ(doc.title, kProductTitle);
+  std::string saved = dir / "saved.zq5";
+  ASSERT_EQ(SaveDocument(saved, doc), 0);
+  EXPECT_NE(test::ReadFile(saved).find("\t/NoTitle/\tPutText\t%1\t%2\n"), std::string::npos);
+  ZurezDocument again;
+  ASSERT_EQ(OpenDocument(saved, &again), 0);
+  EXPECT_EQ(again.command[1], doc.command[1]);
+
+  doc.title.clear();  // a model that holds an empty title still saves one that opens
+  ASSERT_EQ(SaveDocument(saved, doc), 0);
+  ASSERT_EQ(OpenDocument(saved, &again), 0);
+  EXPECT_EQ(again.title, kProductTitle);
+}
+
 TEST_F(DocumentTest, RunFillsThePlaceholders) {
   const std::string page0 = "200:200\n1\n0\ncLoad\thost.cct\n" + std::string(kHead);
   const std::string page1 = "200:200\n2\n1\ncLoad\thost.cct\n" + std::string(kHead);
