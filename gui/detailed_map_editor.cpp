@@ -1,6 +1,5 @@
 #include "gui/detailed_map_editor.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtGui/QIcon>
@@ -56,8 +55,6 @@ QIcon CommandPicture(const QString& name) {
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   return QIcon::fromTheme(name);
 }
-
-std::string OsPathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void Warn(QWidget* owner, const QString& text, Msg caption) {
   ShowMessageBox(owner, text, UiText(caption), kMbOk | kMbIconWarning);

@@ -128,7 +128,7 @@ void FileDisplayDialog::OutputToFile() {
                                           UiText(Msg::TextFileFilter), QStringLiteral("txt"));
   if (path.isEmpty()) return;
   Msg failure = Msg::OutputCannotOpen;
-  if (WriteToolOutputFile(path.toStdString(), BuildFileDisplayOutput(name_, Settings(), shown_), &failure) != 0)
+  if (WriteToolOutputFile(OsPathOf(path), BuildFileDisplayOutput(name_, Settings(), shown_), &failure) != 0)
     ShowMessageBox(this, UiText(failure), UiText(Msg::CaptionFileOutput), kMbOk | kMbIconWarning);
 }
 

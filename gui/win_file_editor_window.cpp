@@ -1,6 +1,5 @@
 #include "gui/win_file_editor_window.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -560,7 +559,7 @@ void WinFileEditorWindow::OutputToFile() {
   if (path.isEmpty()) return;
   Msg failure = Msg::OutputCannotOpen;
   if (WriteEditorExport(editor_, name_, Mode(), static_cast<uint64_t>(count->value()), separators->isChecked(),
-                        QFile::encodeName(path).toStdString(), &failure) != 0) {
+                        OsPathOf(path), &failure) != 0) {
     Warn(failure);
   }
   activateWindow();

@@ -21,6 +21,25 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // Reads up to `count` bytes at `offset`; the number read, or -1.
+// Opens the editor's file with `flags` and takes its size as it is now;
+// the descriptor, or -1 with `failure` set (FileCannotOpen, or `statFailure`
+// when the size cannot be read).
+int OpenWithSize(const std::string& osPath, int flags, uint64_t* size, Msg statFailure, Msg* failure) {
+  const int fd = ::open(osPath.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    *failure = Msg::FileCannotOpen;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    *failure = statFailure;
+    return -1;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
 ssize_t ReadAt(int fd, uint8_t* out, size_t count, uint64_t offset) {
   size_t got = 0;
   while (got < count) {
@@ -165,20 +184,10 @@ uint64_t EditorWindowAtThumb(const WinFileEditor& e, int64_t thumb) {
 }
 
 int ReadEditorWindow(WinFileEditor* e, Msg* failure) {
-  const int fd = ::open(e->osPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *failure = Msg::FileCannotOpen;
-    return -1;
-  }
   // The file may have changed size since it was opened: the window follows
   // the file as it is now (a window beyond a shortened end becomes the last).
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    *failure = Msg::FileReadFailed;
-    return -1;
-  }
-  e->fileSize = static_cast<uint64_t>(st.st_size);
+  const int fd = OpenWithSize(e->osPath, O_RDONLY, &e->fileSize, Msg::FileReadFailed, failure);
+  if (fd < 0) return -1;
   if (e->windowOffset >= e->fileSize && e->windowOffset > 0)
     e->windowOffset = EditorWindowOffset(*e, EditorWindowCount(*e) - 1);
   const ssize_t got = ReadAt(fd, e->window.data(), WindowLengthAt(*e, e->windowOffset), e->windowOffset);
@@ -252,19 +261,10 @@ std::vector<ResultDisplayChoice> EditorDisplayChoices(const WinFileEditor& e, bo
 }
 
 int WriteEditorWindow(WinFileEditor* e, Msg* failure) {
-  const int fd = ::open(e->osPath.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *failure = Msg::FileCannotOpen;
-    return -1;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    *failure = Msg::FileWriteFailed;
-    return -1;
-  }
+  uint64_t size = 0;
+  const int fd = OpenWithSize(e->osPath, O_WRONLY, &size, Msg::FileWriteFailed, failure);
+  if (fd < 0) return -1;
   // Only bytes that lie inside the file now: the file never grows.
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
   size_t count = e->windowOffset >= size ? 0 : std::min<uint64_t>(e->windowLength, size - e->windowOffset);
   size_t done = 0;
   while (done < count) {

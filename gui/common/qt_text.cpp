@@ -13,6 +13,8 @@ QString FromOsPath(std::string_view osPath) {
   return QFile::decodeName(QByteArray(osPath.data(), static_cast<qsizetype>(osPath.size())));
 }
 
+std::string OsPathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 QString UiText(Msg id) { return FromCp932(MsgText(id)); }
 
 std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }

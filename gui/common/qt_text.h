@@ -20,6 +20,8 @@ bool ToCp932Strict(const QString& text, std::string* cp932);
 // A path as the OS spells it (what ToOsPath gives), shown or handed to Qt's
 // file classes; bytes that are not UTF-8 survive the way QFile reads them.
 QString FromOsPath(std::string_view osPath);
+// The way back: a path Qt gave (a file dialog's choice) as the OS spells it.
+std::string OsPathOf(const QString& path);
 // A row of the message table as shown on screen.
 QString UiText(Msg id);
 
