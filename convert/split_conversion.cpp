@@ -79,7 +79,9 @@ int ConvertRecords(ConversionJob& job, uint64_t first, uint64_t end) {
 // What a worker hands back, in memory shared with the run.
 struct ChunkSlot {
   std::atomic<uint64_t> consumed;  // absolute bytes consumed (progress)
-  std::atomic<int> finished;       // 1 once the fields below are final
+  std::atomic<int> converted;      // 1 once the fields below are final
+  std::atomic<int> finished;       // 1 once the worker has written its output
+  int writeError;                  // errno of that write, or 0
   int result;
   int hxCode;
   int winError;
@@ -95,18 +97,25 @@ struct Chunk {
   uint64_t first = 0;
   uint64_t end = 0;
   pid_t pid = -1;
-  int memory = -1;  // the worker's output
-  int pidfd = -1;   // readable once the worker has ended (-1: none)
+  int pidfd = -1;          // readable once the worker has ended (-1: none)
+  int turn = -1;           // the run writes a byte here: the worker's turn to write
+  bool converted = false;  // the worker no longer converts (done or gone)
 };
 
-// Waits until one of the running workers ends, at most `ms` milliseconds.
-void WaitForWorkers(const std::vector<Chunk>& chunks, int ms) {
-  pollfd fds[kChunksMax];
+// Waits until a worker ends or tells `notify` it has converted its chunk,
+// at most `ms` milliseconds.
+void WaitForWorkers(const std::vector<Chunk>& chunks, int notify, int ms) {
+  pollfd fds[kChunksMax + 1];
   nfds_t n = 0;
+  fds[n++] = pollfd{notify, POLLIN, 0};
   for (const Chunk& c : chunks) {
     if (c.pid > 0 && c.pidfd >= 0) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
   }
-  poll(fds, n, ms);
+  if (poll(fds, n, ms) > 0 && (fds[0].revents & POLLIN) != 0) {
+    char drain[64];
+    while (read(notify, drain, sizeof drain) > 0) {
+    }
+  }
 }
 
 int CoreCount() {
@@ -116,9 +125,11 @@ int CoreCount() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// The worker's side: converts the chunk and never returns.
+// The worker's side: converts the chunk into memory, tells the run, waits
+// for its turn and writes it to the output it shares with the run (the same
+// open file, so at the run's file position), and never returns.
 [[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const Chunk& chunk, ChunkSlot& slot,
-                            pid_t parent) {
+                            pid_t parent, int turn, int notify) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(0);
   signal(SIGINT, SIG_IGN);
@@ -132,7 +143,7 @@ int CoreCount() {
   int rc = 0;
   if (int err = job.input.Open(inOs); err != 0) {
     rc = ReportFailure(kHxHostOpen, err, Msg::HostOpenFailed);
-  } else if (int err2 = job.output.Create("/proc/self/fd/" + std::to_string(chunk.memory)); err2 != 0) {
+  } else if (int err2 = job.output.Hold(); err2 != 0) {
     rc = ReportFailure(kHxCreate, err2, Msg::WinCreateFailed);
   } else {
     ResetLineReader(job);
@@ -151,6 +162,14 @@ int CoreCount() {
   slot.outputBytes = job.output.Written();
   slot.log = UnconvertedLogs[LogDirection(job) & 1];
   slot.consumed.store(job.bytesConsumed, std::memory_order_relaxed);
+  slot.converted.store(1, std::memory_order_release);
+  (void)!write(notify, "c", 1);
+  char go = 0;
+  ssize_t got;
+  while ((got = read(turn, &go, 1)) < 0 && errno == EINTR) {
+  }
+  if (got != 1) _exit(0);  // the run has stopped: nothing is written
+  slot.writeError = job.output.Release();
   slot.finished.store(1, std::memory_order_release);
   _exit(0);
 }
@@ -166,7 +185,7 @@ class WorkerRun {
   bool Start(size_t i);
   void StopAll();
   bool Reap(size_t i, bool wait);
-  int CopyChunk(size_t i);
+  void StopWriter(size_t i);
   void ShowProgress();
 
   ConversionJob& job_;
@@ -175,6 +194,7 @@ class WorkerRun {
   std::vector<Chunk> chunks_;
   ChunkSlot* slots_ = nullptr;
   size_t mapped_ = 0;
+  int notify_[2] = {-1, -1};  // workers write a byte when they have converted
 };
 
 void WorkerRun::Plan() {
@@ -193,25 +213,31 @@ void WorkerRun::Plan() {
 
 bool WorkerRun::Start(size_t i) {
   Chunk& c = chunks_[i];
-  c.memory = memfd_create("zq-chunk", MFD_CLOEXEC);
-  if (c.memory < 0) return false;
+  int turn[2];
+  if (pipe2(turn, O_CLOEXEC) != 0) return false;
   ChunkSlot& slot = slots_[i];
   const pid_t parent = getpid();
-  // The worker closes the inherited output, which flushes its buffer: the
-  // buffer must hold nothing of the chunks put out so far.
+  // The worker writes through the output it inherits: the run's buffer must
+  // hold nothing of the chunks put out so far.
   if (job_.output.Flush() != 0) {
-    close(c.memory);
-    c.memory = -1;
+    close(turn[0]);
+    close(turn[1]);
     return false;
   }
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    close(c.memory);
-    c.memory = -1;
+    close(turn[0]);
+    close(turn[1]);
     return false;
   }
-  if (pid == 0) RunWorker(job_, inOs_, c, slot, parent);
+  if (pid == 0) {
+    close(turn[1]);
+    close(notify_[0]);
+    RunWorker(job_, inOs_, c, slot, parent, turn[0], notify_[1]);
+  }
+  close(turn[0]);
+  c.turn = turn[1];
   c.pid = pid;
   c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return true;
@@ -239,11 +265,25 @@ void WorkerRun::StopAll() {
   for (size_t i = 0; i < chunks_.size(); ++i) {
     while (chunks_[i].pid > 0 && !Reap(i, true)) {
     }
-    if (chunks_[i].memory >= 0) close(chunks_[i].memory);
-    chunks_[i].memory = -1;
+    if (chunks_[i].turn >= 0) close(chunks_[i].turn);
+    chunks_[i].turn = -1;
   }
   if (slots_ != nullptr) munmap(slots_, mapped_);
   slots_ = nullptr;
+  for (int& fd : notify_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+// Lets the worker of chunk i finish the write it was given the turn for
+// (its chunk then ends at a record's end in the output, as the one-process
+// run's output does when it stops), so that StopAll kills none mid-write.
+void WorkerRun::StopWriter(size_t i) {
+  if (i < chunks_.size() && chunks_[i].turn < 0 && chunks_[i].pid > 0) {
+    while (!Reap(i, true)) {
+    }
+  }
 }
 
 void WorkerRun::ShowProgress() {
@@ -254,13 +294,6 @@ void WorkerRun::ShowProgress() {
     job_.bytesConsumed = done;
     ReportConversionProgress(job_);
   }
-}
-
-// Puts the output of a finished chunk after the ones before it.
-int WorkerRun::CopyChunk(size_t i) {
-  if (int err = job_.output.CopyFrom(chunks_[i].memory, slots_[i].outputBytes); err != 0)
-    return WriteFailureReport(job_, err);
-  return 0;
 }
 
 int WorkerRun::Run() {
@@ -274,15 +307,16 @@ int WorkerRun::Run() {
     slots_[i].consumed.store(OffsetOf(job_, chunks_[i].first), std::memory_order_relaxed);
   }
   const int direction = LogDirection(job_);
+  if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return ConvertRecords(job_, 0, RecordCount(job_));
   if (ConversionCancelled()) return -1;
   job_.bytesConsumed = 0;
   ReportConversionProgress(job_);
 
   size_t next = 0;     // the next chunk to start
   size_t written = 0;  // the next chunk to put out
-  size_t running = 0;
-  // Workers are started as others end (before the ordered writer copies
-  // what they made), at most two rounds ahead of the writer.
+  size_t running = 0;   // workers converting
+  // Workers are started as others finish converting (before the ordered
+  // writer has them write what they made), at most two rounds ahead of it.
   auto startMore = [&] {
     while (running < static_cast<size_t>(jobs_) && next < chunks_.size() &&
            next < written + 2 * static_cast<size_t>(jobs_)) {
@@ -301,17 +335,30 @@ int WorkerRun::Run() {
       return rc;
     }
     if (CurrentRun.cancelFlag.load(std::memory_order_relaxed)) {
+      StopWriter(written);
       StopAll();
       ConversionCancelled();  // records the cancel
       return -1;
     }
     for (size_t i = written; i < next; ++i) {
-      if (chunks_[i].pid > 0 && Reap(i, false)) --running;
+      Chunk& c = chunks_[i];
+      const bool ended = c.pid > 0 && Reap(i, false);
+      if (!c.converted && (ended || c.pid == 0 || slots_[i].converted.load(std::memory_order_acquire) != 0)) {
+        c.converted = true;
+        --running;
+      }
     }
     startMore();
     ShowProgress();
-    if (chunks_[written].pid != 0) {
-      WaitForWorkers(chunks_, 20);  // the cancel flag is looked at every 20 ms
+    Chunk& turn = chunks_[written];
+    if (turn.pid > 0 && turn.converted && turn.turn >= 0) {
+      // Its turn: the chunks before it are in the output.
+      (void)!write(turn.turn, "w", 1);
+      close(turn.turn);
+      turn.turn = -1;
+    }
+    if (turn.pid != 0) {
+      WaitForWorkers(chunks_, notify_[0], 20);  // the cancel flag is looked at every 20 ms
       continue;
     }
     ChunkSlot& slot = slots_[written];
@@ -319,9 +366,10 @@ int WorkerRun::Run() {
       StopAll();
       return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
     }
-    if (CopyChunk(written) != 0) return -1;
-    close(chunks_[written].memory);
-    chunks_[written].memory = -1;
+    if (slot.writeError != 0) {
+      StopAll();
+      return WriteFailureReport(job_, slot.writeError);
+    }
     MergeUnconvertedLog(direction, slot.log);
     job_.recordsDone = slot.recordsDone;
     if (slot.result != 0) {

@@ -21,10 +21,14 @@
 // record counts as one), so only the last part sees the short record and only
 // the last writes the 0x1A end mark.
 //
-// Workers (--jobs). The run forks one worker process per chunk, at most N at
-// a time; a worker converts its records into an anonymous memory file, and
-// the run (the ordered writer) copies the chunks into the output in file
-// order as each finishes and merges their unconverted-kanji logs. Worker
+// Workers (--jobs). The run forks one worker process per chunk, at most N
+// converting at a time; a worker converts its records into memory (the
+// output writer holding what it is given), tells the run, and waits for its
+// turn. The run (the ordered writer) gives the turns in file order: the
+// worker then writes its chunk to the output it shares with the run (one
+// open file, so at the end of the chunks before it) and ends, and the run
+// merges its unconverted-kanji log. So each output byte is copied as often
+// as in the one-process run. Worker
 // processes rather than threads: the conversion code keeps its per-record
 // state in process-wide variables (map runtime, kanji log site, error
 // state), which a process gets of its own at no cost on the hot path.
@@ -35,22 +39,24 @@
 //    chunk holds while it waits for its turn stays small); the chunks are a
 //    multiple of N, so that no core idles in the last round.
 //  - A worker's reports are captured, not shown; when the ordered writer
-//    reaches a chunk that failed it copies the part of the chunk's output
-//    that the worker had written, then reports the worker's failure (its
+//    reaches a chunk that failed, the worker writes the part of the chunk's
+//    output it had made at its turn, then the run reports its failure (its
 //    code, errno and text) and stops: output, "ZQ.ERR", the message and the
 //    exit status are those of the one-process run, which fails at the same
 //    record. A chunk that ended before its last record (the map's Quit EOF,
 //    /LIMit) ends the file there; the chunks after it are thrown away.
 //  - Progress is the sum of the bytes the workers have consumed, so it only
-//    rises. Cancel (Ctrl-C, 中止): the run polls the flag every 20 ms, kills
-//    its workers and ends as the one-process run does ("処理を中止しました．",
+//    rises. Cancel (Ctrl-C, 中止): the run polls the flag every 20 ms, lets
+//    a worker that is writing its chunk finish that write (a copy into the
+//    page cache), kills the others and ends as the one-process run does
+//    ("処理を中止しました．",
 //    9003). What is left of the output then is, in both runs, the converted
 //    lines of the records before the point of the cancel: a prefix of the
 //    complete output ending at a record's end (with workers, the chunks the
 //    ordered writer had put out).
 //  - Workers ignore SIGINT (the run decides) and die with the run
 //    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
-//    turn it is (fork or memfd_create failed), the run converts the rest of
+//    turn it is (fork or pipe2 failed), the run converts the rest of
 //    the file itself, in this process, after the chunks put out before it.
 //  - A worker that dies without handing its outcome back (killed, crashed)
 //    fails the pair with "変換プロセスが異常終了しました．" (9001).

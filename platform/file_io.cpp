@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,7 @@ int FileReader::ReadSpan(std::span<const uint8_t>& out) {
 
 FileWriter::~FileWriter() {
   Close();
+  DropHeld();
   delete[] buffer_;
 }
 
@@ -166,6 +168,13 @@ int FileWriter::Create(const std::string& osPath, bool append) {
 }
 
 int FileWriter::WriteAll(const uint8_t* data, size_t size) {
+  if (Holding()) {
+    if (int err = GrowHeld(size)) return err;
+    std::memcpy(held_ + heldBytes_, data, size);
+    heldBytes_ += size;
+    buffer_ = held_ + heldBytes_;
+    return 0;
+  }
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
@@ -186,13 +195,72 @@ int FileWriter::Flush() {
   if (used_ == 0) return 0;
   size_t n = used_;
   used_ = 0;
+  if (Holding()) {
+    // The bytes are in place already: the buffer moves on past them.
+    heldBytes_ += n;
+    return GrowHeld(0);
+  }
   return WriteAll(buffer_, n);
+}
+
+int FileWriter::GrowHeld(size_t size) {
+  const size_t need = heldBytes_ + size + kFileBufferSize;
+  if (need > heldCapacity_) {
+    size_t capacity = heldCapacity_ == 0 ? (size_t{8} << 20) : heldCapacity_;
+    while (capacity < need) capacity *= 2;
+    void* region = heldCapacity_ == 0
+                       ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : mremap(held_, heldCapacity_, capacity, MREMAP_MAYMOVE);
+    if (region == MAP_FAILED) return error_ = ENOMEM;
+    // Large pages where the system lends them: fewer faults as it fills.
+    madvise(region, capacity, MADV_HUGEPAGE);
+    held_ = static_cast<uint8_t*>(region);
+    heldCapacity_ = capacity;
+  }
+  buffer_ = held_ + heldBytes_;
+  return 0;
+}
+
+void FileWriter::DropHeld() {
+  if (holdBuffer_ != nullptr) buffer_ = holdBuffer_;
+  holdBuffer_ = nullptr;
+  if (held_ != nullptr) munmap(held_, heldCapacity_);
+  held_ = nullptr;
+  heldCapacity_ = heldBytes_ = 0;
+}
+
+int FileWriter::Hold() {
+  if (error_ != 0) return error_;
+  if (fd_ < 0) return error_ = EBADF;
+  if (Holding()) return 0;
+  if (int err = Flush()) return err;
+  holdBuffer_ = buffer_;
+  heldBytes_ = 0;
+  if (int err = GrowHeld(0)) {
+    buffer_ = holdBuffer_;
+    holdBuffer_ = nullptr;
+    return err;
+  }
+  return 0;
+}
+
+int FileWriter::Release() {
+  if (!Holding()) return Flush();
+  heldBytes_ += used_;
+  used_ = 0;
+  uint8_t* held = held_;
+  const size_t n = heldBytes_;
+  buffer_ = holdBuffer_;
+  holdBuffer_ = nullptr;
+  int err = error_ == 0 ? WriteAll(held, n) : error_;
+  DropHeld();
+  return err;
 }
 
 int FileWriter::CopyFrom(int fd, uint64_t size) {
   if (int err = Flush()) return err;
   off_t at = 0;
-  bool kernel = true;
+  bool kernel = !Holding();
   while (static_cast<uint64_t>(at) < size) {
     const uint64_t left = size - static_cast<uint64_t>(at);
     const size_t step = left < (1u << 30) ? static_cast<size_t>(left) : (1u << 30);
@@ -213,7 +281,12 @@ int FileWriter::CopyFrom(int fd, uint64_t size) {
     ssize_t n = ::pread(fd, buffer_, chunk, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return error_ = n < 0 ? errno : EIO;
-    if (int err = WriteAll(buffer_, static_cast<size_t>(n))) return err;
+    if (Holding()) {
+      used_ = static_cast<size_t>(n);  // read in place: the buffer moves on past it
+      if (int err = Flush()) return err;
+    } else if (int err = WriteAll(buffer_, static_cast<size_t>(n))) {
+      return err;
+    }
     at += n;
     written_ += static_cast<uint64_t>(n);
   }
@@ -256,13 +329,18 @@ uint8_t* FileWriter::ReserveAfterFlush(size_t size) {
 
 int FileWriter::Close() {
   if (fd_ < 0) return error_;
-  Flush();
+  if (Holding()) {
+    Release();
+  } else {
+    Flush();
+  }
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   return error_;
 }
 
 int FileWriter::Remove() {
+  DropHeld();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -105,6 +105,16 @@ class FileWriter {
   // buffered), copied by the kernel where it can (sendfile). A failure sticks
   // as one of Write does. 0 or errno.
   int CopyFrom(int fd, uint64_t size);
+  // Holds whatever is written from now on in memory (a region that grows
+  // as needed, never a system call per buffer) instead of handing it to the
+  // OS, until Release writes it all at once at the file's position then.
+  // Worker processes convert their part of a file ahead of their turn this
+  // way and write it when the parts before them are in the file. 0 or errno.
+  int Hold();
+  // Writes what Hold kept, as one Flush would, and goes back to writing
+  // through the buffer. 0 or errno (sticking as a Write failure does).
+  int Release();
+  bool Holding() const { return holdBuffer_ != nullptr; }
   // Flushes and closes; the first error of the file's life, or 0.
   int Close();
   // Closes (without flushing) and unlinks the file created by Create.
@@ -124,6 +134,10 @@ class FileWriter {
   // Reserve when the buffer lacks the room (or the writer has failed).
   uint8_t* ReserveAfterFlush(size_t size);
   int WriteAll(const uint8_t* data, size_t size);
+  // Hold: makes room for `size` more held bytes after the held ones and
+  // points the buffer at the first free byte. 0 or ENOMEM.
+  int GrowHeld(size_t size);
+  void DropHeld();
 
   int fd_ = -1;
   uint8_t* buffer_ = nullptr;
@@ -131,6 +145,12 @@ class FileWriter {
   int error_ = 0;
   uint64_t written_ = 0;
   std::string path_;
+  // While holding: the writer's own buffer is kept in holdBuffer_ and
+  // buffer_ points into the held region, after its heldBytes_ bytes.
+  uint8_t* holdBuffer_ = nullptr;
+  uint8_t* held_ = nullptr;
+  size_t heldCapacity_ = 0;
+  size_t heldBytes_ = 0;
 };
 
 // Size of a file by OS path; 0 or errno.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,67 @@ TEST(FileIoTest, ReserveCommitAndAppend) {
   ASSERT_EQ(out.Write(std::string_view("tail")), 0);
   ASSERT_EQ(out.Close(), 0);
   EXPECT_TRUE(test::ReadFile(dir / "r.bin") == want + "tail");
+}
+
+// What a worker converts ahead of its turn stays in memory, over many
+// buffers and past the region's growth, and reaches the file only at Release,
+// in order, after what was written before the hold.
+TEST(FileIoTest, HeldWritesReachTheFileAtRelease) {
+  test::TempDir dir;
+  const std::string data = Pattern(9 * (size_t{1} << 20) + 777);  // past the first region
+  const size_t sizes[] = {1, 4096, kFileBufferSize, kFileBufferSize + 1, 3 * kFileBufferSize};
+  for (size_t size : sizes) {
+    FileWriter out;
+    ASSERT_EQ(out.Create(dir / "held.bin"), 0);
+    ASSERT_EQ(out.Write(std::string_view("head")), 0);
+    ASSERT_EQ(out.Hold(), 0);
+    EXPECT_TRUE(out.Holding());
+    EXPECT_EQ(test::ReadFile(dir / "held.bin"), "head");  // the hold flushed what came before
+    std::string want = "head";
+    for (size_t at = 0; at < data.size(); at += size) {
+      if ((at / size) % 3 == 2) {  // Reserve/Commit beside Write
+        const size_t n = std::min<size_t>({size, data.size() - at, 100});
+        uint8_t* p = out.Reserve(n);
+        ASSERT_NE(p, nullptr);
+        std::memcpy(p, data.data() + at, n);
+        out.Commit(n);
+        want.append(data, at, n);
+      } else {
+        ASSERT_EQ(out.Write(std::string_view(data).substr(at, size)), 0);
+        want.append(data, at, std::min(size, data.size() - at));
+      }
+    }
+    EXPECT_EQ(out.Flush(), 0);
+    EXPECT_EQ(test::ReadFile(dir / "held.bin"), "head") << size;
+    EXPECT_EQ(out.Release(), 0);
+    EXPECT_FALSE(out.Holding());
+    EXPECT_TRUE(test::ReadFile(dir / "held.bin") == want) << size;
+    ASSERT_EQ(out.Write(std::string_view("tail")), 0);
+    ASSERT_EQ(out.Close(), 0);
+    EXPECT_TRUE(test::ReadFile(dir / "held.bin") == want + "tail") << size;
+  }
+
+  FileWriter closing;  // Close while holding writes what was held
+  ASSERT_EQ(closing.Create(dir / "closed.bin"), 0);
+  ASSERT_EQ(closing.Hold(), 0);
+  ASSERT_EQ(closing.Write(std::string_view("kept")), 0);
+  EXPECT_EQ(closing.Close(), 0);
+  EXPECT_EQ(test::ReadFile(dir / "closed.bin"), "kept");
+
+  FileWriter dropped;  // Remove while holding drops it with the file
+  ASSERT_EQ(dropped.Create(dir / "dropped.bin"), 0);
+  ASSERT_EQ(dropped.Hold(), 0);
+  ASSERT_EQ(dropped.Write(std::string_view(data)), 0);
+  EXPECT_EQ(dropped.Remove(), 0);
+  EXPECT_FALSE(Exists(dir / "dropped.bin"));
+
+  FileWriter full;  // the write's failure surfaces at Release and sticks
+  ASSERT_EQ(full.Create("/dev/full"), 0);
+  ASSERT_EQ(full.Hold(), 0);
+  ASSERT_EQ(full.Write(std::string_view(data)), 0);
+  EXPECT_EQ(full.Release(), ENOSPC);
+  EXPECT_EQ(full.Write(std::string_view("x")), ENOSPC);
+  EXPECT_EQ(full.Close(), ENOSPC);
 }
 
 TEST(FileIoTest, FullDeviceSurfacesAtWriteOrClose) {
