@@ -177,7 +177,10 @@ int CoreCount() {
 class WorkerRun {
  public:
   WorkerRun(ConversionJob& job, const std::string& inOs, int jobs) : job_(job), inOs_(inOs), jobs_(jobs) {}
-  ~WorkerRun() { StopAll(); }
+  ~WorkerRun() {
+    StopAll();
+    if (slots_ != nullptr) munmap(slots_, mapped_);
+  }
   int Run();
 
  private:
@@ -268,8 +271,6 @@ void WorkerRun::StopAll() {
     if (chunks_[i].turn >= 0) close(chunks_[i].turn);
     chunks_[i].turn = -1;
   }
-  if (slots_ != nullptr) munmap(slots_, mapped_);
-  slots_ = nullptr;
   for (int& fd : notify_) {
     if (fd >= 0) close(fd);
     fd = -1;
