@@ -13,6 +13,7 @@
 #include "command/run_state.h"
 #include "map/map_flatten.h"
 #include "platform/encoding.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -352,10 +353,7 @@ int SaveDocument(const std::string& pathCp932, const ZurezDocument& doc) {
     AppMessageBox(1, MsgText(Msg::DocSaveForeignChar), MsgText(Msg::DocSaveCaption), kMbOk | kMbIconWarning);
     return -1;
   }
-  std::FILE* f = std::fopen(ToOsPath(pathCp932).c_str(), "wb");
-  bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f != nullptr && std::fclose(f) != 0) ok = false;
-  if (!ok) {
+  if (ReplaceFile(ToOsPath(pathCp932), text) != 0) {
     AppMessageBox(1, MsgText(Msg::DocSaveFailed), MsgText(Msg::DocSaveCaption), kMbOk | kMbIconWarning);
     return -1;
   }

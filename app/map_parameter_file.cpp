@@ -88,14 +88,9 @@ int ReadMapParameterFile(const std::string& osPath, std::string* text, Msg* fail
 }
 
 int WriteMapParameterFile(const std::string& osPath, std::string_view text, Msg* failure) {
-  FileWriter writer;
-  if (writer.Create(osPath) != 0) {
-    *failure = Msg::LogViewCannotOpen;
-    return -1;
-  }
-  const int written = writer.Write(text);
-  if (writer.Close() != 0 || written != 0) {
-    *failure = Msg::LogViewCannotClose;
+  ReplaceStage stage;
+  if (ReplaceFile(osPath, text, &stage) != 0) {
+    *failure = stage == ReplaceStage::kCreate ? Msg::LogViewCannotOpen : Msg::LogViewCannotClose;
     return -1;
   }
   return 0;

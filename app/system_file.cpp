@@ -6,6 +6,7 @@
 
 #include "command/frontend.h"
 #include "command/run_state.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -125,12 +126,7 @@ int WriteSystemFile(const std::string& pathCp932, const SystemFile& file) {
   text += static_cast<char>('1' + file.hostType);
   text += "\r\n";
   for (const std::string& line : file.codeTableLines) text += line + "\r\n";
-  std::FILE* f = std::fopen(ToOsPath(pathCp932).c_str(), "wb");
-  if (f == nullptr) return errno != 0 ? errno : EIO;
-  int error = 0;
-  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) error = errno != 0 ? errno : EIO;
-  if (std::fclose(f) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  return error;
+  return ReplaceFile(ToOsPath(pathCp932), text);
 }
 
 }  // namespace zq

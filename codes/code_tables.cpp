@@ -14,6 +14,7 @@
 #include "command/run_state.h"
 #include "platform/drive_names.h"
 #include "platform/encoding.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace zq {
@@ -392,25 +393,23 @@ int SaveCodeTableFile(const char* buffer) {
   int resolved = ResolveOperand(buffer, Extension::kSave, file);
   if (resolved != 0) return resolved > 0 ? 0 : -1;
 
-  FILE* f = std::fopen(file.os.c_str(), "wb");
-  if (f == nullptr) {
-    ReportPathFailure(kHxOtherCreate, errno, Msg::CannotCreate, file.display);
-    return -2;
+  // Replaced whole: a failed save leaves the old tables file as it was.
+  ReplaceStage stage;
+  const int error = ReplaceFile(
+      file.os, std::string_view(reinterpret_cast<const char*>(&CurrentCodeTables), kCodeTablesSize), &stage);
+  if (error == 0) return 0;
+  switch (stage) {
+    case ReplaceStage::kCreate:
+      ReportPathFailure(kHxOtherCreate, error, Msg::CannotCreate, file.display);
+      return -2;
+    case ReplaceStage::kWrite:
+      ReportPathFailure(kHxOtherWrite, error, Msg::WriteFailed, file.display);
+      return -3;
+    case ReplaceStage::kClose:
+      break;
   }
-  // Flushing before the close lets a full disk count as a failed write, not
-  // as a failed close.
-  if (std::fwrite(&CurrentCodeTables, 1, kCodeTablesSize, f) != kCodeTablesSize ||
-      std::fflush(f) != 0) {
-    int error = errno;
-    std::fclose(f);
-    ReportPathFailure(kHxOtherWrite, error, Msg::WriteFailed, file.display);
-    return -3;
-  }
-  if (std::fclose(f) != 0) {
-    ReportPathFailure(kHxOtherClose, errno, Msg::CannotClose, file.display);
-    return -4;
-  }
-  return 0;
+  ReportPathFailure(kHxOtherClose, error, Msg::CannotClose, file.display);
+  return -4;
 }
 
 }  // namespace zq

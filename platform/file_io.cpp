@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace zq {
@@ -357,6 +359,59 @@ int FileSizeOf(const std::string& osPath, uint64_t* size) {
   if (stat(osPath.c_str(), &st) != 0) return errno;
   *size = static_cast<uint64_t>(st.st_size);
   return 0;
+}
+
+int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage* stage) {
+  ReplaceStage ignored;
+  ReplaceStage& at = stage != nullptr ? *stage : ignored;
+  at = ReplaceStage::kCreate;
+  // The file itself, through any symbolic links: renaming onto a link would
+  // put a plain file in the link's place.
+  std::string target = osPath;
+  char resolved[PATH_MAX];
+  if (::realpath(osPath.c_str(), resolved) != nullptr) target = resolved;
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+  // A new file has no old content to keep: it is written in place (and
+  // removed again on a failure). An existing one is replaced by a copy.
+  std::string written = target;
+  int fd = -1;
+  if (existed) {
+    written += ".zqsave-XXXXXX";
+    fd = ::mkstemp(written.data());
+    if (fd >= 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(written.c_str());
+      return err;
+    }
+  } else {
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return errno;
+  at = ReplaceStage::kWrite;
+  int err = 0;
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && err == 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+    } else if (n == 0) {
+      err = ENOSPC;
+    } else {
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (err == 0) at = ReplaceStage::kClose;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && existed && ::rename(written.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(written.c_str());
+  return err;
 }
 
 }  // namespace zq

@@ -156,4 +156,17 @@ class FileWriter {
 // Size of a file by OS path; 0 or errno.
 int FileSizeOf(const std::string& osPath, uint64_t* size);
 
+// Where ReplaceFile failed: creating the temporary file, writing it, or
+// closing it and giving it the file's name.
+enum class ReplaceStage { kCreate, kWrite, kClose };
+
+// Saves `bytes` as the whole new content of the file at `osPath` so that it
+// holds either its old content or the new one, never a part (a full disk or
+// a size limit leaves the old file as it was): the bytes go to a temporary
+// file in the same folder, flushed to the disk, which then takes the file's
+// name. A symbolic link is followed (its target is replaced, the link
+// stays); an existing file keeps its permission bits, a new one gets 0666
+// less the umask. 0 or errno; `stage` (may be null) tells where it failed.
+int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage* stage = nullptr);
+
 }  // namespace zq

@@ -2,10 +2,14 @@
 // every size, and errors that surface with their errno (full device,
 // unwritable folders, missing files) instead of vanishing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -189,6 +193,58 @@ TEST(FileIoTest, HeldWritesReachTheFileAtRelease) {
   EXPECT_EQ(full.Release(), ENOSPC);
   EXPECT_EQ(full.Write(std::string_view("x")), ENOSPC);
   EXPECT_EQ(full.Close(), ENOSPC);
+}
+
+// Saving a settings or map file: the old content or the new, never a part.
+TEST(FileIoTest, ReplaceFileKeepsTheOldContentWhenTheSaveFails) {
+  test::TempDir dir;
+  const std::string path = dir / "saved.p";
+  ASSERT_EQ(ReplaceFile(path, "first"), 0);  // a new file
+  EXPECT_EQ(test::ReadFile(path), "first");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(ReplaceFile(path, "second, longer"), 0);
+  EXPECT_EQ(test::ReadFile(path), "second, longer");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const std::string link = dir / "link.p";  // a link stays a link; its target changes
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  ASSERT_EQ(ReplaceFile(link, "third"), 0);
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(test::ReadFile(path), "third");
+
+  ReplaceStage stage = ReplaceStage::kClose;
+  EXPECT_EQ(ReplaceFile(dir.path(), "x", &stage), EISDIR);
+  EXPECT_EQ(stage, ReplaceStage::kCreate);
+  EXPECT_EQ(ReplaceFile(dir / "missing/x.p", "x", &stage), ENOENT);
+
+  // A write that fails half way (a file size limit, as a full disk would):
+  // in a child process, so that the limit stays there.
+  const std::string big(256 * 1024, 'b');
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ReplaceStage failedAt = ReplaceStage::kCreate;
+    const int existing = ReplaceFile(path, big, &failedAt);
+    const int fresh = ReplaceFile(dir / "new.p", big);
+    _exit(existing == EFBIG && failedAt == ReplaceStage::kWrite && fresh == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(test::ReadFile(path), "third");
+  EXPECT_FALSE(Exists(dir / "new.p"));
+  size_t entries = 0;  // no temporary file left beside it
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);  // saved.p and link.p
 }
 
 TEST(FileIoTest, FullDeviceSurfacesAtWriteOrClose) {
