@@ -2,8 +2,10 @@
 // (host lines of the PC-style kinds for Get commands, Windows lines for Put
 // commands), trailing-blank trimming, NUL removal and TAB compression.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/file_io.h"
 
@@ -43,6 +45,38 @@ void ResetLineReader(LineReader& reader, FileReader* file, bool stopAtEofMark, b
 int ReadHostLine();
 int ReadWinLine();
 int ReadLine(LineReader& reader);
+
+// The plain bytes at the start of src[0, n): those before the first byte below
+// 0x20 (line ends, CR, NUL, TAB, 0x1A), '"' or `delimiter`, at most `room` of
+// them. They are copied to dst; returns how many there are. The delimited line
+// splitter hands only the other bytes to its byte-by-byte rules. Eight bytes
+// are looked at in one step: in each the lowest byte the three tests flag is
+// the first that needs a look (a test flags wrongly only above a byte it
+// flags rightly), and the eight are copied whole, since room allows it.
+inline size_t CopyPlainBytes(const uint8_t* src, size_t n, uint8_t delimiter, uint8_t* dst, size_t room) {
+  const size_t limit = n < room ? n : room;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t delimiters = kOnes * delimiter;
+    for (; i + 8 <= limit; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, src + i, 8);
+      const uint64_t q = w ^ (kOnes * '"');
+      const uint64_t d = w ^ delimiters;
+      const uint64_t hit = (((w - kOnes * 0x20) & ~w) | ((q - kOnes) & ~q) | ((d - kOnes) & ~d)) & kHighs;
+      std::memcpy(dst + i, &w, 8);
+      if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit) >> 3);
+    }
+  }
+  for (; i < limit; ++i) {
+    const uint8_t b = src[i];
+    if (b < 0x20 || b == '"' || b == delimiter) break;
+    dst[i] = b;
+  }
+  return i;
+}
 
 enum TrimCode : int {
   kTrimShiftJis = 0,

@@ -11,12 +11,14 @@ namespace {
 struct DatePart {
   char kind = 0;
   uint8_t width = 0;
+  uint8_t at = 0;  // where the part stands in a field of the full width
 };
 
 struct DateMaskRow {
   std::string_view text;
   uint8_t width = 0;
   bool dashed = false;  // parts separated by the delimiter; a non-digit ends a part
+  bool eraFree = true;  // no era part: the fast way of ReadDate may read it
   uint8_t parts = 0;
   DatePart part[3];
 };
@@ -42,10 +44,11 @@ constexpr DateMaskRow MakeRow(std::string_view text) {
     size_t run = 1;
     if (c == 'n' || c == 'g') {
       run = 3;  // the era character and "yy"
+      row.eraFree = false;
     } else {
       while (i + run < text.size() && text[i + run] == c) ++run;
     }
-    row.part[row.parts++] = DatePart{c == 'y' && run == 4 ? 'Y' : c, static_cast<uint8_t>(run)};
+    row.part[row.parts++] = DatePart{c == 'y' && run == 4 ? 'Y' : c, static_cast<uint8_t>(run), static_cast<uint8_t>(i)};
     i += run;
   }
   return row;
@@ -180,7 +183,57 @@ int DateMaskIndex(std::string_view text) {
 
 int DateMaskWidth(int mask) { return mask >= 0 && mask < kDateMaskCount ? kMasks[mask].width : 0; }
 
+namespace {
+
+// The fast way of ReadDate: a field of the full width without an era whose
+// parts are all digits, each at its place in the mask, with a non-digit
+// between the parts of a dashed mask. The stepwise reading of such a field
+// takes every part whole (the separator is the one byte it skips), so the
+// parts are copied as they stand; a two-digit year goes through the rule.
+bool ReadWholeDate(const DateMaskRow& row, YearRule rule, const uint8_t* buf, int n, NormalDate& date) {
+  if (!row.eraFree || n != row.width) return false;
+  for (int k = 0; k < row.parts; ++k) {
+    const DatePart part = row.part[k];
+    if (!AllDigits(buf + part.at, part.width)) return false;
+    if (row.dashed && k > 0 && IsDigit(buf[part.at - 1])) return false;
+  }
+  std::memcpy(date.month, "01", 2);
+  std::memcpy(date.day, "01", 2);
+  for (int k = 0; k < row.parts; ++k) {
+    const DatePart part = row.part[k];
+    const uint8_t* p = buf + part.at;
+    switch (part.kind) {
+      case 'Y':
+        std::memcpy(date.year, p, 4);
+        break;
+      case 'm':
+        std::memcpy(date.month, p, 2);
+        break;
+      case 'd':
+        std::memcpy(date.day, p, 2);
+        break;
+      default:
+        AssignYear(date, part.kind, rule, p, part.width);
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 NormalDate ReadDate(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table) {
+  if (mask >= 0 && mask < kDateMaskCount) {
+    const DateMaskRow& row = kMasks[mask];
+    if (table == nullptr && in.size() >= row.width) {
+      NormalDate date;
+      if (ReadWholeDate(row, rule, in.data(), row.width, date)) return date;
+    }
+  }
+  return ReadDateStepwise(mask, rule, in, table);
+}
+
+NormalDate ReadDateStepwise(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table) {
   NormalDate date;
   std::memset(&date, ' ', sizeof date);
   if (mask < 0 || mask >= kDateMaskCount) return date;

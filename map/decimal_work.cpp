@@ -389,7 +389,41 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
   return count;
 }
 
+namespace {
+
+// The plain form of display text with no table: blanks, an optional sign,
+// 1 to 18 integer digits, optionally "." and up to 18 fraction digits, then
+// the end or a blank (the reader stops there). False for every other text,
+// which the stepwise reader takes (the work area is then unspecified).
+bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
+  const uint8_t* s = in.data();
+  const size_t n = in.size();
+  size_t i = 0;
+  while (i < n && s[i] == ' ') ++i;
+  ClearDecimalWork(work);
+  if (i == n) return true;
+  if (s[i] == '+' || s[i] == '-') work.sign = static_cast<char>(s[i++]);
+  const size_t ints = i;
+  while (i < n && IsDigit(s[i])) ++i;
+  if (i == ints || i - ints > kMaxDigits) return false;
+  std::memcpy(work.digit + (kWorkUnits + 1) - (i - ints), s + ints, i - ints);
+  if (i < n && s[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < n && IsDigit(s[i])) ++i;
+    if (i - fraction > kMaxDigits) return false;
+    std::memcpy(work.digit + kWorkUnits + 1, s + fraction, i - fraction);
+  }
+  return i == n || s[i] == ' ';
+}
+
+}  // namespace
+
 int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table) {
+  if (table == nullptr && ReadPlainDisplay(work, in)) return static_cast<int>(in.size());
+  return ReadDisplayStepwise(work, in, table);
+}
+
+int ReadDisplayStepwise(DecimalWork& work, ByteSpan in, const uint8_t* table) {
   ClearDecimalWork(work);
   char ints[kMaxDigits];
   int intCount = 0;

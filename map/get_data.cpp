@@ -150,9 +150,17 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
     const uint8_t* p = chunk.data();
     const size_t n = chunk.size();
     size_t i = 0;
-    for (; i < n; ++i) {
+    while (i < n) {
+      if (!dropping) {
+        // The plain bytes in front of the next one that needs a look.
+        const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
+        i += plain;
+        stored += static_cast<uint32_t>(plain);
+        if (i == n) break;
+      }
       const uint8_t b = p[i];
       if (b == delimiter && !quoted) {
+        ++i;
         if (dropping) continue;
         in.fieldLength[field] = stored - in.fieldBegin[field];
         if (++field == kMapFieldMax) {
@@ -167,12 +175,15 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
           lineEnded = true;
           break;
         case kDropCr:
+          ++i;
           continue;
         case kNul:
-          if (!r.keepNul) continue;
-          break;
+          if (r.keepNul) break;
+          ++i;
+          continue;
         case kQuote:
           quoted = !quoted;
+          ++i;
           continue;
         case kEofByte:
           if (r.stopAtEofMark) {
@@ -185,6 +196,7 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
       }
       if (lineEnded) break;
       if (!dropping && stored < kMapRecordSize) in.bytes[stored++] = b;
+      ++i;
     }
     if (lineEnded) {
       // The LF, form feed or 0x1A is used up with the line.
