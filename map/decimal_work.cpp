@@ -1,5 +1,6 @@
 #include "map/decimal_work.h"
 
+#include <bit>
 #include <cstring>
 
 #include "map/cobol_sign.h"
@@ -98,19 +99,45 @@ int ReadBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in, boo
   return size;
 }
 
+// The value of the eight characters at p when all are digits.
+inline bool EightDigits(const char* p, uint64_t* value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Every byte 0x30-0x39: its high nibble 3, and adding 6 keeps it 3.
+    if (((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
+        0x3333333333333333ULL) {
+      return false;
+    }
+    // Pairs, then fours, then all eight (the first character is the lowest byte).
+    w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    *value = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    return true;
+  } else {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (!IsDigit(static_cast<uint8_t>(p[i]))) return false;
+      v = v * 10 + static_cast<uint64_t>(p[i] - '0');
+    }
+    *value = v;
+    return true;
+  }
+}
+
 // The 18 digits that end with the d-th fraction digit, as an integer; false
 // when digits in front of them are set or a position is no digit.
 bool ScaledValue(const DecimalWork& work, int dec, uint64_t* value) {
   for (int pos = 0; pos < dec; ++pos) {
     if (work.digit[pos] != '0') return false;
   }
-  uint64_t v = 0;
-  for (int pos = dec; pos < dec + kMaxDigits; ++pos) {
-    const char c = work.digit[pos];
-    if (!IsDigit(static_cast<uint8_t>(c))) return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+  const char* p = work.digit + dec;
+  uint64_t high, middle;
+  if (!EightDigits(p, &high) || !EightDigits(p + 8, &middle) || !IsDigit(static_cast<uint8_t>(p[16])) ||
+      !IsDigit(static_cast<uint8_t>(p[17]))) {
+    return false;
   }
-  *value = v;
+  *value = (high * 100000000 + middle) * 100 + static_cast<uint64_t>((p[16] - '0') * 10 + (p[17] - '0'));
   return true;
 }
 
@@ -155,16 +182,18 @@ int WritePacked(const DecimalWork& work, const NumericPicture& picture, int byte
                 OutSpan out) {
   const int count = Limit(bytes, out);
   const int nibbles = bytes * 2 - (sign >= 0 ? 1 : 0);
+  // The nibbles from position -2 on (a field of 18 digits and a sign starts
+  // at -1): the picture's digits, 0 in front of them.
+  uint8_t d[2 + kWorkDigits];
   const int firstDigit = kWorkUnits + 1 - picture.intDigits;
-  int pos = kWorkUnits + picture.decDigits - (nibbles - 1);
-  auto nibble = [&](int at) -> uint8_t {
-    return at < firstDigit ? 0 : static_cast<uint8_t>(Get(work, at)) & 0x0F;
-  };
-  for (int i = 0; i < count; ++i) {
-    uint8_t hi = nibble(pos++);
-    uint8_t lo = (2 * i + 1 < nibbles) ? nibble(pos++) : static_cast<uint8_t>(sign);
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
+  std::memset(d, 0, sizeof d);
+  const int end = kWorkUnits + 1 + picture.decDigits;
+  for (int at = firstDigit; at < end; ++at) d[2 + at] = static_cast<uint8_t>(work.digit[at]) & 0x0F;
+  const uint8_t* p = d + 2 + kWorkUnits + picture.decDigits - (nibbles - 1);
+  const int pairs = nibbles / 2 < count ? nibbles / 2 : count;
+  for (int i = 0; i < pairs; ++i) out[i] = static_cast<uint8_t>(p[2 * i] << 4 | p[2 * i + 1]);
+  // The last byte of a field with a sign: a digit and the sign nibble.
+  if (pairs < count) out[pairs] = static_cast<uint8_t>(p[2 * pairs] << 4 | sign);
   return count;
 }
 
@@ -510,20 +539,24 @@ int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSp
   const bool negative = work.sign == '-';
   const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.winToHostAnk : nullptr;
   const char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
-  for (int i = 0; i < count; ++i) {
-    const uint8_t c = static_cast<uint8_t>(p[i]);
-    uint8_t b;
-    if (i != n - 1 || !picture.isSigned) {
-      b = Translate(table, c);
-    } else if (host.pcStyle) {
-      b = IsDigit(c) ? CobolSignChar(host.hostVendor, c - '0', negative) : c;
-    } else if (host.ebcdic) {
-      b = static_cast<uint8_t>((c & 0x0F) | (negative ? 0xD0 : 0xC0));
-    } else {
-      b = negative ? static_cast<uint8_t>((c | 0x80) & ~0x40) : c;
-    }
-    out[i] = b;
+  // Every byte but the last digit of a signed picture goes through the table.
+  const int plain = picture.isSigned && count == n ? n - 1 : count;
+  if (table != nullptr) {
+    for (int i = 0; i < plain; ++i) out[i] = table[static_cast<uint8_t>(p[i])];
+  } else if (plain > 0) {
+    std::memcpy(out.data(), p, static_cast<size_t>(plain));
   }
+  if (plain == count) return count;
+  const uint8_t c = static_cast<uint8_t>(p[n - 1]);
+  uint8_t b;
+  if (host.pcStyle) {
+    b = IsDigit(c) ? CobolSignChar(host.hostVendor, c - '0', negative) : c;
+  } else if (host.ebcdic) {
+    b = static_cast<uint8_t>((c & 0x0F) | (negative ? 0xD0 : 0xC0));
+  } else {
+    b = negative ? static_cast<uint8_t>((c | 0x80) & ~0x40) : c;
+  }
+  out[n - 1] = b;
   return count;
 }
 
