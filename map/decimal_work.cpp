@@ -424,25 +424,63 @@ namespace {
 // 1 to 18 integer digits, optionally "." and up to 18 fraction digits, then
 // the end or a blank (the reader stops there). False for every other text,
 // which the stepwise reader takes (the work area is then unspecified).
+// Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
+// more than the digits).
+inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    std::memcpy(d, s, 8);
+    if (n > 16) std::memcpy(d + 8, s + 8, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = static_cast<char>(s[0]);
+    d[n / 2] = static_cast<char>(s[n / 2]);
+    d[n - 1] = static_cast<char>(s[n - 1]);
+  }
+}
+
+// The first byte of [s, end) that is no digit, or end. Eight bytes at a
+// time: a digit byte makes 0x33 of its high nibble and that of the byte plus
+// 6, any other byte something else; a carry of the addition reaches only
+// bytes above a byte that is no digit, so the lowest one found is the first.
+inline const uint8_t* SkipDigits(const uint8_t* s, const uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - s >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s, 8);
+      const uint64_t marks =
+          ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ^
+          0x3333333333333333ULL;
+      if (marks != 0) return s + (std::countr_zero(marks) >> 3);
+      s += 8;
+    }
+  }
+  while (s < end && IsDigit(*s)) ++s;
+  return s;
+}
+
 bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
   const uint8_t* s = in.data();
-  const size_t n = in.size();
-  size_t i = 0;
-  while (i < n && s[i] == ' ') ++i;
+  const uint8_t* const end = s + in.size();
+  while (s < end && *s == ' ') ++s;
   ClearDecimalWork(work);
-  if (i == n) return true;
-  if (s[i] == '+' || s[i] == '-') work.sign = static_cast<char>(s[i++]);
-  const size_t ints = i;
-  while (i < n && IsDigit(s[i])) ++i;
-  if (i == ints || i - ints > kMaxDigits) return false;
-  std::memcpy(work.digit + (kWorkUnits + 1) - (i - ints), s + ints, i - ints);
-  if (i < n && s[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < n && IsDigit(s[i])) ++i;
-    if (i - fraction > kMaxDigits) return false;
-    std::memcpy(work.digit + kWorkUnits + 1, s + fraction, i - fraction);
+  if (s == end) return true;
+  if (*s == '+' || *s == '-') work.sign = static_cast<char>(*s++);
+  const uint8_t* const ints = s;
+  s = SkipDigits(s, end);
+  const size_t intCount = static_cast<size_t>(s - ints);
+  if (intCount == 0 || intCount > kMaxDigits) return false;
+  CopyFewDigits(work.digit + (kWorkUnits + 1) - intCount, ints, intCount);
+  if (s < end && *s == '.') {
+    const uint8_t* const fraction = ++s;
+    s = SkipDigits(s, end);
+    const size_t fracCount = static_cast<size_t>(s - fraction);
+    if (fracCount > kMaxDigits) return false;
+    CopyFewDigits(work.digit + kWorkUnits + 1, fraction, fracCount);
   }
-  return i == n || s[i] == ' ';
+  return s == end || *s == ' ';
 }
 
 }  // namespace

@@ -127,6 +127,28 @@ constexpr auto kSplitClass = [] {
   return t;
 }();
 
+// Outside quotes: the plain bytes and the delimiters that close fields, up
+// to the first other byte that needs a look, the last field that is kept or
+// the end of the room (the byte rules take those). Returns the bytes used.
+size_t SplitPlainBytes(const uint8_t* p, size_t n, uint8_t delimiter, InputRecord& in, uint32_t* storedInOut,
+                       int* fieldInOut) {
+  uint32_t stored = *storedInOut;
+  int field = *fieldInOut;
+  size_t i = 0;
+  for (;;) {
+    const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
+    i += plain;
+    stored += static_cast<uint32_t>(plain);
+    if (i == n || p[i] != delimiter || field + 1 == kMapFieldMax) break;
+    in.fieldLength[field] = stored - in.fieldBegin[field];
+    in.fieldBegin[++field] = stored;
+    ++i;
+  }
+  *storedInOut = stored;
+  *fieldInOut = field;
+  return i;
+}
+
 }  // namespace
 
 long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
@@ -153,9 +175,13 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
     while (i < n) {
       if (!dropping) {
         // The plain bytes in front of the next one that needs a look.
-        const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
-        i += plain;
-        stored += static_cast<uint32_t>(plain);
+        if (quoted) {
+          const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
+          i += plain;
+          stored += static_cast<uint32_t>(plain);
+        } else {
+          i += SplitPlainBytes(p + i, n - i, delimiter, in, &stored, &field);
+        }
         if (i == n) break;
       }
       const uint8_t b = p[i];
