@@ -420,10 +420,6 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
 
 namespace {
 
-// The plain form of display text with no table: blanks, an optional sign,
-// 1 to 18 integer digits, optionally "." and up to 18 fraction digits, then
-// the end or a blank (the reader stops there). False for every other text,
-// which the stepwise reader takes (the work area is then unspecified).
 // Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
 // more than the digits).
 inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
@@ -461,6 +457,11 @@ inline const uint8_t* SkipDigits(const uint8_t* s, const uint8_t* end) {
   return s;
 }
 
+}  // namespace
+
+// The plain form of display text (blanks, sign, digits, ".", digits, then the
+// end or a blank, where the stepwise reader stops) is all ReadDisplay reads
+// without a table in a data conversion.
 bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
   const uint8_t* s = in.data();
   const uint8_t* const end = s + in.size();
@@ -482,8 +483,6 @@ bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
   }
   return s == end || *s == ' ';
 }
-
-}  // namespace
 
 int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table) {
   if (table == nullptr && ReadPlainDisplay(work, in)) return static_cast<int>(in.size());

@@ -166,6 +166,11 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
 // the same work area as ReadDisplayStepwise, which reads everything else.
 int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table);
 int ReadDisplayStepwise(DecimalWork& work, ByteSpan in, const uint8_t* table);
+// The fast way alone: true with the work area of ReadDisplay for plain text
+// without a table (blanks, an optional sign, 1 to 18 integer digits,
+// optionally "." and up to 18 fraction digits, then the end or a blank);
+// false for any other text, the work area then unspecified.
+bool ReadPlainDisplay(DecimalWork& work, ByteSpan in);
 
 // ---- writers -----------------------------------------------------------------
 
