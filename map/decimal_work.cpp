@@ -577,7 +577,7 @@ int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSp
   const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.winToHostAnk : nullptr;
   const char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
   // Every byte but the last digit of a signed picture goes through the table.
-  const int plain = picture.isSigned && count == n ? n - 1 : count;
+  const int plain = picture.isSigned && n > 0 && count == n ? n - 1 : count;
   if (table != nullptr) {
     for (int i = 0; i < plain; ++i) out[i] = table[static_cast<uint8_t>(p[i])];
   } else if (plain > 0) {
