@@ -297,12 +297,12 @@ int WriteDate(const NormalDate& date, int mask, YearRule rule, char delim, std::
         w += 4;
         break;
       case 'y':
-        if (!numericYear) {
-          std::memcpy(buf + w, date.year + 2, 2);
-        } else if (rule.mode == kYearShift) {
+        // A window keeps the last two digits of the year (its value % 100)
+        // as it keeps the last two characters of a year that is no number.
+        if (numericYear && rule.mode == kYearShift) {
           PutNumber(buf + w, 2, ((year - rule.value) % 100 + 100) % 100);
         } else {
-          PutNumber(buf + w, 2, year % 100);
+          std::memcpy(buf + w, date.year + 2, 2);
         }
         w += 2;
         break;

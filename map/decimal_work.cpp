@@ -38,6 +38,23 @@ inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 inline uint8_t Translate(const uint8_t* table, uint8_t c) { return table ? table[c] : c; }
 
+// Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
+// more than the digits).
+inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    std::memcpy(d, s, 8);
+    if (n > 16) std::memcpy(d + 8, s + 8, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = static_cast<char>(s[0]);
+    d[n / 2] = static_cast<char>(s[n / 2]);
+    d[n - 1] = static_cast<char>(s[n - 1]);
+  }
+}
+
 // Pictures come from compiled maps, but a handler may build one from a
 // binary picture without digits; anything beyond 18 digits is refused so
 // that no position can leave the work area.
@@ -160,12 +177,9 @@ int WriteBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan o
       pattern = magnitude;
     }
   }
-  uint8_t bytes[8];
-  for (int i = 0; i < size; ++i) {
-    bytes[reverse ? size - 1 - i : i] = static_cast<uint8_t>(pattern >> (8 * i));
-  }
+  // Byte j of the field: the j-th lowest of the pattern, or from the top when reversed.
   const int count = size < static_cast<int>(out.size()) ? size : static_cast<int>(out.size());
-  std::memcpy(out.data(), bytes, static_cast<size_t>(count));
+  for (int j = 0; j < count; ++j) out[j] = static_cast<uint8_t>(pattern >> (8 * (reverse ? size - 1 - j : j)));
   return count;
 }
 
@@ -420,22 +434,6 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
 
 namespace {
 
-// Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
-// more than the digits).
-inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
-  if (n >= 8) {
-    std::memcpy(d, s, 8);
-    if (n > 16) std::memcpy(d + 8, s + 8, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 4, s + n - 4, 4);
-  } else if (n > 0) {
-    d[0] = static_cast<char>(s[0]);
-    d[n / 2] = static_cast<char>(s[n / 2]);
-    d[n - 1] = static_cast<char>(s[n - 1]);
-  }
-}
 
 // The first byte of [s, end) that is no digit, or end. Eight bytes at a
 // time: a digit byte makes 0x33 of its high nibble and that of the byte plus
@@ -581,7 +579,7 @@ int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSp
   if (table != nullptr) {
     for (int i = 0; i < plain; ++i) out[i] = table[static_cast<uint8_t>(p[i])];
   } else if (plain > 0) {
-    std::memcpy(out.data(), p, static_cast<size_t>(plain));
+    CopyFewDigits(reinterpret_cast<char*>(out.data()), reinterpret_cast<const uint8_t*>(p), static_cast<size_t>(plain));
   }
   if (plain == count) return count;
   const uint8_t c = static_cast<uint8_t>(p[n - 1]);
