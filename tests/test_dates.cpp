@@ -244,7 +244,7 @@ namespace {
 // character anywhere.
 TEST(Dates, WholeDigitFieldsGiveWhatTheStepwiseReaderGives) {
   std::mt19937 rng(2087);
-  const char odd[] = {'/', '-', '.', ' ', 'x', 'H', 'S', '4', '0', '9', '\x82'};
+  const char odd[] = {'/', '-', '.', ' ', 'x', 'H', 'S', '4', '0', '9', ':', '\x82', '\xF9', '\xFA', '\xFF', ')'};
   for (int mask = 0; mask < kDateMaskCount; ++mask) {
     const std::string_view text = DateMaskText(mask);
     for (int round = 0; round < 400; ++round) {
