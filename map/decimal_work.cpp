@@ -196,18 +196,18 @@ int WritePacked(const DecimalWork& work, const NumericPicture& picture, int byte
                 OutSpan out) {
   const int count = Limit(bytes, out);
   const int nibbles = bytes * 2 - (sign >= 0 ? 1 : 0);
-  // The nibbles from position -2 on (a field of 18 digits and a sign starts
-  // at -1): the picture's digits, 0 in front of them.
-  uint8_t d[2 + kWorkDigits];
-  const int firstDigit = kWorkUnits + 1 - picture.intDigits;
-  std::memset(d, 0, sizeof d);
-  const int end = kWorkUnits + 1 + picture.decDigits;
-  for (int at = firstDigit; at < end; ++at) d[2 + at] = static_cast<uint8_t>(work.digit[at]) & 0x0F;
-  const uint8_t* p = d + 2 + kWorkUnits + picture.decDigits - (nibbles - 1);
+  // The picture's digits behind one '0' (the pad nibble in front of them):
+  // the field takes at most one nibble more than the picture has digits.
+  char d[1 + kMaxDigits];
+  const int digits = picture.intDigits + picture.decDigits;
+  d[0] = '0';
+  CopyFewDigits(d + 1, reinterpret_cast<const uint8_t*>(work.digit) + (kWorkUnits + 1 - picture.intDigits),
+                static_cast<size_t>(digits));
+  const char* p = d + 1 + digits - nibbles;
   const int pairs = nibbles / 2 < count ? nibbles / 2 : count;
-  for (int i = 0; i < pairs; ++i) out[i] = static_cast<uint8_t>(p[2 * i] << 4 | p[2 * i + 1]);
+  for (int i = 0; i < pairs; ++i) out[i] = static_cast<uint8_t>((p[2 * i] & 0x0F) << 4 | (p[2 * i + 1] & 0x0F));
   // The last byte of a field with a sign: a digit and the sign nibble.
-  if (pairs < count) out[pairs] = static_cast<uint8_t>(p[2 * pairs] << 4 | sign);
+  if (pairs < count) out[pairs] = static_cast<uint8_t>((p[2 * pairs] & 0x0F) << 4 | sign);
   return count;
 }
 
