@@ -312,8 +312,9 @@ int WriteDate(const NormalDate& date, int mask, YearRule rule, char delim, std::
   const DateMaskRow& row = kMasks[mask];
   char buf[16];
   int w = 0;
+  // The year's value matters only to eras and to two digits by a shift.
   int year = 0;
-  const bool numericYear = YearDigits(date, &year);
+  const bool numericYear = (!row.eraFree || rule.mode == kYearShift) && YearDigits(date, &year);
   for (int k = 0; k < row.parts; ++k) {
     const DatePart part = row.part[k];
     if (row.dashed && k > 0) buf[w++] = delim;
