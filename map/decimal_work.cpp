@@ -69,9 +69,6 @@ inline bool BinaryOk(const BinaryPicture& p) {
 inline void Put(DecimalWork& work, int pos, char c) {
   if (pos >= 0 && pos < kWorkDigits) work.digit[pos] = c;
 }
-inline char Get(const DecimalWork& work, int pos) {
-  return pos >= 0 && pos < kWorkDigits ? work.digit[pos] : '0';
-}
 
 // Stores the nibbles of a packed field so that the last digit nibble lands
 // at 17 + decDigits; returns the sign nibble (or -1 for a "B" field).
