@@ -2,8 +2,10 @@
 // (host lines of the PC-style kinds for Get commands, Windows lines for Put
 // commands), trailing-blank trimming, NUL removal and TAB compression.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/file_io.h"
 
@@ -43,6 +45,41 @@ void ResetLineReader(LineReader& reader, FileReader* file, bool stopAtEofMark, b
 int ReadHostLine();
 int ReadWinLine();
 int ReadLine(LineReader& reader);
+
+// The plain bytes at the start of src[0, n): those before the first byte below
+// 0x20 (line ends, CR, NUL, TAB, 0x1A), '"' or `delimiter`, at most `room` of
+// them. They are copied to dst; returns how many there are. Bytes of dst past
+// them may be written too, but none at or past min(n, room). The delimited
+// line splitter hands only the other bytes to its byte-by-byte rules.
+// Sixteen bytes are looked at in one step (vector compares, portable GNU C++)
+// and copied whole while room allows it.
+inline size_t CopyPlainBytes(const uint8_t* src, size_t n, uint8_t delimiter, uint8_t* dst, size_t room) {
+  const size_t limit = n < room ? n : room;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    const Bytes16 blanks = Bytes16{} + 0x20;
+    const Bytes16 quotes = Bytes16{} + '"';
+    const Bytes16 delimiters = Bytes16{} + delimiter;
+    for (; i + 16 <= limit; i += 16) {
+      Bytes16 v;
+      std::memcpy(&v, src + i, 16);
+      const auto hits = (v < blanks) | (v == quotes) | (v == delimiters);
+      std::memcpy(dst + i, &v, 16);
+      uint64_t low, high;
+      std::memcpy(&low, &hits, 8);
+      std::memcpy(&high, reinterpret_cast<const uint8_t*>(&hits) + 8, 8);
+      if (low != 0) return i + static_cast<size_t>(std::countr_zero(low) >> 3);
+      if (high != 0) return i + 8 + static_cast<size_t>(std::countr_zero(high) >> 3);
+    }
+  }
+  for (; i < limit; ++i) {
+    const uint8_t b = src[i];
+    if (b < 0x20 || b == '"' || b == delimiter) break;
+    dst[i] = b;
+  }
+  return i;
+}
 
 enum TrimCode : int {
   kTrimShiftJis = 0,

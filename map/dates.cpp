@@ -1,6 +1,7 @@
 #include "map/dates.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zq {
@@ -11,12 +12,19 @@ namespace {
 struct DatePart {
   char kind = 0;
   uint8_t width = 0;
+  uint8_t at = 0;  // where the part stands in a field of the full width
 };
 
 struct DateMaskRow {
   std::string_view text;
   uint8_t width = 0;
   bool dashed = false;  // parts separated by the delimiter; a non-digit ends a part
+  bool eraFree = true;  // no era part: the fast way of ReadDate may read it
+  uint16_t digitAt = 0;  // bit i: character i of the mask is a digit of a part
+  // With 8 characters or more: 0x80 in byte j where character j of the first
+  // eight, and of the last eight, is no digit (little-endian words).
+  uint64_t otherFirst = 0;
+  uint64_t otherLast = 0;
   uint8_t parts = 0;
   DatePart part[3];
 };
@@ -42,11 +50,17 @@ constexpr DateMaskRow MakeRow(std::string_view text) {
     size_t run = 1;
     if (c == 'n' || c == 'g') {
       run = 3;  // the era character and "yy"
+      row.eraFree = false;
     } else {
       while (i + run < text.size() && text[i + run] == c) ++run;
     }
-    row.part[row.parts++] = DatePart{c == 'y' && run == 4 ? 'Y' : c, static_cast<uint8_t>(run)};
+    row.part[row.parts++] = DatePart{c == 'y' && run == 4 ? 'Y' : c, static_cast<uint8_t>(run), static_cast<uint8_t>(i)};
+    for (size_t k = 0; k < run; ++k) row.digitAt = static_cast<uint16_t>(row.digitAt | 1u << (i + k));
     i += run;
+  }
+  for (size_t j = 0; j < 8 && row.width >= 8; ++j) {
+    if (!((row.digitAt >> j) & 1)) row.otherFirst |= 0x80ULL << (8 * j);
+    if (!((row.digitAt >> (row.width - 8 + j)) & 1)) row.otherLast |= 0x80ULL << (8 * j);
   }
   return row;
 }
@@ -180,7 +194,72 @@ int DateMaskIndex(std::string_view text) {
 
 int DateMaskWidth(int mask) { return mask >= 0 && mask < kDateMaskCount ? kMasks[mask].width : 0; }
 
+namespace {
+
+// 0x80 in each byte of w that is no digit, 0 in the others. Each byte is
+// tested on its own (no carry crosses a byte): a digit has the high nibble 3
+// and a low nibble that stays below 16 when 6 is added.
+inline uint64_t OtherThanDigits(uint64_t w) {
+  const uint64_t t = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                     (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
+  return (((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t) & 0x8080808080808080ULL;
+}
+
+// The fast way of ReadDate: a field of the full width without an era whose
+// parts are all digits, each at its place in the mask, with a non-digit
+// between the parts of a dashed mask. The stepwise reading of such a field
+// takes every part whole (the separator is the one byte it skips), so the
+// parts are copied as they stand; a two-digit year goes through the rule.
+bool ReadWholeDate(const DateMaskRow& row, YearRule rule, const uint8_t* buf, int n, NormalDate& date) {
+  if (!row.eraFree || n != row.width) return false;
+  // Digits where the parts stand, something else between them.
+  if (std::endian::native == std::endian::little && n >= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, buf, 8);
+    std::memcpy(&last, buf + n - 8, 8);
+    if (OtherThanDigits(first) != row.otherFirst || OtherThanDigits(last) != row.otherLast) return false;
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (IsDigit(buf[i]) != (((row.digitAt >> i) & 1) != 0)) return false;
+    }
+  }
+  std::memcpy(date.month, "01", 2);
+  std::memcpy(date.day, "01", 2);
+  for (int k = 0; k < row.parts; ++k) {
+    const DatePart part = row.part[k];
+    const uint8_t* p = buf + part.at;
+    switch (part.kind) {
+      case 'Y':
+        std::memcpy(date.year, p, 4);
+        break;
+      case 'm':
+        std::memcpy(date.month, p, 2);
+        break;
+      case 'd':
+        std::memcpy(date.day, p, 2);
+        break;
+      default:
+        AssignYear(date, part.kind, rule, p, part.width);
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 NormalDate ReadDate(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table) {
+  if (mask >= 0 && mask < kDateMaskCount) {
+    const DateMaskRow& row = kMasks[mask];
+    if (table == nullptr && in.size() >= row.width) {
+      NormalDate date;
+      if (ReadWholeDate(row, rule, in.data(), row.width, date)) return date;
+    }
+  }
+  return ReadDateStepwise(mask, rule, in, table);
+}
+
+NormalDate ReadDateStepwise(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table) {
   NormalDate date;
   std::memset(&date, ' ', sizeof date);
   if (mask < 0 || mask >= kDateMaskCount) return date;
@@ -233,8 +312,9 @@ int WriteDate(const NormalDate& date, int mask, YearRule rule, char delim, std::
   const DateMaskRow& row = kMasks[mask];
   char buf[16];
   int w = 0;
+  // The year's value matters only to eras and to two digits by a shift.
   int year = 0;
-  const bool numericYear = YearDigits(date, &year);
+  const bool numericYear = (!row.eraFree || rule.mode == kYearShift) && YearDigits(date, &year);
   for (int k = 0; k < row.parts; ++k) {
     const DatePart part = row.part[k];
     if (row.dashed && k > 0) buf[w++] = delim;
@@ -244,12 +324,12 @@ int WriteDate(const NormalDate& date, int mask, YearRule rule, char delim, std::
         w += 4;
         break;
       case 'y':
-        if (!numericYear) {
-          std::memcpy(buf + w, date.year + 2, 2);
-        } else if (rule.mode == kYearShift) {
+        // A window keeps the last two digits of the year (its value % 100)
+        // as it keeps the last two characters of a year that is no number.
+        if (numericYear && rule.mode == kYearShift) {
           PutNumber(buf + w, 2, ((year - rule.value) % 100 + 100) % 100);
         } else {
-          PutNumber(buf + w, 2, year % 100);
+          std::memcpy(buf + w, date.year + 2, 2);
         }
         w += 2;
         break;

@@ -54,7 +54,10 @@ struct NormalDate {
 // Reads a date field in `mask` (in is the field, normally DateMaskWidth
 // bytes, shorter at the end of a record). Each byte goes through `table`
 // unless nullptr. An unknown mask gives a blank date.
+// A whole field of digits without a table is read by a fast way that gives
+// the same date as ReadDateStepwise, which reads everything else.
 NormalDate ReadDate(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table);
+NormalDate ReadDateStepwise(int mask, YearRule rule, std::span<const uint8_t> in, const uint8_t* table);
 
 // Writes `date` in `mask` with `delim` between the parts of masks that
 // contain "-"; DateMaskWidth bytes at most out.size(), each through `table`

@@ -1,5 +1,6 @@
 #include "map/decimal_work.h"
 
+#include <bit>
 #include <cstring>
 
 #include "map/cobol_sign.h"
@@ -37,6 +38,23 @@ inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 inline uint8_t Translate(const uint8_t* table, uint8_t c) { return table ? table[c] : c; }
 
+// Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
+// more than the digits).
+inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    std::memcpy(d, s, 8);
+    if (n > 16) std::memcpy(d + 8, s + 8, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = static_cast<char>(s[0]);
+    d[n / 2] = static_cast<char>(s[n / 2]);
+    d[n - 1] = static_cast<char>(s[n - 1]);
+  }
+}
+
 // Pictures come from compiled maps, but a handler may build one from a
 // binary picture without digits; anything beyond 18 digits is refused so
 // that no position can leave the work area.
@@ -50,9 +68,6 @@ inline bool BinaryOk(const BinaryPicture& p) {
 
 inline void Put(DecimalWork& work, int pos, char c) {
   if (pos >= 0 && pos < kWorkDigits) work.digit[pos] = c;
-}
-inline char Get(const DecimalWork& work, int pos) {
-  return pos >= 0 && pos < kWorkDigits ? work.digit[pos] : '0';
 }
 
 // Stores the nibbles of a packed field so that the last digit nibble lands
@@ -98,19 +113,45 @@ int ReadBinary(DecimalWork& work, const BinaryPicture& picture, ByteSpan in, boo
   return size;
 }
 
+// The value of the eight characters at p when all are digits.
+inline bool EightDigits(const char* p, uint64_t* value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Every byte 0x30-0x39: its high nibble 3, and adding 6 keeps it 3.
+    if (((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
+        0x3333333333333333ULL) {
+      return false;
+    }
+    // Pairs, then fours, then all eight (the first character is the lowest byte).
+    w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    *value = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    return true;
+  } else {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (!IsDigit(static_cast<uint8_t>(p[i]))) return false;
+      v = v * 10 + static_cast<uint64_t>(p[i] - '0');
+    }
+    *value = v;
+    return true;
+  }
+}
+
 // The 18 digits that end with the d-th fraction digit, as an integer; false
 // when digits in front of them are set or a position is no digit.
 bool ScaledValue(const DecimalWork& work, int dec, uint64_t* value) {
   for (int pos = 0; pos < dec; ++pos) {
     if (work.digit[pos] != '0') return false;
   }
-  uint64_t v = 0;
-  for (int pos = dec; pos < dec + kMaxDigits; ++pos) {
-    const char c = work.digit[pos];
-    if (!IsDigit(static_cast<uint8_t>(c))) return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+  const char* p = work.digit + dec;
+  uint64_t high, middle;
+  if (!EightDigits(p, &high) || !EightDigits(p + 8, &middle) || !IsDigit(static_cast<uint8_t>(p[16])) ||
+      !IsDigit(static_cast<uint8_t>(p[17]))) {
+    return false;
   }
-  *value = v;
+  *value = (high * 100000000 + middle) * 100 + static_cast<uint64_t>((p[16] - '0') * 10 + (p[17] - '0'));
   return true;
 }
 
@@ -133,12 +174,9 @@ int WriteBinary(const DecimalWork& work, const BinaryPicture& picture, OutSpan o
       pattern = magnitude;
     }
   }
-  uint8_t bytes[8];
-  for (int i = 0; i < size; ++i) {
-    bytes[reverse ? size - 1 - i : i] = static_cast<uint8_t>(pattern >> (8 * i));
-  }
+  // Byte j of the field: the j-th lowest of the pattern, or from the top when reversed.
   const int count = size < static_cast<int>(out.size()) ? size : static_cast<int>(out.size());
-  std::memcpy(out.data(), bytes, static_cast<size_t>(count));
+  for (int j = 0; j < count; ++j) out[j] = static_cast<uint8_t>(pattern >> (8 * (reverse ? size - 1 - j : j)));
   return count;
 }
 
@@ -155,16 +193,18 @@ int WritePacked(const DecimalWork& work, const NumericPicture& picture, int byte
                 OutSpan out) {
   const int count = Limit(bytes, out);
   const int nibbles = bytes * 2 - (sign >= 0 ? 1 : 0);
-  const int firstDigit = kWorkUnits + 1 - picture.intDigits;
-  int pos = kWorkUnits + picture.decDigits - (nibbles - 1);
-  auto nibble = [&](int at) -> uint8_t {
-    return at < firstDigit ? 0 : static_cast<uint8_t>(Get(work, at)) & 0x0F;
-  };
-  for (int i = 0; i < count; ++i) {
-    uint8_t hi = nibble(pos++);
-    uint8_t lo = (2 * i + 1 < nibbles) ? nibble(pos++) : static_cast<uint8_t>(sign);
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
+  // The picture's digits behind one '0' (the pad nibble in front of them):
+  // the field takes at most one nibble more than the picture has digits.
+  char d[1 + kMaxDigits];
+  const int digits = picture.intDigits + picture.decDigits;
+  d[0] = '0';
+  CopyFewDigits(d + 1, reinterpret_cast<const uint8_t*>(work.digit) + (kWorkUnits + 1 - picture.intDigits),
+                static_cast<size_t>(digits));
+  const char* p = d + 1 + digits - nibbles;
+  const int pairs = nibbles / 2 < count ? nibbles / 2 : count;
+  for (int i = 0; i < pairs; ++i) out[i] = static_cast<uint8_t>((p[2 * i] & 0x0F) << 4 | (p[2 * i + 1] & 0x0F));
+  // The last byte of a field with a sign: a digit and the sign nibble.
+  if (pairs < count) out[pairs] = static_cast<uint8_t>((p[2 * pairs] & 0x0F) << 4 | sign);
   return count;
 }
 
@@ -389,7 +429,62 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
   return count;
 }
 
+namespace {
+
+
+// The first byte of [s, end) that is no digit, or end. Eight bytes at a
+// time: a digit byte makes 0x33 of its high nibble and that of the byte plus
+// 6, any other byte something else; a carry of the addition reaches only
+// bytes above a byte that is no digit, so the lowest one found is the first.
+inline const uint8_t* SkipDigits(const uint8_t* s, const uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - s >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s, 8);
+      const uint64_t marks =
+          ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ^
+          0x3333333333333333ULL;
+      if (marks != 0) return s + (std::countr_zero(marks) >> 3);
+      s += 8;
+    }
+  }
+  while (s < end && IsDigit(*s)) ++s;
+  return s;
+}
+
+}  // namespace
+
+// The plain form of display text (blanks, sign, digits, ".", digits, then the
+// end or a blank, where the stepwise reader stops) is all ReadDisplay reads
+// without a table in a data conversion.
+bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
+  const uint8_t* s = in.data();
+  const uint8_t* const end = s + in.size();
+  while (s < end && *s == ' ') ++s;
+  ClearDecimalWork(work);
+  if (s == end) return true;
+  if (*s == '+' || *s == '-') work.sign = static_cast<char>(*s++);
+  const uint8_t* const ints = s;
+  s = SkipDigits(s, end);
+  const size_t intCount = static_cast<size_t>(s - ints);
+  if (intCount == 0 || intCount > kMaxDigits) return false;
+  CopyFewDigits(work.digit + (kWorkUnits + 1) - intCount, ints, intCount);
+  if (s < end && *s == '.') {
+    const uint8_t* const fraction = ++s;
+    s = SkipDigits(s, end);
+    const size_t fracCount = static_cast<size_t>(s - fraction);
+    if (fracCount > kMaxDigits) return false;
+    CopyFewDigits(work.digit + kWorkUnits + 1, fraction, fracCount);
+  }
+  return s == end || *s == ' ';
+}
+
 int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table) {
+  if (table == nullptr && ReadPlainDisplay(work, in)) return static_cast<int>(in.size());
+  return ReadDisplayStepwise(work, in, table);
+}
+
+int ReadDisplayStepwise(DecimalWork& work, ByteSpan in, const uint8_t* table) {
   ClearDecimalWork(work);
   char ints[kMaxDigits];
   int intCount = 0;
@@ -476,20 +571,24 @@ int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSp
   const bool negative = work.sign == '-';
   const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.winToHostAnk : nullptr;
   const char* p = work.digit + (kWorkUnits + 1 - picture.intDigits);
-  for (int i = 0; i < count; ++i) {
-    const uint8_t c = static_cast<uint8_t>(p[i]);
-    uint8_t b;
-    if (i != n - 1 || !picture.isSigned) {
-      b = Translate(table, c);
-    } else if (host.pcStyle) {
-      b = IsDigit(c) ? CobolSignChar(host.hostVendor, c - '0', negative) : c;
-    } else if (host.ebcdic) {
-      b = static_cast<uint8_t>((c & 0x0F) | (negative ? 0xD0 : 0xC0));
-    } else {
-      b = negative ? static_cast<uint8_t>((c | 0x80) & ~0x40) : c;
-    }
-    out[i] = b;
+  // Every byte but the last digit of a signed picture goes through the table.
+  const int plain = picture.isSigned && n > 0 && count == n ? n - 1 : count;
+  if (table != nullptr) {
+    for (int i = 0; i < plain; ++i) out[i] = table[static_cast<uint8_t>(p[i])];
+  } else if (plain > 0) {
+    CopyFewDigits(reinterpret_cast<char*>(out.data()), reinterpret_cast<const uint8_t*>(p), static_cast<size_t>(plain));
   }
+  if (plain == count) return count;
+  const uint8_t c = static_cast<uint8_t>(p[n - 1]);
+  uint8_t b;
+  if (host.pcStyle) {
+    b = IsDigit(c) ? CobolSignChar(host.hostVendor, c - '0', negative) : c;
+  } else if (host.ebcdic) {
+    b = static_cast<uint8_t>((c & 0x0F) | (negative ? 0xD0 : 0xC0));
+  } else {
+    b = negative ? static_cast<uint8_t>((c | 0x80) & ~0x40) : c;
+  }
+  out[n - 1] = b;
   return count;
 }
 

@@ -162,7 +162,15 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
 // digits. A stray character before the number marks it invalid and ends the
 // reading; the first other character after the number ends it and marks it
 // invalid unless it is a blank or ".". Returns in.size().
+// Plain text without a table ("  -1234.56") is read by a fast way that gives
+// the same work area as ReadDisplayStepwise, which reads everything else.
 int ReadDisplay(DecimalWork& work, ByteSpan in, const uint8_t* table);
+int ReadDisplayStepwise(DecimalWork& work, ByteSpan in, const uint8_t* table);
+// The fast way alone: true with the work area of ReadDisplay for plain text
+// without a table (blanks, an optional sign, 1 to 18 integer digits,
+// optionally "." and up to 18 fraction digits, then the end or a blank);
+// false for any other text, the work area then unspecified.
+bool ReadPlainDisplay(DecimalWork& work, ByteSpan in);
 
 // ---- writers -----------------------------------------------------------------
 

@@ -127,6 +127,28 @@ constexpr auto kSplitClass = [] {
   return t;
 }();
 
+// Outside quotes: the plain bytes and the delimiters that close fields, up
+// to the first other byte that needs a look, the last field that is kept or
+// the end of the room (the byte rules take those). Returns the bytes used.
+size_t SplitPlainBytes(const uint8_t* p, size_t n, uint8_t delimiter, InputRecord& in, uint32_t* storedInOut,
+                       int* fieldInOut) {
+  uint32_t stored = *storedInOut;
+  int field = *fieldInOut;
+  size_t i = 0;
+  for (;;) {
+    const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
+    i += plain;
+    stored += static_cast<uint32_t>(plain);
+    if (i == n || p[i] != delimiter || field + 1 == kMapFieldMax) break;
+    in.fieldLength[field] = stored - in.fieldBegin[field];
+    in.fieldBegin[++field] = stored;
+    ++i;
+  }
+  *storedInOut = stored;
+  *fieldInOut = field;
+  return i;
+}
+
 }  // namespace
 
 long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
@@ -150,9 +172,21 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
     const uint8_t* p = chunk.data();
     const size_t n = chunk.size();
     size_t i = 0;
-    for (; i < n; ++i) {
+    while (i < n) {
+      if (!dropping) {
+        // The plain bytes in front of the next one that needs a look.
+        if (quoted) {
+          const size_t plain = CopyPlainBytes(p + i, n - i, delimiter, in.bytes + stored, kMapRecordSize - stored);
+          i += plain;
+          stored += static_cast<uint32_t>(plain);
+        } else {
+          i += SplitPlainBytes(p + i, n - i, delimiter, in, &stored, &field);
+        }
+        if (i == n) break;
+      }
       const uint8_t b = p[i];
       if (b == delimiter && !quoted) {
+        ++i;
         if (dropping) continue;
         in.fieldLength[field] = stored - in.fieldBegin[field];
         if (++field == kMapFieldMax) {
@@ -167,12 +201,15 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
           lineEnded = true;
           break;
         case kDropCr:
+          ++i;
           continue;
         case kNul:
-          if (!r.keepNul) continue;
-          break;
+          if (r.keepNul) break;
+          ++i;
+          continue;
         case kQuote:
           quoted = !quoted;
+          ++i;
           continue;
         case kEofByte:
           if (r.stopAtEofMark) {
@@ -185,6 +222,7 @@ long ReadDelimitedLine(LineReader& r, uint8_t delimiter, InputRecord& in) {
       }
       if (lineEnded) break;
       if (!dropping && stored < kMapRecordSize) in.bytes[stored++] = b;
+      ++i;
     }
     if (lineEnded) {
       // The LF, form feed or 0x1A is used up with the line.

@@ -6,6 +6,7 @@
 #include "codes/kanji_convert.h"
 #include "codes/mixed_field.h"
 #include "codes/unconverted_log.h"
+#include "map/decimal_work.h"
 #include "map/items_common.h"
 #include "map/map_items.h"
 
@@ -123,6 +124,40 @@ constexpr NumericOpRow kWinToHostNumeric[] = {
     {kW2hBinBin, {kReadBinary, kWriteBinary, true, true}},
 };
 
+// The commonest PutData items, DispZone, DispPack and DispBin outside a
+// Select, when their display text has the plain form (blanks, sign, digits,
+// ".", digits): the text read by the fast way of the display reader, the
+// host field written as NumericItem writes it. False, with nothing done, for
+// everything else, which NumericItem then carries out.
+bool PlainDisplayItem(MapRunState& run, const MapItem& item) {
+  const uint8_t op = item.opcode;
+  if (run.selectMode != kSelectOff || (op != kW2hDispZone && op != kW2hDispPack && op != kW2hDispBin)) {
+    return false;
+  }
+  if (op != kW2hDispZone && PcTextHost(run)) return false;  // no packed or binary field in a text line
+  NumericPicture picture;
+  BinaryPicture binary;
+  if (op == kW2hDispBin ? !DecodeBinaryPicture(item.param[1], &binary) : !DecodeNumericPicture(item.param[1], &picture)) {
+    return false;
+  }
+  InputRecord& in = *run.input;
+  const long width = EvalWidth(item.param[0], in.position, in.length);
+  uint32_t count = width >= 0 ? static_cast<uint32_t>(width) : static_cast<uint32_t>(kDefaultDisplayWidth);
+  if (count > in.Left()) count = in.Left();
+  DecimalWork work;
+  if (!ReadPlainDisplay(work, ByteSpan(in.Data() + in.position, count))) return false;
+  in.position += count;
+  OutputRecord& out = *run.output;
+  const OutSpan room(out.bytes + out.position, out.Room());
+  const NumericHost host = CurrentNumericHost();
+  const int written = op == kW2hDispBin    ? WriteHostBinary(work, binary, room, host)
+                      : op == kW2hDispPack ? WriteHostPacked(work, picture, room, host)
+                                           : WriteHostZoned(work, picture, room, host);
+  out.position += static_cast<uint32_t>(written);
+  NoteOutputEnd(out);
+  return true;
+}
+
 }  // namespace
 
 // ---- character items ----------------------------------------------------------------
@@ -213,6 +248,7 @@ void W2hNumeric(MapRunState& run, const MapItem& item) {
 // ---- numeric items ------------------------------------------------------------------
 
 void W2hNumberConversion(MapRunState& run, const MapItem& item) {
+  if (PlainDisplayItem(run, item)) return;
   for (const NumericOpRow& r : kWinToHostNumeric) {
     if (r.opcode == item.opcode) {
       NumericItem(run, item, r.row);

@@ -234,3 +234,38 @@ TEST(Dates, GarbageStaysInBounds) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// The fast way of ReadDate (a whole field of digits without a table) against
+// the stepwise reader: every mask and both year rules, fields of digits with
+// every separator, short fields, and fields with a letter, a blank or an era
+// character anywhere.
+TEST(Dates, WholeDigitFieldsGiveWhatTheStepwiseReaderGives) {
+  std::mt19937 rng(2087);
+  const char odd[] = {'/', '-', '.', ' ', 'x', 'H', 'S', '4', '0', '9', ':', '\x82', '\xF9', '\xFA', '\xFF', ')'};
+  for (int mask = 0; mask < kDateMaskCount; ++mask) {
+    const std::string_view text = DateMaskText(mask);
+    for (int round = 0; round < 400; ++round) {
+      // The mask's own shape with digits, then perhaps a byte changed.
+      std::string field;
+      for (char c : text) field += c == '-' ? "/-. "[rng() % 4] : static_cast<char>('0' + rng() % 10);
+      if (round % 3 == 1) field[rng() % field.size()] = odd[rng() % std::size(odd)];
+      if (round % 7 == 2) field.resize(rng() % field.size());
+      if (round % 11 == 3) field += static_cast<char>('0' + rng() % 10);
+      const YearRule rule = round % 2 ? YearRule{kYearShift, static_cast<uint8_t>(rng() % 100)}
+                                      : YearRule{kYearWindow, static_cast<uint8_t>(rng() % 100)};
+      const std::span<const uint8_t> in(reinterpret_cast<const uint8_t*>(field.data()), field.size());
+      ASSERT_EQ(Normal(ReadDate(mask, rule, in, nullptr)), Normal(ReadDateStepwise(mask, rule, in, nullptr)))
+          << text << " '" << field << "'";
+    }
+  }
+  // An unknown mask is a blank date either way.
+  const Bytes digits = Text("20230212");
+  EXPECT_EQ(Normal(ReadDate(-1, {}, digits, nullptr)), std::string(8, ' '));
+  EXPECT_EQ(Normal(ReadDate(kDateMaskCount, {}, digits, nullptr)), std::string(8, ' '));
+}
+
+}  // namespace
+}  // namespace zq

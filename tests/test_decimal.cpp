@@ -854,3 +854,47 @@ TEST(DecimalWork, FastWaysGiveWhatTheWorkAreaGives) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// The fast way of ReadDisplay (plain text without a table) against the
+// stepwise reader: texts made of blanks, signs, digit runs up to and past 18
+// digits, ".", ",", letters and other bytes, at every width, in both orders
+// of the usual parts, and the texts a GetData writes.
+TEST(DecimalWork, PlainDisplayTextGivesWhatTheStepwiseReaderGives) {
+  std::mt19937 rng(1718);
+  auto same = [](const std::string& text) {
+    const ByteSpan in(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    DecimalWork fast, step;
+    std::memset(&fast, 0x55, sizeof fast);
+    std::memset(&step, 0xAA, sizeof step);
+    ASSERT_EQ(ReadDisplay(fast, in, nullptr), ReadDisplayStepwise(step, in, nullptr)) << "'" << text << "'";
+    ASSERT_EQ(std::string(fast.digit, kWorkDigits), std::string(step.digit, kWorkDigits)) << "'" << text << "'";
+    ASSERT_EQ(fast.sign, step.sign) << "'" << text << "'";
+    ASSERT_EQ(fast.invalid, step.invalid) << "'" << text << "'";
+  };
+  const char* fixed[] = {"", " ", "   ", "0", "-0", "+0", "  -12345.67", " 4098658.51", "-7342938.39",
+                         "87910", "-171", "   31068118117.65", "123456789012345678", "1234567890123456789",
+                         "-123456789012345678.123456789012345678", "1.1234567890123456789", "12.", "12. ",
+                         "12.5.", "12.5 x", "12 x", "12x", "-", "+", "- 5", "--5", ".5", "-.5", ",5", "1,234.5",
+                         "1.2,3", "1e5", "x12", " 12 ", "0000000000000000000001", "1 2", "\t1", "12\t"};
+  for (const char* text : fixed) same(text);
+  const std::string parts[] = {" ", "  ", "-", "+", ".", ",", "x", "0", "7", "123", "000000000",
+                               "99999999999999999", "123456789012345678", "1234567890123456789", "\x82\xA0"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k) text += parts[rng() % std::size(parts)];
+    same(text);
+    // The usual shape: blanks, sign, digits, ".", digits, blanks.
+    std::string usual(rng() % 4, ' ');
+    if (rng() % 2) usual += rng() % 2 ? '-' : '+';
+    usual += std::string(parts[9 + rng() % 5]).substr(0, 1 + rng() % 19);
+    if (rng() % 2) usual += "." + std::string(parts[9 + rng() % 5]).substr(0, rng() % 20);
+    usual += std::string(rng() % 3, ' ');
+    same(usual);
+  }
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,6 +1,7 @@
 // Field items of PutData and PutRand: each item compiled in a map, run over
 // one Windows record, and the host record checked.
 #include <cstring>
+#include <random>
 
 #include "codes/unconverted_log.h"
 #include "tests/test_items_setup.h"
@@ -128,6 +129,45 @@ TEST_F(WinToHostItems, DisplayTextToZonedAndPacked) {
   });
   MapRun.settings.hostFileData = true;  // host text lines hold no packed fields
   ExpectRows(*this, {{"Pack\t:s3\tJis\t1", "-42", "-"}, {"Zone\t2:s3", "-4", "00M"}});
+}
+
+// DispZone, DispPack and DispBin take plain display text ("  -1234.56") by a
+// way of their own; the same number with a "," among its integer digits goes
+// the general way (NumericItem), which reads it to the same value. Both must
+// give the same host bytes: every host kind, signed and unsigned pictures,
+// decimals cut or padded, values too wide, and records too short.
+TEST_F(WinToHostItems, PlainDisplayTextGivesWhatTheGeneralWayGives) {
+  std::mt19937 rng(5412);
+  const char* items[] = {"DispZone\t*:s7.2", "DispZone\t*:5", "DispZone\t*:s3", "DispZone\t*:018",
+                         "DispPack\t*:s9.2", "DispPack\t*:s5", "DispPack\t*:s13.2", "DispPack\t*:B4",
+                         "DispBin\t*:i4s", "DispBin\t*:i2s", "DispBin\t*:i8s.2",
+                         "DispBin\t*:i2u", "DispBin\t*:i1s", "DispBin\t*:i4Ns3.1", "DispBin\t*:i8"};
+  for (int host = 0; host < 3; ++host) {
+    if (host == 0) UseEbcdicHost();
+    if (host == 1) UseJis8Host();
+    if (host == 2) UsePcHost();
+    for (const char* item : items) {
+      Compile(Sj(item), zq::WinToHost);
+      for (int round = 0; round < 150; ++round) {
+        std::string ints = std::to_string(rng() % 1000000000ULL) + std::to_string(rng() % 1000000000ULL);
+        ints = ints.substr(ints.size() - std::min<size_t>(ints.size(), 2 + rng() % 19));
+        std::string fraction = std::to_string(rng()) + std::to_string(rng());
+        fraction.resize(rng() % 5 == 0 ? 0 : rng() % fraction.size());
+        const std::string sign = rng() % 3 == 0 ? "-" : rng() % 4 == 0 ? "+" : "";
+        const std::string lead(rng() % 3, ' ');
+        const std::string tail = fraction.empty() && rng() % 2 ? "." : rng() % 3 == 0 ? " " : "";
+        const std::string point = fraction.empty() ? "" : ".";
+        const size_t comma = 1 + rng() % (ints.size() - 1);
+        const std::string plain = lead + sign + ints + point + fraction + tail;
+        const std::string general = lead + sign + ints.substr(0, comma) + "," + ints.substr(comma) + point + fraction + tail;
+        const uint32_t capacity = round % 7 == 0 ? rng() % 10 : 40;
+        const std::string fast = RunRecord(plain, zq::WinToHost, capacity, CodeValues.hostAnkBlank);
+        const std::string want = RunRecord(general, zq::WinToHost, capacity, CodeValues.hostAnkBlank);
+        ASSERT_EQ(HexOf(fast), HexOf(want)) << item << " '" << plain << "' '" << general << "' host " << host
+                                            << " capacity " << capacity;
+      }
+    }
+  }
 }
 
 TEST_F(WinToHostItems, NumericItemsAndWhereTheyStop) {
