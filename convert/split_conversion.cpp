@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -45,33 +46,94 @@ std::string PartPath(const std::string& outOs, int k, int n) {
   return outOs + ".zqpart-" + std::to_string(k) + "-of-" + std::to_string(n);
 }
 
-// Records of fixed length, none of which needs the ones before it.
-bool SplitsAtRecords(const ConversionJob& job) {
-  return job.direction == Direction::HostToWin && (!PcStyleHost() || job.recordsOnPcHost) && !job.variable.on &&
-         job.recordLength > 0 && !job.keepWhole;
+// How the input of a conversion splits.
+enum class SplitWay {
+  kWhole,    // not at all
+  kRecords,  // Get: fixed-length host records
+  kWinInput, // Put: Windows lines or fixed-length records (job.winUnits)
+};
+
+SplitWay WayOf(const ConversionJob& job) {
+  if (job.keepWhole || job.variable.on) return SplitWay::kWhole;
+  if (job.direction == Direction::HostToWin)
+    return (!PcStyleHost() || job.recordsOnPcHost) && job.recordLength > 0 ? SplitWay::kRecords : SplitWay::kWhole;
+  switch (job.winUnits) {
+    case WinInputUnits::kLines:
+    case WinInputUnits::kDelimitedLines: return SplitWay::kWinInput;
+    case WinInputUnits::kFixed: return job.winRecordSize > 0 ? SplitWay::kWinInput : SplitWay::kWhole;
+    case WinInputUnits::kNone: break;
+  }
+  return SplitWay::kWhole;
 }
 
-uint64_t RecordCount(const ConversionJob& job) {
-  const uint64_t length = static_cast<uint64_t>(job.recordLength);
-  return (job.inputSize + length - 1) / length;
+RecordRules RulesOf(const ConversionJob& job) {
+  RecordRules rules;
+  if (job.direction == Direction::HostToWin) {
+    rules.fixedSize = static_cast<uint32_t>(job.recordLength);
+    return rules;
+  }
+  rules.fixedSize = job.winUnits == WinInputUnits::kFixed ? job.winRecordSize : 0;
+  rules.formFeedEnds = job.winUnits == WinInputUnits::kDelimitedLines;
+  rules.stopAtEofMark = job.eof;  // "EOF": the Windows reader stops at 0x1A
+  return rules;
 }
 
-uint64_t OffsetOf(const ConversionJob& job, uint64_t record) {
-  return std::min(record * static_cast<uint64_t>(job.recordLength), job.inputSize);
+// The input file's bytes, mapped while the pieces are planned.
+class MappedInput {
+ public:
+  ~MappedInput() {
+    if (data_ != nullptr) munmap(data_, size_);
+  }
+  // 0 or the errno.
+  int Map(const std::string& path, uint64_t size) {
+    if (size == 0) return 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int err = errno;
+    close(fd);
+    if (p == MAP_FAILED) return err;
+    madvise(p, size, MADV_SEQUENTIAL);
+    data_ = p;
+    size_ = size;
+    return 0;
+  }
+  const uint8_t* Data() const { return static_cast<const uint8_t*>(data_); }
+
+ private:
+  void* data_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// Pieces 1 to `upto` of n of the job's input. 0 or the errno of mapping it.
+int PlanPieces(const ConversionJob& job, const std::string& inOs, int n, int upto,
+               std::vector<InputPiece>* pieces) {
+  const RecordRules rules = RulesOf(job);
+  MappedInput input;
+  if (rules.fixedSize == 0 || rules.stopAtEofMark) {
+    if (int err = input.Map(inOs, job.inputSize); err != 0) return err;
+  }
+  *pieces = PlanInputPieces(input.Data(), job.inputSize, rules, n, upto);
+  return 0;
 }
 
-// Runs the routine over records [first, end) of the open input, into
-// job.output, numbered as in the whole file.
-int ConvertRecords(ConversionJob& job, uint64_t first, uint64_t end) {
-  if (int err = job.input.Restrict(OffsetOf(job, first), OffsetOf(job, end)); err != 0) {
+// Runs the routine over one piece of the open input, into job.output,
+// numbered as in the whole file.
+int ConvertPiece(ConversionJob& job, const InputPiece& piece) {
+  if (int err = job.input.Restrict(piece.begin, piece.end); err != 0) {
     return job.direction == Direction::HostToWin ? ReportFailure(kHxHostOpen, err, Msg::HostOpenFailed)
                                                  : ReportFailure(kHxWinOpen, err, Msg::WinOpenFailed);
   }
-  job.bytesConsumed = OffsetOf(job, first);
-  job.recordsDone = first;
+  job.bytesConsumed = piece.begin;
+  job.recordsDone = piece.firstRecord;
   job.lastPercent = -1;
   job.nextProgressAt = 0;
   return job.routine(job);
+}
+
+// The records from `piece` to the end of the file.
+InputPiece RestFrom(const ConversionJob& job, const InputPiece& piece) {
+  return InputPiece{piece.begin, job.inputSize, piece.firstRecord, kRecordsUnknown};
 }
 
 // ---- worker processes ------------------------------------------------------------
@@ -92,8 +154,7 @@ struct ChunkSlot {
 };
 
 struct Chunk {
-  uint64_t first = 0;
-  uint64_t end = 0;
+  InputPiece piece;
   pid_t pid = -1;
   int memory = -1;  // the worker's output
   int pidfd = -1;   // readable once the worker has ended (-1: none)
@@ -137,7 +198,7 @@ int CoreCount() {
   } else {
     ResetLineReader(job);
     job.sharedConsumed = &slot.consumed;
-    rc = ConvertRecords(job, chunk.first, chunk.end);
+    rc = ConvertPiece(job, chunk.piece);
     int flushError = job.output.Flush();
     if (rc == 0 && flushError != 0) rc = WriteFailureReport(job, flushError);
   }
@@ -159,10 +220,11 @@ class WorkerRun {
  public:
   WorkerRun(ConversionJob& job, const std::string& inOs, int jobs) : job_(job), inOs_(inOs), jobs_(jobs) {}
   ~WorkerRun() { StopAll(); }
+  // The chunks; false when the input is not worth splitting.
+  bool Plan();
   int Run();
 
  private:
-  void Plan();
   bool Start(size_t i);
   void StopAll();
   bool Reap(size_t i, bool wait);
@@ -177,18 +239,22 @@ class WorkerRun {
   size_t mapped_ = 0;
 };
 
-void WorkerRun::Plan() {
-  const uint64_t records = RecordCount(job_);
+bool WorkerRun::Plan() {
   // A multiple of the workers, so that the last round keeps every core busy.
   const uint64_t jobs = static_cast<uint64_t>(jobs_);
   uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + SplitChunkBytes - 1) / SplitChunkBytes);
   count = (count + jobs - 1) / jobs * jobs;
-  count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), records});
-  for (uint64_t k = 1; k <= count; ++k) {
-    Chunk c;
-    PartRecords(records, static_cast<int>(k), static_cast<int>(count), &c.first, &c.end);
-    chunks_.push_back(c);
+  count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), job_.inputSize});
+  const int n = static_cast<int>(count);
+  std::vector<InputPiece> pieces;
+  // An input that cannot be mapped is converted whole.
+  if (PlanPieces(job_, inOs_, n, n, &pieces) != 0) return false;
+  for (const InputPiece& piece : pieces) {
+    // A piece inside a line longer than a piece, or past the 0x1A that ends
+    // the data, holds nothing.
+    if (piece.end > piece.begin) chunks_.push_back(Chunk{piece});
   }
+  return chunks_.size() >= 2;
 }
 
 bool WorkerRun::Start(size_t i) {
@@ -249,7 +315,7 @@ void WorkerRun::StopAll() {
 void WorkerRun::ShowProgress() {
   uint64_t done = 0;
   for (size_t i = 0; i < chunks_.size(); ++i)
-    done += slots_[i].consumed.load(std::memory_order_relaxed) - OffsetOf(job_, chunks_[i].first);
+    done += slots_[i].consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
   if (done > job_.bytesConsumed) {
     job_.bytesConsumed = done;
     ReportConversionProgress(job_);
@@ -264,14 +330,13 @@ int WorkerRun::CopyChunk(size_t i) {
 }
 
 int WorkerRun::Run() {
-  Plan();
   mapped_ = sizeof(ChunkSlot) * chunks_.size();
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return ConvertRecords(job_, 0, RecordCount(job_));
+  if (shared == MAP_FAILED) return job_.routine(job_);
   slots_ = static_cast<ChunkSlot*>(shared);
   for (size_t i = 0; i < chunks_.size(); ++i) {
     new (&slots_[i]) ChunkSlot();
-    slots_[i].consumed.store(OffsetOf(job_, chunks_[i].first), std::memory_order_relaxed);
+    slots_[i].consumed.store(chunks_[i].piece.begin, std::memory_order_relaxed);
   }
   const int direction = LogDirection(job_);
   if (ConversionCancelled()) return -1;
@@ -297,8 +362,7 @@ int WorkerRun::Run() {
       // No worker could be started for the chunk whose turn it is: the run
       // converts the rest of the file itself, straight into the output.
       job_.sharedConsumed = nullptr;
-      int rc = ConvertRecords(job_, chunks_[written].first, RecordCount(job_));
-      return rc;
+      return ConvertPiece(job_, RestFrom(job_, chunks_[written].piece));
     }
     if (CurrentRun.cancelFlag.load(std::memory_order_relaxed)) {
       StopAll();
@@ -338,7 +402,7 @@ int WorkerRun::Run() {
     }
     ++written;
     // A chunk that stopped before its last record ended the file there.
-    if (slot.recordsDone < chunks_[written - 1].end) break;
+    if (slot.recordsDone < chunks_[written - 1].piece.endRecord) break;
   }
   StopAll();
   if (ConversionCancelled()) return -1;
@@ -348,7 +412,7 @@ int WorkerRun::Run() {
 }
 
 int JobsFor(const ConversionJob& job) {
-  if (!SplitsAtRecords(job) || job.inputSize == 0) return 1;
+  if (WayOf(job) == SplitWay::kWhole || job.inputSize == 0) return 1;
   if (Process.jobs > 0) return Process.jobs;
   if (job.inputSize < kAutoSplitBytes) return 1;
   return std::min(CoreCount(), kJobsMax);
@@ -422,6 +486,112 @@ void PartRecords(uint64_t records, int k, int n, uint64_t* first, uint64_t* end)
   *end = records * static_cast<uint64_t>(k) / static_cast<uint64_t>(n);
 }
 
+namespace {
+
+// The byte at `size` * k / n, without the product overflowing.
+uint64_t NominalBoundary(uint64_t size, int k, int n) {
+  const uint64_t kk = static_cast<uint64_t>(k), nn = static_cast<uint64_t>(n);
+  return size / nn * kk + size % nn * kk / nn;
+}
+
+// The line ends (LF, and with formFeed the form feeds) in [p, p + n): eight
+// bytes at a time, a byte that matches counted exactly.
+uint64_t CountLineEnds(const uint8_t* p, uint64_t n, bool formFeed) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  // The high bit of every byte of v that is zero.
+  auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & ~kLow7; };
+  uint64_t count = 0;
+  uint64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    uint64_t hits = zeroBytes(v ^ (kOnes * '\n'));
+    if (formFeed) hits |= zeroBytes(v ^ (kOnes * 0x0C));
+    count += static_cast<uint64_t>(std::popcount(hits));
+  }
+  for (; i < n; ++i) count += p[i] == '\n' || (formFeed && p[i] == 0x0C);
+  return count;
+}
+
+// The first line end at or after `from`, or `size`.
+uint64_t NextLineEnd(const uint8_t* data, uint64_t from, uint64_t size, bool formFeed) {
+  const void* lf = std::memchr(data + from, '\n', size - from);
+  uint64_t end = lf != nullptr ? static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - data) : size;
+  if (formFeed && end > from) {
+    const void* ff = std::memchr(data + from, 0x0C, end - from);
+    if (ff != nullptr) end = static_cast<uint64_t>(static_cast<const uint8_t*>(ff) - data);
+  }
+  return end;
+}
+
+}  // namespace
+
+std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
+                                        int upto) {
+  std::vector<InputPiece> pieces;
+  if (n < 1) return pieces;
+  upto = std::clamp(upto, 0, n);
+  pieces.reserve(static_cast<size_t>(upto));
+  bool ended = false;  // a piece before held the 0x1A that ends the data
+  if (rules.fixedSize > 0) {
+    const uint64_t length = rules.fixedSize;
+    const uint64_t records = (size + length - 1) / length;
+    uint64_t stop = records;  // with the 0x1A: the records up to the one holding it
+    for (int k = 1; k <= upto; ++k) {
+      InputPiece p;
+      PartRecords(records, k, n, &p.firstRecord, &p.endRecord);
+      if (ended) {
+        pieces.push_back(InputPiece{size, size, stop, stop});
+        continue;
+      }
+      p.begin = std::min(p.firstRecord * length, size);
+      p.end = std::min(p.endRecord * length, size);
+      if (rules.stopAtEofMark && p.end > p.begin) {
+        if (const void* mark = std::memchr(data + p.begin, kEofMark, p.end - p.begin)) {
+          const uint64_t at = static_cast<uint64_t>(static_cast<const uint8_t*>(mark) - data);
+          ended = true;
+          stop = at / length + 1;
+          p.end = size;
+          p.endRecord = kRecordsUnknown;
+        }
+      }
+      pieces.push_back(p);
+    }
+    return pieces;
+  }
+  uint64_t pos = 0;      // where the next piece begins
+  uint64_t records = 0;  // the lines before it
+  for (int k = 1; k <= upto; ++k) {
+    InputPiece p{pos, pos, records, records};
+    if (ended) {
+      pieces.push_back(p);
+      continue;
+    }
+    uint64_t end = pos;
+    if (k == n) {
+      end = size;
+    } else if (const uint64_t nominal = NominalBoundary(size, k, n); nominal > pos) {
+      const uint64_t lineEnd = NextLineEnd(data, nominal - 1, size, rules.formFeedEnds);
+      end = lineEnd < size ? lineEnd + 1 : size;
+    }
+    if (rules.stopAtEofMark && end > pos && std::memchr(data + pos, kEofMark, end - pos) != nullptr) {
+      ended = true;
+      end = size;
+    }
+    p.end = end;
+    if (end == size) {
+      p.endRecord = kRecordsUnknown;
+    } else {
+      records += CountLineEnds(data + pos, end - pos, rules.formFeedEnds);
+      p.endRecord = records;
+    }
+    pos = end;
+    pieces.push_back(p);
+  }
+  return pieces;
+}
+
 std::string SplitOutputPath(const std::string& outOs) {
   if (!PartMode()) return outOs;
   std::string part = PartPath(outOs, Process.partIndex, Process.partCount);
@@ -434,19 +604,30 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
   if (JoinMode()) return JoinParts(job, outOs);
   if (PartMode()) {
     const int k = Process.partIndex, n = Process.partCount;
-    if (!SplitsAtRecords(job)) {
+    if (WayOf(job) == SplitWay::kWhole) {
       // Converted whole by the last part; the parts before it stay empty.
       if (k == n) return job.routine(job);
       ReportConversionDone(job);
       return 0;
     }
-    uint64_t first = 0, end = 0;
-    PartRecords(RecordCount(job), k, n, &first, &end);
-    return ConvertRecords(job, first, end);
+    std::vector<InputPiece> pieces;
+    // Only a Windows input is read to plan (fixed host records need no byte).
+    if (int err = PlanPieces(job, inOs, n, k, &pieces); err != 0)
+      return ReportFailure(kHxWinRead, err, Msg::WinReadError);
+    const InputPiece& piece = pieces.back();
+    // A piece that holds no record (inside a long line, past the 0x1A that
+    // ends the data) converts nothing; the last part runs the routine all
+    // the same, as the whole run does at the end of the data.
+    if (piece.end == piece.begin && k < n) {
+      ReportConversionDone(job);
+      return 0;
+    }
+    return ConvertPiece(job, piece);
   }
   const int jobs = JobsFor(job);
-  if (jobs <= 1 || RecordCount(job) < 2) return job.routine(job);
+  if (jobs <= 1) return job.routine(job);
   WorkerRun run(job, inOs, jobs);
+  if (!run.Plan()) return job.routine(job);
   return run.Run();
 }
 
