@@ -32,7 +32,13 @@
 namespace zq {
 namespace {
 
-constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '1', '\n'};
+constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '2', '\n'};
+
+// Part mode: the conversion of this pair's part stopped before the end of
+// its records (the map's Quit EOF, /LIMit, the 0x1A that ends the data), so
+// the whole run ends the output in this part; told to the join by the part's
+// log file.
+bool PartEndedFile = false;
 constexpr int kChunksMax = 256;
 
 bool PartMode() { return Process.partCount > 0; }
@@ -322,10 +328,22 @@ void WorkerRun::ShowProgress() {
   }
 }
 
-// Puts the output of a finished chunk after the ones before it.
+// Puts the output of a finished chunk after the ones before it, in slices
+// between which the cancel is looked at: a cancel cuts the chunk off whole
+// (the output then ends with the chunk before it, at a record's end). 0, 1
+// when cancelled, -1 after a reported failure.
 int WorkerRun::CopyChunk(size_t i) {
-  if (int err = job_.output.CopyFrom(chunks_[i].memory, slots_[i].outputBytes); err != 0)
-    return WriteFailureReport(job_, err);
+  constexpr uint64_t kSlice = 8u << 20;
+  const uint64_t start = job_.output.Written();
+  const uint64_t size = slots_[i].outputBytes;
+  for (uint64_t at = 0; at < size; at += kSlice) {
+    // A file that cannot be cut back gets the whole chunk, and the cancel
+    // after it.
+    if (at > 0 && CurrentRun.cancelFlag.load(std::memory_order_relaxed) && job_.output.CutBackTo(start) == 0)
+      return 1;
+    if (int err = job_.output.CopyFrom(chunks_[i].memory, std::min(kSlice, size - at), at); err != 0)
+      return WriteFailureReport(job_, err);
+  }
   return 0;
 }
 
@@ -383,7 +401,13 @@ int WorkerRun::Run() {
       StopAll();
       return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
     }
-    if (CopyChunk(written) != 0) return -1;
+    if (int copied = CopyChunk(written); copied != 0) {
+      if (copied > 0) {
+        StopAll();
+        ConversionCancelled();  // records the cancel
+      }
+      return -1;
+    }
     close(chunks_[written].memory);
     chunks_[written].memory = -1;
     MergeUnconvertedLog(direction, slot.log);
@@ -461,13 +485,17 @@ int JoinParts(ConversionJob& job, const std::string& outOs) {
     if (f == nullptr) return ReportPathFailure(kHxOtherOpen, errno, Msg::SplitPartMissing, logPath);
     static UnconvertedKanjiLog partLog;
     char magic[sizeof kPartLogMagic];
+    uint8_t ended = 0;
     bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
-              std::memcmp(magic, kPartLogMagic, sizeof magic) == 0 &&
-              std::fread(&partLog, sizeof partLog, 1, f) == 1 && partLog.entryCount >= 0 &&
+              std::memcmp(magic, kPartLogMagic, sizeof magic) == 0 && std::fread(&ended, 1, 1, f) == 1 &&
+              ended <= 1 && std::fread(&partLog, sizeof partLog, 1, f) == 1 && partLog.entryCount >= 0 &&
               partLog.entryCount <= kUnconvertedLogMax;
     std::fclose(f);
     if (!ok) return ReportPathFailure(kHxBadContent, 0, Msg::SplitPartMissing, logPath);
     MergeUnconvertedLog(direction, partLog);
+    // The parts after one that ended the file hold what the whole run never
+    // converts.
+    if (ended != 0) break;
   }
   ReportConversionDone(job);
   for (int k = 1; k <= n; ++k) {
@@ -604,6 +632,7 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
   if (JoinMode()) return JoinParts(job, outOs);
   if (PartMode()) {
     const int k = Process.partIndex, n = Process.partCount;
+    PartEndedFile = false;
     if (WayOf(job) == SplitWay::kWhole) {
       // Converted whole by the last part; the parts before it stay empty.
       if (k == n) return job.routine(job);
@@ -622,7 +651,9 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
       ReportConversionDone(job);
       return 0;
     }
-    return ConvertPiece(job, piece);
+    const int rc = ConvertPiece(job, piece);
+    PartEndedFile = rc == 0 && job.recordsDone < piece.endRecord;
+    return rc;
   }
   const int jobs = JobsFor(job);
   if (jobs <= 1) return job.routine(job);
@@ -642,7 +673,9 @@ int WriteSplitKanjiLog(const ConversionJob& job, const std::string& createdOs) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return ReportPathFailure(kHxWarning, errno, Msg::LogCreateFailed, path);
   const UnconvertedKanjiLog& log = UnconvertedLogs[LogDirection(job) & 1];
+  const uint8_t ended = PartEndedFile ? 1 : 0;
   bool ok = std::fwrite(kPartLogMagic, 1, sizeof kPartLogMagic, f) == sizeof kPartLogMagic &&
+            std::fwrite(&ended, 1, 1, f) == 1 &&
             std::fwrite(&log, sizeof log, 1, f) == 1;
   int err = errno;
   if (std::fclose(f) != 0 && ok) {

@@ -96,6 +96,10 @@
 // resolves the same names, concatenates the N part files of each pair into
 // the output in order, merges their logs into the direction's log file as the
 // whole run writes it, and removes the part files once the output is closed.
+// A part whose conversion stopped before the end of its records (the map's
+// Quit EOF, /LIMit, the 0x1A that ends the data) says so in its log file: the
+// join ends the output with that part, as the whole run ends there (the
+// parts after it converted records the whole run never reaches).
 // A part file that is missing fails the pair (9034 with its path).
 #pragma once
 #include <cstdint>

@@ -62,9 +62,15 @@ TEST(SplitConversionTest, CopyFromAppendsAfterTheBufferedBytes) {
   ASSERT_EQ(out.CopyFrom(fd, 599999), 0);
   ASSERT_EQ(out.Write(std::string_view("tail")), 0);
   EXPECT_EQ(out.Written(), 4u + 599999u + 4u);
+  // A slice from the middle; then cut back to before it (a cancelled copy)
+  // and written on.
+  ASSERT_EQ(out.CopyFrom(fd, 1000, 300000), 0);
+  ASSERT_EQ(out.Write(std::string_view("more")), 0);
+  EXPECT_EQ(out.CutBackTo(4u + 599999u + 4u + 10u), 0);
+  ASSERT_EQ(out.Write(std::string_view("end")), 0);
   ASSERT_EQ(out.Close(), 0);
   close(fd);
-  EXPECT_EQ(test::ReadFile(dir / "out"), "head" + chunk.substr(0, 599999) + "tail");
+  EXPECT_EQ(test::ReadFile(dir / "out"), "head" + chunk.substr(0, 599999) + "tail" + chunk.substr(300000, 10) + "end");
 }
 
 TEST(SplitConversionTest, PartsCoverEveryRecordOnce) {
@@ -319,10 +325,10 @@ std::string PutInput() {
 // run, with SysRecNum and /LIMit counted from the start of the file.
 TEST_F(SplitRunTest, PutCommandsSplitAtLines) {
   test::WriteFile(work + "/in.txt", PutInput());
-  // The map drops record 1001 and ends the file after record 2000 by
-  // SysRecNum.
+  // The map drops record 501 and ends the file after record 1000 by
+  // SysRecNum (in the second of four parts: the join ends there).
   const std::string map =
-      "/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1001}{Quit\tRecSkip}{Case\t2000}"
+      "/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t501}{Quit\tRecSkip}{Case\t1000}"
       "{Quit\tRecDone,EOF}{EndSelect}Ank\t6\t,\tKanji\t30{EndProc}";
   struct Case {
     CommandHandler handler;
