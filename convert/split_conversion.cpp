@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,43 +85,20 @@ RecordRules RulesOf(const ConversionJob& job) {
   return rules;
 }
 
-// The input file's bytes, mapped while the pieces are planned.
-class MappedInput {
- public:
-  ~MappedInput() {
-    if (data_ != nullptr) munmap(data_, size_);
-  }
-  // 0 or the errno.
-  int Map(const std::string& path, uint64_t size) {
-    if (size == 0) return 0;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    const int err = errno;
-    close(fd);
-    if (p == MAP_FAILED) return err;
-    madvise(p, size, MADV_SEQUENTIAL);
-    data_ = p;
-    size_ = size;
-    return 0;
-  }
-  const uint8_t* Data() const { return static_cast<const uint8_t*>(data_); }
-
- private:
-  void* data_ = nullptr;
-  uint64_t size_ = 0;
-};
-
-// Pieces 1 to `upto` of n of the job's input. 0 or the errno of mapping it.
+// Pieces 1 to `upto` of n of the job's input. 0 or the errno of reading it.
 int PlanPieces(const ConversionJob& job, const std::string& inOs, int n, int upto,
                std::vector<InputPiece>* pieces) {
   const RecordRules rules = RulesOf(job);
-  MappedInput input;
-  if (rules.fixedSize == 0 || rules.stopAtEofMark) {
-    if (int err = input.Map(inOs, job.inputSize); err != 0) return err;
+  if (rules.fixedSize > 0 && !rules.stopAtEofMark) {
+    *pieces = PlanInputPieces(nullptr, job.inputSize, rules, n, upto);  // reads no byte
+    return 0;
   }
-  *pieces = PlanInputPieces(input.Data(), job.inputSize, rules, n, upto);
-  return 0;
+  const int fd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const int err = PlanInputPiecesOfFile(fd, job.inputSize, rules, n, upto, pieces);
+  close(fd);
+  return err;
 }
 
 // Runs the routine over one piece of the open input, into job.output,
@@ -524,13 +502,13 @@ uint64_t NominalBoundary(uint64_t size, int k, int n) {
 
 // The line ends (LF, and with formFeed the form feeds) in [p, p + n): eight
 // bytes at a time, a byte that matches counted exactly.
-uint64_t CountLineEnds(const uint8_t* p, uint64_t n, bool formFeed) {
+uint64_t CountLineEnds(const uint8_t* p, size_t n, bool formFeed) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   // The high bit of every byte of v that is zero.
   auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & ~kLow7; };
   uint64_t count = 0;
-  uint64_t i = 0;
+  size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, 8);
@@ -542,23 +520,96 @@ uint64_t CountLineEnds(const uint8_t* p, uint64_t n, bool formFeed) {
   return count;
 }
 
-// The first line end at or after `from`, or `size`.
-uint64_t NextLineEnd(const uint8_t* data, uint64_t from, uint64_t size, bool formFeed) {
-  const void* lf = std::memchr(data + from, '\n', size - from);
-  uint64_t end = lf != nullptr ? static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - data) : size;
-  if (formFeed && end > from) {
-    const void* ff = std::memchr(data + from, 0x0C, end - from);
-    if (ff != nullptr) end = static_cast<uint64_t>(static_cast<const uint8_t*>(ff) - data);
+// The first line end in [p, p + n), or n.
+size_t FirstLineEnd(const uint8_t* p, size_t n, bool formFeed) {
+  const void* lf = std::memchr(p, '\n', n);
+  size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - p) : n;
+  if (formFeed && end > 0) {
+    if (const void* ff = std::memchr(p, 0x0C, end)) end = static_cast<size_t>(static_cast<const uint8_t*>(ff) - p);
   }
   return end;
 }
 
-}  // namespace
+// The bytes of the input the planner reads, block by block in file order.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Hands [from, to) to `visit(block, length, offset)` in blocks, in order,
+  // until it returns true. 0 or the errno of reading.
+  template <class Visit>
+  int Scan(uint64_t from, uint64_t to, Visit visit) {
+    while (from < to) {
+      const uint8_t* block = nullptr;
+      size_t length = 0;
+      if (int err = Block(from, to, &block, &length); err != 0) return err;
+      if (visit(block, length, from)) return 0;
+      from += length;
+    }
+    return 0;
+  }
 
-std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
-                                        int upto) {
-  std::vector<InputPiece> pieces;
-  if (n < 1) return pieces;
+ protected:
+  // At least one byte of [from, to). 0 or errno.
+  virtual int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(const uint8_t* data) : data_(data) {}
+
+ protected:
+  int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) override {
+    *block = data_ + from;
+    *length = static_cast<size_t>(to - from);
+    return 0;
+  }
+
+ private:
+  const uint8_t* data_;
+};
+
+// A file read with pread in blocks of 1 MiB (not mapped: an input that
+// shrinks while it is planned ends the plan with an error, not a SIGBUS).
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd), buffer_(new uint8_t[kBlock]) {}
+
+ protected:
+  int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) override {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(to - from, kBlock));
+    ssize_t got;
+    do {
+      got = pread(fd_, buffer_.get(), want, static_cast<off_t>(from));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // shorter than when it was opened
+    *block = buffer_.get();
+    *length = static_cast<size_t>(got);
+    return 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1u << 20;
+  int fd_;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+// The first 0x1A in [from, to), or `to`. 0 or errno.
+int FindEofMark(ByteSource& source, uint64_t from, uint64_t to, uint64_t* at) {
+  *at = to;
+  return source.Scan(from, to, [&](const uint8_t* p, size_t n, uint64_t offset) {
+    const void* mark = std::memchr(p, kEofMark, n);
+    if (mark == nullptr) return false;
+    *at = offset + static_cast<uint64_t>(static_cast<const uint8_t*>(mark) - p);
+    return true;
+  });
+}
+
+int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, int n, int upto,
+                 std::vector<InputPiece>* out) {
+  std::vector<InputPiece>& pieces = *out;
+  pieces.clear();
+  if (n < 1) return 0;
   upto = std::clamp(upto, 0, n);
   pieces.reserve(static_cast<size_t>(upto));
   bool ended = false;  // a piece before held the 0x1A that ends the data
@@ -575,19 +626,21 @@ std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, cons
       }
       p.begin = std::min(p.firstRecord * length, size);
       p.end = std::min(p.endRecord * length, size);
-      if (rules.stopAtEofMark && p.end > p.begin) {
-        if (const void* mark = std::memchr(data + p.begin, kEofMark, p.end - p.begin)) {
-          const uint64_t at = static_cast<uint64_t>(static_cast<const uint8_t*>(mark) - data);
+      if (rules.stopAtEofMark) {
+        uint64_t mark = 0;
+        if (int err = FindEofMark(source, p.begin, p.end, &mark); err != 0) return err;
+        if (mark < p.end) {
           ended = true;
-          stop = at / length + 1;
+          stop = mark / length + 1;
           p.end = size;
           p.endRecord = kRecordsUnknown;
         }
       }
       pieces.push_back(p);
     }
-    return pieces;
+    return 0;
   }
+  const bool formFeed = rules.formFeedEnds;
   uint64_t pos = 0;      // where the next piece begins
   uint64_t records = 0;  // the lines before it
   for (int k = 1; k <= upto; ++k) {
@@ -600,24 +653,56 @@ std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, cons
     if (k == n) {
       end = size;
     } else if (const uint64_t nominal = NominalBoundary(size, k, n); nominal > pos) {
-      const uint64_t lineEnd = NextLineEnd(data, nominal - 1, size, rules.formFeedEnds);
-      end = lineEnd < size ? lineEnd + 1 : size;
-    }
-    if (rules.stopAtEofMark && end > pos && std::memchr(data + pos, kEofMark, end - pos) != nullptr) {
-      ended = true;
+      // After the first line end at or after the byte before the nominal
+      // boundary.
       end = size;
+      int err = source.Scan(nominal - 1, size, [&](const uint8_t* b, size_t length, uint64_t offset) {
+        const size_t at = FirstLineEnd(b, length, formFeed);
+        if (at == length) return false;
+        end = offset + at + 1;
+        return true;
+      });
+      if (err != 0) return err;
+    }
+    if (rules.stopAtEofMark && end > pos) {
+      uint64_t mark = 0;
+      if (int err = FindEofMark(source, pos, end, &mark); err != 0) return err;
+      if (mark < end) {
+        ended = true;
+        end = size;
+      }
     }
     p.end = end;
     if (end == size) {
       p.endRecord = kRecordsUnknown;
     } else {
-      records += CountLineEnds(data + pos, end - pos, rules.formFeedEnds);
+      int err = source.Scan(pos, end, [&](const uint8_t* b, size_t length, uint64_t) {
+        records += CountLineEnds(b, length, formFeed);
+        return false;
+      });
+      if (err != 0) return err;
       p.endRecord = records;
     }
     pos = end;
     pieces.push_back(p);
   }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
+                                        int upto) {
+  MemorySource source(data);
+  std::vector<InputPiece> pieces;
+  PlanPiecesOf(source, size, rules, n, upto, &pieces);  // memory never fails
   return pieces;
+}
+
+int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
+                          std::vector<InputPiece>* pieces) {
+  FileSource source(fd);
+  return PlanPiecesOf(source, size, rules, n, upto, pieces);
 }
 
 std::string SplitOutputPath(const std::string& outOs) {

@@ -57,8 +57,8 @@
 //    line that crosses that size (so the memory a finished chunk holds while
 //    it waits for its turn stays small); the chunks are planned as a
 //    multiple of N, so that no core idles in the last round (those that
-//    hold nothing are left out). An input that cannot be mapped for
-//    planning runs whole.
+//    hold nothing are left out). An input that cannot be read for planning
+//    runs whole (a part reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed it copies the part of the chunk's output
 //    that the worker had written, then reports the worker's failure (its
@@ -72,7 +72,9 @@
 //    9003). What is left of the output then is, in both runs, the converted
 //    lines of the records before the point of the cancel: a prefix of the
 //    complete output ending at a record's end (with workers, the chunks the
-//    ordered writer had put out).
+//    ordered writer had put out; it copies a chunk in slices of 8 MiB and
+//    looks at the flag between them, and a chunk it was copying is cut off
+//    whole).
 //  - Workers ignore SIGINT (the run decides) and die with the run
 //    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
 //    turn it is (fork or memfd_create failed), the run converts the rest of
@@ -169,5 +171,9 @@ struct InputPiece {
 // piece `upto`.
 std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
                                         int upto);
+// The same over the first `size` bytes of the open file `fd`, read with
+// pread. 0 or the errno of reading (EIO when the file is shorter).
+int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
+                          std::vector<InputPiece>* pieces);
 
 }  // namespace zq

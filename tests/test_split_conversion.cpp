@@ -168,8 +168,10 @@ TEST(SplitConversionTest, ReadersSeeTheSameLinesInPieces) {
     if (i % 23 == 0) mixed += std::string(40000, 'L') + "\n";  // past the line limit
     if (i % 31 == 0) mixed += std::string("n\0ul\rcr", 7) + "\n";
   }
-  const std::string inputs[] = {mixed, mixed + "tail", mixed.substr(0, 9000) + "\x1A" + mixed.substr(9000), "",
-                                "\n\n\n", "\x1A"};
+  // Past a block of the file planner (1 MiB) too.
+  const std::string inputs[] = {mixed,  mixed + "tail", mixed.substr(0, 9000) + "\x1A" + mixed.substr(9000),
+                                "",     "\n\n\n",       "\x1A",
+                                mixed + mixed + "\x1A"};
   struct Reading {
     RecordRules rules;
     bool delimited;
@@ -203,6 +205,18 @@ TEST(SplitConversionTest, ReadersSeeTheSameLinesInPieces) {
       const std::vector<std::string> whole = lines(0, bytes.size());
       for (int n : {2, 3, 5, 8, 40}) {
         const std::vector<InputPiece> pieces = Plan(bytes, reading.rules, n);
+        // The plan read from the file is the plan of the bytes in memory.
+        {
+          const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+          std::vector<InputPiece> read;
+          EXPECT_EQ(PlanInputPiecesOfFile(fd, bytes.size(), reading.rules, n, n, &read), 0);
+          close(fd);
+          ASSERT_EQ(read.size(), pieces.size());
+          for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].end, pieces[i].end) << n << " " << i;
+            EXPECT_EQ(read[i].firstRecord, pieces[i].firstRecord) << n << " " << i;
+          }
+        }
         std::vector<std::string> joined;
         uint64_t next = 0;
         for (const InputPiece& piece : pieces) {
@@ -223,6 +237,12 @@ TEST(SplitConversionTest, ReadersSeeTheSameLinesInPieces) {
       }
     }
   }
+  // A file shorter than it was when opened fails the plan.
+  test::WriteFile(dir / "in", "abc");
+  const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<InputPiece> read;
+  EXPECT_EQ(PlanInputPiecesOfFile(fd, 10, kLinesEof, 2, 2, &read), EIO);
+  close(fd);
 }
 
 // Codes met in two halves, merged, give the log of meeting them in one go.
