@@ -71,6 +71,22 @@ cmp "$work/single/o.txt" "$work/cluster/o.txt" || fail "cluster: output differs"
 cmp "$work/single/log" "$home/Zqglog.txt" || fail "cluster: unconverted-kanji log differs"
 ls -A "$work/cluster" | grep -qv '^big.dat$\|^o.txt$' && fail "cluster: left $(ls -A "$work/cluster")"
 
+# A Put conversion in four parts: 200,000 lines of the text made above back
+# into host records, split at line ends.
+head -n 200000 "$work/single/o.txt" >"$work/single/w.txt"
+ln "$work/single/w.txt" "$work/cluster/w.txt"
+put=(/NoWindowDisplay PutText w.txt back.dat /Code Kanjimix)
+(cd "$work/single" && "$zq" --jobs=1 "${put[@]}" </dev/null >/dev/null 2>&1) || fail "PutText one-process run failed"
+mv "$home/Zqplog.txt" "$work/single/plog"
+(cd "$work/cluster" && "$driver" --scheduler "$scheduler" --parts 4 "${put[@]}" </dev/null \
+   >"$work/.out" 2>"$work/.err")
+status=$?
+expect_status 0 "zq-dask PutText"
+[ "$(stat -c %s "$work/cluster/back.dat")" -eq $((200000 * 80)) ] || fail "cluster PutText: wrong size"
+cmp "$work/single/back.dat" "$work/cluster/back.dat" || fail "cluster PutText: output differs"
+cmp "$work/single/plog" "$home/Zqplog.txt" || fail "cluster PutText: unconverted-kanji log differs"
+rm -f "$work/cluster/w.txt" "$work/cluster/back.dat"
+
 # A part that cannot create its part file (a folder stands in its place).
 mkdir "$work/cluster/p.txt.zqpart-3-of-4"
 (cd "$work/cluster" && "$zq" GetText big.dat p.txt.zqpart-3-of-4 </dev/null >"$work/.want" 2>&1)
