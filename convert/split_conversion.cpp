@@ -306,22 +306,10 @@ void WorkerRun::ShowProgress() {
   }
 }
 
-// Puts the output of a finished chunk after the ones before it, in slices
-// between which the cancel is looked at: a cancel cuts the chunk off whole
-// (the output then ends with the chunk before it, at a record's end). 0, 1
-// when cancelled, -1 after a reported failure.
+// Puts the output of a finished chunk after the ones before it.
 int WorkerRun::CopyChunk(size_t i) {
-  constexpr uint64_t kSlice = 8u << 20;
-  const uint64_t start = job_.output.Written();
-  const uint64_t size = slots_[i].outputBytes;
-  for (uint64_t at = 0; at < size; at += kSlice) {
-    // A file that cannot be cut back gets the whole chunk, and the cancel
-    // after it.
-    if (at > 0 && CurrentRun.cancelFlag.load(std::memory_order_relaxed) && job_.output.CutBackTo(start) == 0)
-      return 1;
-    if (int err = job_.output.CopyFrom(chunks_[i].memory, std::min(kSlice, size - at), at); err != 0)
-      return WriteFailureReport(job_, err);
-  }
+  if (int err = job_.output.CopyFrom(chunks_[i].memory, slots_[i].outputBytes); err != 0)
+    return WriteFailureReport(job_, err);
   return 0;
 }
 
@@ -379,13 +367,7 @@ int WorkerRun::Run() {
       StopAll();
       return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
     }
-    if (int copied = CopyChunk(written); copied != 0) {
-      if (copied > 0) {
-        StopAll();
-        ConversionCancelled();  // records the cancel
-      }
-      return -1;
-    }
+    if (CopyChunk(written) != 0) return -1;
     close(chunks_[written].memory);
     chunks_[written].memory = -1;
     MergeUnconvertedLog(direction, slot.log);

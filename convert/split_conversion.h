@@ -72,9 +72,7 @@
 //    9003). What is left of the output then is, in both runs, the converted
 //    lines of the records before the point of the cancel: a prefix of the
 //    complete output ending at a record's end (with workers, the chunks the
-//    ordered writer had put out; it copies a chunk in slices of 8 MiB and
-//    looks at the flag between them, and a chunk it was copying is cut off
-//    whole).
+//    ordered writer had put out).
 //  - Workers ignore SIGINT (the run decides) and die with the run
 //    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
 //    turn it is (fork or memfd_create failed), the run converts the rest of

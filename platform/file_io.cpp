@@ -189,13 +189,12 @@ int FileWriter::Flush() {
   return WriteAll(buffer_, n);
 }
 
-int FileWriter::CopyFrom(int fd, uint64_t size, uint64_t from) {
+int FileWriter::CopyFrom(int fd, uint64_t size) {
   if (int err = Flush()) return err;
-  off_t at = static_cast<off_t>(from);
-  const uint64_t end = from + size;
+  off_t at = 0;
   bool kernel = true;
-  while (static_cast<uint64_t>(at) < end) {
-    const uint64_t left = end - static_cast<uint64_t>(at);
+  while (static_cast<uint64_t>(at) < size) {
+    const uint64_t left = size - static_cast<uint64_t>(at);
     const size_t step = left < (1u << 30) ? static_cast<size_t>(left) : (1u << 30);
     if (kernel) {
       const off_t before = at;
@@ -253,18 +252,6 @@ uint8_t* FileWriter::ReserveAfterFlush(size_t size) {
   }
   if (size > kFileBufferSize - used_ && Flush() != 0) return nullptr;
   return buffer_ + used_;
-}
-
-int FileWriter::CutBackTo(uint64_t size) {
-  if (size > written_) return EINVAL;
-  if (int err = Flush()) return err;
-  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0) return errno;
-  const off_t target = end - static_cast<off_t>(written_ - size);
-  if (target < 0) return EINVAL;
-  if (::ftruncate(fd_, target) != 0 || ::lseek(fd_, target, SEEK_SET) < 0) return errno;
-  written_ = size;
-  return 0;
 }
 
 int FileWriter::Close() {

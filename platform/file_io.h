@@ -101,14 +101,10 @@ class FileWriter {
   }
   // Hands the buffered bytes to the OS. 0 or errno.
   int Flush();
-  // Appends the `size` bytes at offset `from` of the open file `fd` (after
-  // what is buffered), copied by the kernel where it can (sendfile). A
-  // failure sticks as one of Write does. 0 or errno.
-  int CopyFrom(int fd, uint64_t size, uint64_t from = 0);
-  // Cuts off what was accepted after the first `size` bytes (size at most
-  // Written()), buffered or written; the next write follows them. 0 or errno
-  // (the file is then as it was, flushed).
-  int CutBackTo(uint64_t size);
+  // Appends the first `size` bytes of the open file `fd` (after what is
+  // buffered), copied by the kernel where it can (sendfile). A failure sticks
+  // as one of Write does. 0 or errno.
+  int CopyFrom(int fd, uint64_t size);
   // Flushes and closes; the first error of the file's life, or 0.
   int Close();
   // Closes (without flushing) and unlinks the file created by Create.

@@ -62,15 +62,9 @@ TEST(SplitConversionTest, CopyFromAppendsAfterTheBufferedBytes) {
   ASSERT_EQ(out.CopyFrom(fd, 599999), 0);
   ASSERT_EQ(out.Write(std::string_view("tail")), 0);
   EXPECT_EQ(out.Written(), 4u + 599999u + 4u);
-  // A slice from the middle; then cut back to before it (a cancelled copy)
-  // and written on.
-  ASSERT_EQ(out.CopyFrom(fd, 1000, 300000), 0);
-  ASSERT_EQ(out.Write(std::string_view("more")), 0);
-  EXPECT_EQ(out.CutBackTo(4u + 599999u + 4u + 10u), 0);
-  ASSERT_EQ(out.Write(std::string_view("end")), 0);
   ASSERT_EQ(out.Close(), 0);
   close(fd);
-  EXPECT_EQ(test::ReadFile(dir / "out"), "head" + chunk.substr(0, 599999) + "tail" + chunk.substr(300000, 10) + "end");
+  EXPECT_EQ(test::ReadFile(dir / "out"), "head" + chunk.substr(0, 599999) + "tail");
 }
 
 TEST(SplitConversionTest, PartsCoverEveryRecordOnce) {

@@ -258,11 +258,13 @@ for _ in 1 2 3 4; do cat base.dat base.dat base.dat base.dat; done >big.dat
 (cd "$work" && "$zq" --jobs=1 /NoWindowDisplay GetText big.dat whole.txt /Code Kanjimix </dev/null >/dev/null 2>&1)
 cancel "GetText" "$work/whole.txt" crlf GetText big.dat o.txt /Code Kanjimix
 # 16 times the Put text (97 MB; its last line ended): the whole output is 16
-# times that of the text.
-(cd "$work" && "$zq" --jobs=1 /NoWindowDisplay PutText put.txt put.dat /Code Kanjimix </dev/null >/dev/null 2>&1)
+# times that of the text. Records of 32 bytes keep a chunk's output about as
+# large as its input, as with GetText.
+(cd "$work" && "$zq" --jobs=1 /NoWindowDisplay PutText put.txt put.dat /Code Kanjimix /HostSize 32 \
+   </dev/null >/dev/null 2>&1)
 for _ in $(seq 16); do cat put.txt; echo; done >putbig.txt
 for _ in $(seq 16); do cat put.dat; done >wholeput.dat
-cancel "PutText" "$work/wholeput.dat" 80 PutText putbig.txt o.txt /Code Kanjimix
+cancel "PutText" "$work/wholeput.dat" 32 PutText putbig.txt o.txt /Code Kanjimix /HostSize 32
 
 [ -n "${KEEP:-}" ] && { trap - EXIT; echo "kept $work $home" >&2; }
 finish
