@@ -167,7 +167,8 @@ cmp -s "$work/parts/o.txt" "$work/one/o.txt" || fail "join: output differs"
 cmp -s "$home/Zqglog.txt" "$work/one/.log" || fail "join: log differs"
 ls "$work/parts" | grep -q zqpart && fail "join: part files left"
 # Put parts: PutData /Delimited in three parts, joined, gives the whole
-# run's host file and log.
+# run's host file and log. The map's Quit EOF (record 61000) falls in part 1,
+# which says so: the join ends there and leaves out what parts 2 and 3 made.
 for k in 1 2 3; do
   (cd "$work/parts" && "$zq" "--part=$k/3" /NoWindowDisplay PutData put.txt pd.dat /HostSize 28 /Delimited \
      "${map[@]}" </dev/null >/dev/null 2>&1) || fail "PutData part $k/3 failed"
