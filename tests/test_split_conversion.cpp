@@ -270,6 +270,19 @@ TEST(SplitConversionTest, MergedLogsAreTheWholeRunsLog) {
 
 class SplitRunTest : public ConvertTest {
  protected:
+  // The percentages the run showed only rise, and end at 100.
+  void ExpectRisingPercentages(const std::string& what) {
+    int last = -1;
+    for (const std::string& line : frontend.Lines(kPmStatus2)) {
+      if (line.empty() || line.back() != '%') continue;
+      size_t digits = line.find_last_not_of("0123456789", line.size() - 2) + 1;
+      int percent = std::stoi(line.substr(digits, line.size() - 1 - digits));
+      EXPECT_GE(percent, last) << what;
+      EXPECT_LE(percent, 100) << what;
+      last = percent;
+    }
+    EXPECT_EQ(last, 100) << what;
+  }
   void TearDown() override {
     Process.jobs = 0;
     Process.partIndex = Process.partCount = Process.joinParts = 0;
@@ -301,16 +314,7 @@ TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
     ASSERT_EQ(Run(CmdGetText, "A:IN.DAT\tout.txt\t/Code\tKanjimix"), 0) << LastError();
     outputs[pass] = test::ReadFile(work + "/out.txt");
     logs[pass] = test::ReadFile(install + "/Zqglog.txt");
-    int last = -1;
-    for (const std::string& line : frontend.Lines(kPmStatus2)) {
-      if (line.empty() || line.back() != '%') continue;
-      size_t digits = line.find_last_not_of("0123456789", line.size() - 2) + 1;
-      int percent = std::stoi(line.substr(digits, line.size() - 1 - digits));
-      EXPECT_GE(percent, last) << "pass " << pass;
-      EXPECT_LE(percent, 100) << "pass " << pass;
-      last = percent;
-    }
-    EXPECT_EQ(last, 100) << "pass " << pass;
+    ExpectRisingPercentages("pass " + std::to_string(pass));
   }
   EXPECT_EQ(outputs[1], outputs[0]);
   EXPECT_EQ(logs[1], logs[0]);
@@ -359,7 +363,9 @@ TEST_F(SplitRunTest, PutCommandsSplitAtLines) {
     for (int pass = 0; pass < 2; ++pass) {
       Process.jobs = pass == 0 ? 1 : 3;
       SplitChunkBytes = 4 * 1024;
+      frontend.shown.clear();
       ASSERT_EQ(Run(c.handler, command), 0) << c.options << " " << LastError();
+      ExpectRisingPercentages(c.options + " jobs " + std::to_string(Process.jobs));
       outputs[pass] = test::ReadFile(host + "/OUT");
       logs[pass] = test::ReadFile(install + "/Zqplog.txt");
     }
