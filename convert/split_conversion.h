@@ -32,11 +32,13 @@
 //    at the mark), every later part is empty; a part finds a 0x1A before it
 //    while it counts. PutRand's records are those of the Get commands,
 //    /Size bytes each, the one holding the first 0x1A ending the data.
+//    Planning reads the input once before the workers start (a part reads
+//    the bytes up to its end), at the speed of a byte count.
 // Not split (converted whole): /HostVariable (the blocks of variable
 // records span records), and the map trace (ConversionJob::keepWhole: it
 // follows the records of one run in order). The map runtime starts every
-// record afresh, and SysRecNum counts from the part's first record as in the
-// whole file. /LIMit and the records numbered in the unconverted-kanji log
+// record afresh, and SysRecNum numbers a part's records as the whole file
+// does. /LIMit and the records numbered in the unconverted-kanji log
 // count from the start of the file (a part past the limit converts nothing);
 // the host end mark ("HostEOF") and the 0x1A after a Windows output are
 // written only after the last part. Every other conversion runs whole: with
