@@ -124,6 +124,10 @@ both 4 "PutData delimited with SysRecNum and Quit EOF" /NoWindowDisplay PutData 
 [ "$(stat -c %s "$work/many/o.txt")" -eq $((60999 * 28)) ] || fail "PutData map: $(stat -c %s "$work/many/o.txt") bytes"
 grep -q "8740" "$work/many/.plog" || fail "PutData: no unconverted-kanji log"
 both 2 "PutRand" /NoWindowDisplay PutRand put.txt o.txt /HostSize 40 /Size 30 /MAP Ank 10 , Kanji 20
+# Blocked variable-length host records span lines: converted whole.
+both 4 "PutText /HostVariable Blocked (runs whole)" /NoWindowDisplay PutText put.txt o.txt /Code Kanjimix \
+  /HostVariable Blocked 512
+[ "$(cat "$work/many/.status")" -eq 0 ] && [ -s "$work/many/o.txt" ] || fail "PutText /HostVariable: no output"
 
 # A failure in the middle: the output may not grow past 2,000 KiB (inside the
 # first chunk: a worker fails) or 5,000 KiB (GetText) / 12,000 KiB (PutText:
