@@ -7,6 +7,9 @@
 #   GetData /Delimited       54-byte COBOL records of numeric and date fields
 #                            (bench/cobol/gen_data.cob, the map of
 #                            run-bench-data.sh)
+#   PutText /Code Kanjimix   the text GetText made, back into host records
+#   PutData /Delimited       the CSV GetData made, back into the COBOL records
+#                            (split at line ends)
 # Each timing is the median of $RUNS runs taken in turn (1 2 1 2 ...). The
 # load average is printed before and after: the figures mean something only
 # on a machine nobody else is using, as the speed-up needs the second core.
@@ -41,6 +44,14 @@ data() {
   "$zq" "--jobs=$1" /NoWindowDisplay /Code unix.cct GetData host.dat "data$1.csv" /HostFile Random /HostSize 54 \
     /Delimited NoCompress /MAP "${get_map[@]}"
 }
+# The put map of run-bench-data.sh ("*" takes the whole field).
+put_map=(Zone '*:s7.2' , Pack '*:s9.2' , DispBin '*:i4s' , Date yyyy-mm-dd:yyyymmdd , Zone '*:5' , Pack '*:s5' ,
+         DispBin '*:i2s' , Pack '*:s13.2' , Zone '*:s3' , Date yyyy-mm-dd:yymmdd)
+puttext() { "$zq" "--jobs=$1" /NoWindowDisplay PutText text1.txt "put$1.dat" /Code Kanjimix; }
+putdata() {
+  "$zq" "--jobs=$1" /NoWindowDisplay /Code unix.cct PutData data1.csv "back$1.dat" /HostFile Random /HostSize 54 \
+    /Delimited /MAP "${put_map[@]}"
+}
 
 source "$here/bench/bench_lib.bash"
 
@@ -71,6 +82,8 @@ printf 'two CPU-bound processes at once run %.2fx as fast as one here (2.00 when
   "$(echo "2 * $cpu_one / $cpu_two" | bc -l)"
 compare "GetText Kanjimix" text
 compare "GetData /Delimited" data
+compare "PutText Kanjimix" puttext
+compare "PutData /Delimited" putdata
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 cpu() {  # user+sys seconds of a run, its workers included (bash's time counts children)
   local TIMEFORMAT='%U %S'
@@ -80,3 +93,6 @@ printf 'CPU seconds (user+sys, workers included): GetText %s / %s, GetData %s / 
   "$(cpu text 1)" "$(cpu text 2)" "$(cpu data 1)" "$(cpu data 2)"
 cmp -s text1.txt text2.txt && echo "GetText outputs: identical" || echo "GetText outputs: DIFFER"
 cmp -s data1.csv data2.csv && echo "GetData outputs: identical" || echo "GetData outputs: DIFFER"
+cmp -s put1.dat put2.dat && echo "PutText outputs: identical" || echo "PutText outputs: DIFFER"
+cmp -s back1.dat back2.dat && echo "PutData outputs: identical" || echo "PutData outputs: DIFFER"
+cmp -s back1.dat host.dat && echo "PutData round trip: identical host file" || echo "PutData round trip: DIFFERS"

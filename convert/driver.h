@@ -64,6 +64,15 @@ enum QueryDialogCode : int {
   kQueryAll = 12,    // すべて変換(&A)
 };
 
+// How a Put command reads its Windows input, so that the input can be split
+// at the boundaries of its records (convert/split_conversion.h).
+enum class WinInputUnits : uint8_t {
+  kNone,            // not known to split: the conversion runs whole
+  kLines,           // lines ended by LF (the Windows line reader)
+  kDelimitedLines,  // delimited lines, ended by LF or form feed (ReadDelimitedLine)
+  kFixed,           // fixed-length records of ConversionJob::winRecordSize bytes
+};
+
 struct ConversionJob;
 using PerFileRoutine = int (*)(ConversionJob& job);
 // Starts the map trace with the title line (set by the data commands when
@@ -119,6 +128,10 @@ struct ConversionJob {
   // The host file holds fixed-length records even though the kanji method is
   // a PC-style one (GetData and GetRand with /HostFile Random).
   bool recordsOnPcHost = false;
+  // Put commands: how the routine reads the Windows input (set by the
+  // command once its options are read), for the split.
+  WinInputUnits winUnits = WinInputUnits::kNone;
+  uint32_t winRecordSize = 0;
   // A worker converting one part of the input tells its progress here (the
   // bytes consumed, absolute), for the run that waits for it.
   std::atomic<uint64_t>* sharedConsumed = nullptr;

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,13 @@
 namespace zq {
 namespace {
 
-constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '1', '\n'};
+constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '2', '\n'};
+
+// Part mode: the conversion of this pair's part stopped before the end of
+// its records (the map's Quit EOF, /LIMit, the 0x1A that ends the data), so
+// the whole run ends the output in this part; told to the join by the part's
+// log file.
+bool PartEndedFile = false;
 constexpr int kChunksMax = 256;
 
 bool PartMode() { return Process.partCount > 0; }
@@ -45,33 +53,71 @@ std::string PartPath(const std::string& outOs, int k, int n) {
   return outOs + ".zqpart-" + std::to_string(k) + "-of-" + std::to_string(n);
 }
 
-// Records of fixed length, none of which needs the ones before it.
-bool SplitsAtRecords(const ConversionJob& job) {
-  return job.direction == Direction::HostToWin && (!PcStyleHost() || job.recordsOnPcHost) && !job.variable.on &&
-         job.recordLength > 0 && !job.keepWhole;
+// How the input of a conversion splits.
+enum class SplitWay {
+  kWhole,    // not at all
+  kRecords,  // Get: fixed-length host records
+  kWinInput, // Put: Windows lines or fixed-length records (job.winUnits)
+};
+
+SplitWay WayOf(const ConversionJob& job) {
+  if (job.keepWhole || job.variable.on) return SplitWay::kWhole;
+  if (job.direction == Direction::HostToWin)
+    return (!PcStyleHost() || job.recordsOnPcHost) && job.recordLength > 0 ? SplitWay::kRecords : SplitWay::kWhole;
+  switch (job.winUnits) {
+    case WinInputUnits::kLines:
+    case WinInputUnits::kDelimitedLines: return SplitWay::kWinInput;
+    case WinInputUnits::kFixed: return job.winRecordSize > 0 ? SplitWay::kWinInput : SplitWay::kWhole;
+    case WinInputUnits::kNone: break;
+  }
+  return SplitWay::kWhole;
 }
 
-uint64_t RecordCount(const ConversionJob& job) {
-  const uint64_t length = static_cast<uint64_t>(job.recordLength);
-  return (job.inputSize + length - 1) / length;
+RecordRules RulesOf(const ConversionJob& job) {
+  RecordRules rules;
+  if (job.direction == Direction::HostToWin) {
+    rules.fixedSize = static_cast<uint32_t>(job.recordLength);
+    return rules;
+  }
+  rules.fixedSize = job.winUnits == WinInputUnits::kFixed ? job.winRecordSize : 0;
+  rules.formFeedEnds = job.winUnits == WinInputUnits::kDelimitedLines;
+  rules.stopAtEofMark = job.eof;  // "EOF": the Windows reader stops at 0x1A
+  return rules;
 }
 
-uint64_t OffsetOf(const ConversionJob& job, uint64_t record) {
-  return std::min(record * static_cast<uint64_t>(job.recordLength), job.inputSize);
+// Pieces 1 to `upto` of n of the job's input. 0 or the errno of reading it.
+int PlanPieces(const ConversionJob& job, const std::string& inOs, int n, int upto,
+               std::vector<InputPiece>* pieces) {
+  const RecordRules rules = RulesOf(job);
+  if (rules.fixedSize > 0 && !rules.stopAtEofMark) {
+    *pieces = PlanInputPieces(nullptr, job.inputSize, rules, n, upto);  // reads no byte
+    return 0;
+  }
+  const int fd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const int err = PlanInputPiecesOfFile(fd, job.inputSize, rules, n, upto, pieces);
+  close(fd);
+  return err;
 }
 
-// Runs the routine over records [first, end) of the open input, into
-// job.output, numbered as in the whole file.
-int ConvertRecords(ConversionJob& job, uint64_t first, uint64_t end) {
-  if (int err = job.input.Restrict(OffsetOf(job, first), OffsetOf(job, end)); err != 0) {
+// Runs the routine over one piece of the open input, into job.output,
+// numbered as in the whole file.
+int ConvertPiece(ConversionJob& job, const InputPiece& piece) {
+  if (int err = job.input.Restrict(piece.begin, piece.end); err != 0) {
     return job.direction == Direction::HostToWin ? ReportFailure(kHxHostOpen, err, Msg::HostOpenFailed)
                                                  : ReportFailure(kHxWinOpen, err, Msg::WinOpenFailed);
   }
-  job.bytesConsumed = OffsetOf(job, first);
-  job.recordsDone = first;
+  job.bytesConsumed = piece.begin;
+  job.recordsDone = piece.firstRecord;
   job.lastPercent = -1;
   job.nextProgressAt = 0;
   return job.routine(job);
+}
+
+// The records from `piece` to the end of the file.
+InputPiece RestFrom(const ConversionJob& job, const InputPiece& piece) {
+  return InputPiece{piece.begin, job.inputSize, piece.firstRecord, kRecordsUnknown};
 }
 
 // ---- worker processes ------------------------------------------------------------
@@ -94,12 +140,12 @@ struct ChunkSlot {
 };
 
 struct Chunk {
-  uint64_t first = 0;
-  uint64_t end = 0;
+  InputPiece piece;
   pid_t pid = -1;
   int pidfd = -1;          // readable once the worker has ended (-1: none)
   int turn = -1;           // the run writes a byte here: the worker's turn to write
   bool converted = false;  // the worker no longer converts (done or gone)
+  int64_t outputAt = -1;   // where its turn began in the output (-1: no position)
 };
 
 // Waits until a worker ends or tells `notify` it has converted its chunk,
@@ -148,7 +194,7 @@ int CoreCount() {
   } else {
     ResetLineReader(job);
     job.sharedConsumed = &slot.consumed;
-    rc = ConvertRecords(job, chunk.first, chunk.end);
+    rc = ConvertPiece(job, chunk.piece);
     int flushError = job.output.Flush();
     if (rc == 0 && flushError != 0) rc = WriteFailureReport(job, flushError);
   }
@@ -181,10 +227,11 @@ class WorkerRun {
     StopAll();
     if (slots_ != nullptr) munmap(slots_, mapped_);
   }
+  // The chunks; false when the input is not worth splitting.
+  bool Plan();
   int Run();
 
  private:
-  void Plan();
   bool Start(size_t i);
   void StopAll();
   bool Reap(size_t i, bool wait);
@@ -200,18 +247,22 @@ class WorkerRun {
   int notify_[2] = {-1, -1};  // workers write a byte when they have converted
 };
 
-void WorkerRun::Plan() {
-  const uint64_t records = RecordCount(job_);
+bool WorkerRun::Plan() {
   // A multiple of the workers, so that the last round keeps every core busy.
   const uint64_t jobs = static_cast<uint64_t>(jobs_);
   uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + SplitChunkBytes - 1) / SplitChunkBytes);
   count = (count + jobs - 1) / jobs * jobs;
-  count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), records});
-  for (uint64_t k = 1; k <= count; ++k) {
-    Chunk c;
-    PartRecords(records, static_cast<int>(k), static_cast<int>(count), &c.first, &c.end);
-    chunks_.push_back(c);
+  count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), job_.inputSize});
+  const int n = static_cast<int>(count);
+  std::vector<InputPiece> pieces;
+  // An input that cannot be mapped is converted whole.
+  if (PlanPieces(job_, inOs_, n, n, &pieces) != 0) return false;
+  for (const InputPiece& piece : pieces) {
+    // A piece inside a line longer than a piece, or past the 0x1A that ends
+    // the data, holds nothing.
+    if (piece.end > piece.begin) chunks_.push_back(Chunk{piece});
   }
+  return chunks_.size() >= 2;
 }
 
 bool WorkerRun::Start(size_t i) {
@@ -277,20 +328,23 @@ void WorkerRun::StopAll() {
   }
 }
 
-// Lets the worker of chunk i finish the write it was given the turn for
-// (its chunk then ends at a record's end in the output, as the one-process
-// run's output does when it stops), so that StopAll kills none mid-write.
+// Stops the worker of chunk i while it writes its turn, so that the output
+// ends at a record's end, as the one-process run's does when it stops: its
+// chunk is cut off again where its turn began. An output without a position
+// (a pipe) cannot be cut: the run then lets the write finish.
 void WorkerRun::StopWriter(size_t i) {
-  if (i < chunks_.size() && chunks_[i].turn < 0 && chunks_[i].pid > 0) {
-    while (!Reap(i, true)) {
-    }
+  if (i >= chunks_.size() || chunks_[i].turn >= 0 || chunks_[i].pid <= 0) return;
+  Chunk& c = chunks_[i];
+  if (c.outputAt >= 0) kill(c.pid, SIGKILL);
+  while (!Reap(i, true)) {
   }
+  if (c.outputAt >= 0) job_.output.CutBackTo(static_cast<uint64_t>(c.outputAt));
 }
 
 void WorkerRun::ShowProgress() {
   uint64_t done = 0;
   for (size_t i = 0; i < chunks_.size(); ++i)
-    done += slots_[i].consumed.load(std::memory_order_relaxed) - OffsetOf(job_, chunks_[i].first);
+    done += slots_[i].consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
   if (done > job_.bytesConsumed) {
     job_.bytesConsumed = done;
     ReportConversionProgress(job_);
@@ -298,17 +352,16 @@ void WorkerRun::ShowProgress() {
 }
 
 int WorkerRun::Run() {
-  Plan();
   mapped_ = sizeof(ChunkSlot) * chunks_.size();
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return ConvertRecords(job_, 0, RecordCount(job_));
+  if (shared == MAP_FAILED) return job_.routine(job_);
   slots_ = static_cast<ChunkSlot*>(shared);
   for (size_t i = 0; i < chunks_.size(); ++i) {
     new (&slots_[i]) ChunkSlot();
-    slots_[i].consumed.store(OffsetOf(job_, chunks_[i].first), std::memory_order_relaxed);
+    slots_[i].consumed.store(chunks_[i].piece.begin, std::memory_order_relaxed);
   }
   const int direction = LogDirection(job_);
-  if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return ConvertRecords(job_, 0, RecordCount(job_));
+  if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return job_.routine(job_);
   if (ConversionCancelled()) return -1;
   job_.bytesConsumed = 0;
   ReportConversionProgress(job_);
@@ -332,8 +385,7 @@ int WorkerRun::Run() {
       // No worker could be started for the chunk whose turn it is: the run
       // converts the rest of the file itself, straight into the output.
       job_.sharedConsumed = nullptr;
-      int rc = ConvertRecords(job_, chunks_[written].first, RecordCount(job_));
-      return rc;
+      return ConvertPiece(job_, RestFrom(job_, chunks_[written].piece));
     }
     if (CurrentRun.cancelFlag.load(std::memory_order_relaxed)) {
       StopWriter(written);
@@ -354,6 +406,7 @@ int WorkerRun::Run() {
     Chunk& turn = chunks_[written];
     if (turn.pid > 0 && turn.converted && turn.turn >= 0) {
       // Its turn: the chunks before it are in the output.
+      turn.outputAt = job_.output.Position();
       (void)!write(turn.turn, "w", 1);
       close(turn.turn);
       turn.turn = -1;
@@ -387,7 +440,7 @@ int WorkerRun::Run() {
     }
     ++written;
     // A chunk that stopped before its last record ended the file there.
-    if (slot.recordsDone < chunks_[written - 1].end) break;
+    if (slot.recordsDone < chunks_[written - 1].piece.endRecord) break;
   }
   StopAll();
   if (ConversionCancelled()) return -1;
@@ -397,7 +450,7 @@ int WorkerRun::Run() {
 }
 
 int JobsFor(const ConversionJob& job) {
-  if (!SplitsAtRecords(job) || job.inputSize == 0) return 1;
+  if (WayOf(job) == SplitWay::kWhole || job.inputSize == 0) return 1;
   if (Process.jobs > 0) return Process.jobs;
   if (job.inputSize < kAutoSplitBytes) return 1;
   return std::min(CoreCount(), kJobsMax);
@@ -446,13 +499,17 @@ int JoinParts(ConversionJob& job, const std::string& outOs) {
     if (f == nullptr) return ReportPathFailure(kHxOtherOpen, errno, Msg::SplitPartMissing, logPath);
     static UnconvertedKanjiLog partLog;
     char magic[sizeof kPartLogMagic];
+    uint8_t ended = 0;
     bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
-              std::memcmp(magic, kPartLogMagic, sizeof magic) == 0 &&
-              std::fread(&partLog, sizeof partLog, 1, f) == 1 && partLog.entryCount >= 0 &&
+              std::memcmp(magic, kPartLogMagic, sizeof magic) == 0 && std::fread(&ended, 1, 1, f) == 1 &&
+              ended <= 1 && std::fread(&partLog, sizeof partLog, 1, f) == 1 && partLog.entryCount >= 0 &&
               partLog.entryCount <= kUnconvertedLogMax;
     std::fclose(f);
     if (!ok) return ReportPathFailure(kHxBadContent, 0, Msg::SplitPartMissing, logPath);
     MergeUnconvertedLog(direction, partLog);
+    // The parts after one that ended the file hold what the whole run never
+    // converts.
+    if (ended != 0) break;
   }
   ReportConversionDone(job);
   for (int k = 1; k <= n; ++k) {
@@ -471,6 +528,219 @@ void PartRecords(uint64_t records, int k, int n, uint64_t* first, uint64_t* end)
   *end = records * static_cast<uint64_t>(k) / static_cast<uint64_t>(n);
 }
 
+namespace {
+
+// The byte at `size` * k / n, without the product overflowing.
+uint64_t NominalBoundary(uint64_t size, int k, int n) {
+  const uint64_t kk = static_cast<uint64_t>(k), nn = static_cast<uint64_t>(n);
+  return size / nn * kk + size % nn * kk / nn;
+}
+
+// The line ends (LF, and with formFeed the form feeds) in [p, p + n): eight
+// bytes at a time, a byte that matches counted exactly.
+uint64_t CountLineEnds(const uint8_t* p, size_t n, bool formFeed) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  // The high bit of every byte of v that is zero.
+  auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & ~kLow7; };
+  uint64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    uint64_t hits = zeroBytes(v ^ (kOnes * '\n'));
+    if (formFeed) hits |= zeroBytes(v ^ (kOnes * 0x0C));
+    count += static_cast<uint64_t>(std::popcount(hits));
+  }
+  for (; i < n; ++i) count += p[i] == '\n' || (formFeed && p[i] == 0x0C);
+  return count;
+}
+
+// The first line end in [p, p + n), or n.
+size_t FirstLineEnd(const uint8_t* p, size_t n, bool formFeed) {
+  const void* lf = std::memchr(p, '\n', n);
+  size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - p) : n;
+  if (formFeed && end > 0) {
+    if (const void* ff = std::memchr(p, 0x0C, end)) end = static_cast<size_t>(static_cast<const uint8_t*>(ff) - p);
+  }
+  return end;
+}
+
+// The bytes of the input the planner reads, block by block in file order.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Hands [from, to) to `visit(block, length, offset)` in blocks, in order,
+  // until it returns true. 0 or the errno of reading.
+  template <class Visit>
+  int Scan(uint64_t from, uint64_t to, Visit visit) {
+    while (from < to) {
+      const uint8_t* block = nullptr;
+      size_t length = 0;
+      if (int err = Block(from, to, &block, &length); err != 0) return err;
+      if (visit(block, length, from)) return 0;
+      from += length;
+    }
+    return 0;
+  }
+
+ protected:
+  // At least one byte of [from, to). 0 or errno.
+  virtual int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(const uint8_t* data) : data_(data) {}
+
+ protected:
+  int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) override {
+    *block = data_ + from;
+    *length = static_cast<size_t>(to - from);
+    return 0;
+  }
+
+ private:
+  const uint8_t* data_;
+};
+
+// A file read with pread in blocks of 1 MiB (not mapped: an input that
+// shrinks while it is planned ends the plan with an error, not a SIGBUS).
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd), buffer_(new uint8_t[kBlock]) {}
+
+ protected:
+  int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) override {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(to - from, kBlock));
+    ssize_t got;
+    do {
+      got = pread(fd_, buffer_.get(), want, static_cast<off_t>(from));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // shorter than when it was opened
+    *block = buffer_.get();
+    *length = static_cast<size_t>(got);
+    return 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1u << 20;
+  int fd_;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+// The first 0x1A in [from, to), or `to`. 0 or errno.
+int FindEofMark(ByteSource& source, uint64_t from, uint64_t to, uint64_t* at) {
+  *at = to;
+  return source.Scan(from, to, [&](const uint8_t* p, size_t n, uint64_t offset) {
+    const void* mark = std::memchr(p, kEofMark, n);
+    if (mark == nullptr) return false;
+    *at = offset + static_cast<uint64_t>(static_cast<const uint8_t*>(mark) - p);
+    return true;
+  });
+}
+
+int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, int n, int upto,
+                 std::vector<InputPiece>* out) {
+  std::vector<InputPiece>& pieces = *out;
+  pieces.clear();
+  if (n < 1) return 0;
+  upto = std::clamp(upto, 0, n);
+  pieces.reserve(static_cast<size_t>(upto));
+  bool ended = false;  // a piece before held the 0x1A that ends the data
+  if (rules.fixedSize > 0) {
+    const uint64_t length = rules.fixedSize;
+    const uint64_t records = (size + length - 1) / length;
+    uint64_t stop = records;  // with the 0x1A: the records up to the one holding it
+    for (int k = 1; k <= upto; ++k) {
+      InputPiece p;
+      PartRecords(records, k, n, &p.firstRecord, &p.endRecord);
+      if (ended) {
+        pieces.push_back(InputPiece{size, size, stop, stop});
+        continue;
+      }
+      p.begin = std::min(p.firstRecord * length, size);
+      p.end = std::min(p.endRecord * length, size);
+      if (rules.stopAtEofMark) {
+        uint64_t mark = 0;
+        if (int err = FindEofMark(source, p.begin, p.end, &mark); err != 0) return err;
+        if (mark < p.end) {
+          ended = true;
+          stop = mark / length + 1;
+          p.end = size;
+          p.endRecord = kRecordsUnknown;
+        }
+      }
+      pieces.push_back(p);
+    }
+    return 0;
+  }
+  const bool formFeed = rules.formFeedEnds;
+  uint64_t pos = 0;      // where the next piece begins
+  uint64_t records = 0;  // the lines before it
+  for (int k = 1; k <= upto; ++k) {
+    InputPiece p{pos, pos, records, records};
+    if (ended) {
+      pieces.push_back(p);
+      continue;
+    }
+    uint64_t end = pos;
+    if (k == n) {
+      end = size;
+    } else if (const uint64_t nominal = NominalBoundary(size, k, n); nominal > pos) {
+      // After the first line end at or after the byte before the nominal
+      // boundary.
+      end = size;
+      int err = source.Scan(nominal - 1, size, [&](const uint8_t* b, size_t length, uint64_t offset) {
+        const size_t at = FirstLineEnd(b, length, formFeed);
+        if (at == length) return false;
+        end = offset + at + 1;
+        return true;
+      });
+      if (err != 0) return err;
+    }
+    if (rules.stopAtEofMark && end > pos) {
+      uint64_t mark = 0;
+      if (int err = FindEofMark(source, pos, end, &mark); err != 0) return err;
+      if (mark < end) {
+        ended = true;
+        end = size;
+      }
+    }
+    p.end = end;
+    if (end == size) {
+      p.endRecord = kRecordsUnknown;
+    } else {
+      int err = source.Scan(pos, end, [&](const uint8_t* b, size_t length, uint64_t) {
+        records += CountLineEnds(b, length, formFeed);
+        return false;
+      });
+      if (err != 0) return err;
+      p.endRecord = records;
+    }
+    pos = end;
+    pieces.push_back(p);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
+                                        int upto) {
+  MemorySource source(data);
+  std::vector<InputPiece> pieces;
+  PlanPiecesOf(source, size, rules, n, upto, &pieces);  // memory never fails
+  return pieces;
+}
+
+int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
+                          std::vector<InputPiece>* pieces) {
+  FileSource source(fd);
+  return PlanPiecesOf(source, size, rules, n, upto, pieces);
+}
+
 std::string SplitOutputPath(const std::string& outOs) {
   if (!PartMode()) return outOs;
   std::string part = PartPath(outOs, Process.partIndex, Process.partCount);
@@ -483,19 +753,33 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
   if (JoinMode()) return JoinParts(job, outOs);
   if (PartMode()) {
     const int k = Process.partIndex, n = Process.partCount;
-    if (!SplitsAtRecords(job)) {
+    PartEndedFile = false;
+    if (WayOf(job) == SplitWay::kWhole) {
       // Converted whole by the last part; the parts before it stay empty.
       if (k == n) return job.routine(job);
       ReportConversionDone(job);
       return 0;
     }
-    uint64_t first = 0, end = 0;
-    PartRecords(RecordCount(job), k, n, &first, &end);
-    return ConvertRecords(job, first, end);
+    std::vector<InputPiece> pieces;
+    // Only a Windows input is read to plan (fixed host records need no byte).
+    if (int err = PlanPieces(job, inOs, n, k, &pieces); err != 0)
+      return ReportFailure(kHxWinRead, err, Msg::WinReadError);
+    const InputPiece& piece = pieces.back();
+    // A piece that holds no record (inside a long line, past the 0x1A that
+    // ends the data) converts nothing; the last part runs the routine all
+    // the same, as the whole run does at the end of the data.
+    if (piece.end == piece.begin && k < n) {
+      ReportConversionDone(job);
+      return 0;
+    }
+    const int rc = ConvertPiece(job, piece);
+    PartEndedFile = rc == 0 && job.recordsDone < piece.endRecord;
+    return rc;
   }
   const int jobs = JobsFor(job);
-  if (jobs <= 1 || RecordCount(job) < 2) return job.routine(job);
+  if (jobs <= 1) return job.routine(job);
   WorkerRun run(job, inOs, jobs);
+  if (!run.Plan()) return job.routine(job);
   return run.Run();
 }
 
@@ -510,7 +794,9 @@ int WriteSplitKanjiLog(const ConversionJob& job, const std::string& createdOs) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return ReportPathFailure(kHxWarning, errno, Msg::LogCreateFailed, path);
   const UnconvertedKanjiLog& log = UnconvertedLogs[LogDirection(job) & 1];
+  const uint8_t ended = PartEndedFile ? 1 : 0;
   bool ok = std::fwrite(kPartLogMagic, 1, sizeof kPartLogMagic, f) == sizeof kPartLogMagic &&
+            std::fwrite(&ended, 1, 1, f) == 1 &&
             std::fwrite(&log, sizeof log, 1, f) == 1;
   int err = errno;
   if (std::fclose(f) != 0 && ok) {

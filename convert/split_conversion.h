@@ -7,19 +7,43 @@
 // records.
 //
 // Which conversions split. Only where a record boundary is known without
-// converting what comes before it, and no state crosses records: Get
-// commands (GetText, GetData, GetRand) over fixed-length host records, that
-// is, not the lines of a Shift-JIS or EUC host (GetText there, GetData with
-// /HostFile Data: their lines, tab expansion and 0x1A end need the text
-// before them; GetData /HostFile Random reads records there too), not
-// /HostVariable, and not while the map trace
-// records (ConversionJob::keepWhole). The map runtime starts every record
-// afresh, and SysRecNum counts from the part's first record. Every other
-// conversion runs whole: with --jobs in one process, with --part in the last
-// part (the parts before it are empty). A part is a run of whole records:
-// part K of N holds records [R*(K-1)/N, R*K/N) of the R records (a short last
-// record counts as one), so only the last part sees the short record and only
-// the last writes the 0x1A end mark.
+// converting what comes before it, and no state crosses records:
+//  - Get commands (GetText, GetData, GetRand) over fixed-length host
+//    records, that is, not the lines of a Shift-JIS or EUC host (GetText
+//    there, GetData with /HostFile Data: their lines, tab expansion and 0x1A
+//    end need the text before them; GetData /HostFile Random reads records
+//    there too). A part is a run of whole records: part K of N holds records
+//    [R*(K-1)/N, R*K/N) of the R records (a short last record counts as one),
+//    so only the last part sees the short record.
+//  - Put commands over their Windows input (ConversionJob::winUnits): the
+//    lines of PutText and of PutData (/NonDelimited), the delimited lines of
+//    PutData /Delimited, the fixed-length records of PutRand. A Windows line
+//    ends at its LF and nowhere else: a CR anywhere is dropped (CR LF, a lone
+//    CR), a form feed is text, TAB expansion counts columns from the line
+//    start, the bytes past the line-length limit are dropped within the
+//    line. A delimited line ends at LF or form feed whatever the quoting (a
+//    quote never runs past its line), so a quoted field never spans a
+//    boundary. Part K of N ends after the first line end at or after byte
+//    size*K/N (PlanInputPieces), the last part at the end of the file (it
+//    holds a last line without line end); a line longer than a part leaves
+//    the parts it covers empty. A part learns the number of its first line
+//    by counting the line ends before it. Under "EOF" the first 0x1A ends the
+//    data: the part holding it runs to the end of the file (its reader stops
+//    at the mark), every later part is empty; a part finds a 0x1A before it
+//    while it counts. PutRand's records are those of the Get commands,
+//    /Size bytes each, the one holding the first 0x1A ending the data.
+//    Planning reads the input once before the workers start (a part reads
+//    the bytes up to its end), at the speed of a byte count.
+// Not split (converted whole): /HostVariable (the blocks of variable
+// records span records), and the map trace (ConversionJob::keepWhole: it
+// follows the records of one run in order). The map runtime starts every
+// record afresh, and SysRecNum numbers a part's records as the whole file
+// does. /LIMit and the records numbered in the unconverted-kanji log
+// count from the start of the file (a part past the limit converts nothing);
+// the host end mark ("HostEOF") and the 0x1A after a Windows output are
+// written only after the last part. Every other conversion runs whole: with
+// --jobs in one process, with --part in the last part (the parts before it
+// are empty).
 //
 // Workers (--jobs). The run forks one worker process per chunk, at most N
 // converting at a time; a worker converts its records into memory (the
@@ -35,9 +59,12 @@
 //  - N: --jobs=N; without it (0) the machine's cores when the input holds at
 //    least kAutoSplitBytes (below that the fork and the copy cost more than a
 //    second core gains). --jobs=1 never splits.
-//  - A chunk holds at most kChunkBytes of input (so the memory a finished
-//    chunk holds while it waits for its turn stays small); the chunks are a
-//    multiple of N, so that no core idles in the last round.
+//  - A chunk holds at most kChunkBytes of input, or up to the end of the
+//    line that crosses that size (so the memory a finished chunk holds while
+//    it waits for its turn stays small); the chunks are planned as a
+//    multiple of N, so that no core idles in the last round (those that
+//    hold nothing are left out). An input that cannot be read for planning
+//    runs whole (a part reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed, the worker writes the part of the chunk's
 //    output it had made at its turn, then the run reports its failure (its
@@ -46,14 +73,14 @@
 //    record. A chunk that ended before its last record (the map's Quit EOF,
 //    /LIMit) ends the file there; the chunks after it are thrown away.
 //  - Progress is the sum of the bytes the workers have consumed, so it only
-//    rises. Cancel (Ctrl-C, 中止): the run polls the flag every 20 ms, lets
-//    a worker that is writing its chunk finish that write (a copy into the
-//    page cache), kills the others and ends as the one-process run does
-//    ("処理を中止しました．",
-//    9003). What is left of the output then is, in both runs, the converted
-//    lines of the records before the point of the cancel: a prefix of the
-//    complete output ending at a record's end (with workers, the chunks the
-//    ordered writer had put out).
+//    rises. Cancel (Ctrl-C, 中止): the run polls the flag every 20 ms, kills
+//    its workers, cuts a chunk that was being written off again where it
+//    began in the output (an output without a position, a pipe, gets that
+//    write finished instead) and ends as the one-process run does
+//    ("処理を中止しました．", 9003). What is left of the output then is, in
+//    both runs, the converted lines of the records before the point of the
+//    cancel: a prefix of the complete output ending at a record's end (with
+//    workers, the chunks written whole).
 //  - Workers ignore SIGINT (the run decides) and die with the run
 //    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
 //    turn it is (fork or pipe2 failed), the run converts the rest of
@@ -77,10 +104,15 @@
 // resolves the same names, concatenates the N part files of each pair into
 // the output in order, merges their logs into the direction's log file as the
 // whole run writes it, and removes the part files once the output is closed.
+// A part whose conversion stopped before the end of its records (the map's
+// Quit EOF, /LIMit, the 0x1A that ends the data) says so in its log file: the
+// join ends the output with that part, as the whole run ends there (the
+// parts after it converted records the whole run never reaches).
 // A part file that is missing fails the pair (9034 with its path).
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq {
 
@@ -115,5 +147,39 @@ int WriteSplitKanjiLog(const ConversionJob& job, const std::string& createdOs);
 
 // The part K of N (from 1) of `records` records: [*first, *end).
 void PartRecords(uint64_t records, int k, int n, uint64_t* first, uint64_t* end);
+
+// How the records of an input are told apart, for the split.
+struct RecordRules {
+  uint32_t fixedSize = 0;      // records of this many bytes (a short last one); 0: lines
+  bool formFeedEnds = false;   // lines: a form feed ends a line as LF does
+  bool stopAtEofMark = false;  // the first 0x1A ends the data
+};
+
+// A run of whole records of the input: the bytes [begin, end), the records
+// before it and the records before its end; kRecordsUnknown for a piece that
+// reaches the end of the data (the last one, or the one holding the 0x1A that
+// ends the data), where only the conversion tells the count.
+inline constexpr uint64_t kRecordsUnknown = UINT64_MAX;
+struct InputPiece {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  uint64_t firstRecord = 0;
+  uint64_t endRecord = 0;
+};
+
+// Pieces 1 to `upto` of the n pieces of the `size` bytes at `data` (which
+// may be null for fixed records without stopAtEofMark: no byte is read).
+// Fixed records: the records of PartRecords. Lines: the piece K ends after
+// the first line end at or after byte size*K/N (so a line longer than a
+// piece leaves the pieces it covers empty), the last piece at the end of the
+// file. With stopAtEofMark the piece holding the first 0x1A runs to the end
+// of the file and every later piece is empty. Reads no byte past the end of
+// piece `upto`.
+std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
+                                        int upto);
+// The same over the first `size` bytes of the open file `fd`, read with
+// pread. 0 or the errno of reading (EIO when the file is shorter).
+int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
+                          std::vector<InputPiece>* pieces);
 
 }  // namespace zq

@@ -107,6 +107,14 @@ bool MapTextHasComma(const char* map) {
   return false;
 }
 
+// The Windows record length of PutRand. A Windows record of 0 bytes would
+// never move through the file: /Size 0 counts as out of range, like a size
+// above 32768.
+uint32_t WinRecordSize(const ConversionJob& job) {
+  const uint32_t size = EvaluateSize(gPut.size, job.recordLength);
+  return size == 0 ? kMapRecordSize : size;
+}
+
 int PutDataFile(ConversionJob& job) {
   DataTraceScope traceScope;
   const bool random = job.kind == 'R';
@@ -124,10 +132,7 @@ int PutDataFile(ConversionJob& job) {
   format.compress = format.delimited && gPut.host.compress;
   format.euc = CodeValues.hostKanjiCode == kKanjiEuc;
   format.lineEnd = !hostLines ? 0 : format.euc ? 1 : 2;
-  // A Windows record of 0 bytes would never move through the file: /Size 0
-  // counts as out of range, like a size above 32768.
-  uint32_t winSize = random ? EvaluateSize(gPut.size, job.recordLength) : 0;
-  if (random && winSize == 0) winSize = kMapRecordSize;
+  const uint32_t winSize = random ? WinRecordSize(job) : 0;
   WinLineReader.tabWidth = random || delimitedIn ? 0 : gPut.tabExpand;
 
   MapConversionSettings settings;
@@ -137,6 +142,8 @@ int PutDataFile(ConversionJob& job) {
   settings.hostFileData = gPut.hostFileData && !job.variable.on;
   settings.hostDelimited = format.delimited;
   BeginDataFile(settings, format);
+  // A part of the file numbers its records from its first one.
+  MapRun.sysRecNum = static_cast<long>(job.recordsDone);
   ResetVariableWriter();
 
   bool lastRecord = false;
@@ -183,6 +190,11 @@ int RunPutCommand(const char* buffer, char kind) {
   int rc = ParseConversionCommand(job, buffer, data ? kPutDataDefaults : kPutRandDefaults, 2, PutOption,
                                   data ? kPutDataOptions : kPutRandOptions);
   if (!data) gPut.delimited = false;
+  // How the input splits into parts; the trace follows the records of one run
+  // in order.
+  job.keepWhole = MapTraceIsOn();
+  job.winUnits = !data ? WinInputUnits::kFixed : gPut.delimited ? WinInputUnits::kDelimitedLines : WinInputUnits::kLines;
+  job.winRecordSize = data ? 0 : WinRecordSize(job);
   // Checked before any file is touched: a delimited input with a map that
   // cannot step from field to field would put every line into one field.
   if (rc == 0 && gPut.delimited && !MapTextHasComma(gPut.mapText)) {

@@ -231,6 +231,20 @@ void FileWriter::DropHeld() {
   heldCapacity_ = heldBytes_ = 0;
 }
 
+int64_t FileWriter::Position() const {
+  if (fd_ < 0 || Holding()) return -1;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  return at < 0 ? -1 : static_cast<int64_t>(at) + static_cast<int64_t>(used_);
+}
+
+int FileWriter::CutBackTo(uint64_t at) {
+  if (fd_ < 0) return EBADF;
+  used_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(at)) != 0) return errno;
+  if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return errno;
+  return 0;
+}
+
 int FileWriter::Hold() {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;

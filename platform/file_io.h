@@ -115,6 +115,12 @@ class FileWriter {
   // through the buffer. 0 or errno (sticking as a Write failure does).
   int Release();
   bool Holding() const { return holdBuffer_ != nullptr; }
+  // Where the next byte lands in the file (buffered bytes counted), or -1
+  // when the file has no position (a pipe).
+  int64_t Position() const;
+  // Drops everything from byte `at` on (a position Position gave, with
+  // nothing buffered since) and writes on from there. 0 or errno.
+  int CutBackTo(uint64_t at);
   // Flushes and closes; the first error of the file's life, or 0.
   int Close();
   // Closes (without flushing) and unlinks the file created by Create.

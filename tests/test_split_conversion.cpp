@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "codes/unconverted_log.h"
+#include "convert/line_services.h"
 #include "convert/split_conversion.h"
+#include "map/data_commands.h"
 #include "platform/file_io.h"
 #include "tests/convert_setup.h"
 
@@ -79,6 +83,162 @@ TEST(SplitConversionTest, PartsCoverEveryRecordOnce) {
   }
 }
 
+std::vector<InputPiece> Plan(const std::string& bytes, const RecordRules& rules, int n, int upto = -1) {
+  return PlanInputPieces(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rules, n,
+                         upto < 0 ? n : upto);
+}
+
+constexpr uint64_t kU = kRecordsUnknown;
+const RecordRules kLines{};
+const RecordRules kLinesEof{0, false, true};
+const RecordRules kDelimitedEof{0, true, true};
+
+// Where the pieces of a table of Windows inputs begin and end, and the lines
+// before them.
+TEST(SplitConversionTest, PiecesEndAtLineEnds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    RecordRules rules;
+    int n;
+    std::vector<InputPiece> want;
+  };
+  const std::string longLine = std::string(1000, 'x') + "\n";
+  const Case cases[] = {
+      {"CR LF", "ab\r\ncd\r\nef\r\n", kLines, 3, {{0, 4, 0, 1}, {4, 8, 1, 2}, {8, 12, 2, kU}}},
+      // A lone CR is dropped by the reader, never a line end.
+      {"lone CR", "a\rb\nc\rd\n", kLines, 4, {{0, 4, 0, 1}, {4, 4, 1, 1}, {4, 8, 1, kU}, {8, 8, 1, kU}}},
+      {"FF is text in lines", "a\fb\nc\fd\n", kLines, 2, {{0, 4, 0, 1}, {4, 8, 1, kU}}},
+      {"FF ends a delimited line", "a\fb\nc\fd\n", kDelimitedEof, 4,
+       {{0, 2, 0, 1}, {2, 4, 1, 2}, {4, 6, 2, 3}, {6, 8, 3, kU}}},
+      {"no final line end", "ab\ncd", kLines, 2, {{0, 3, 0, 1}, {3, 5, 1, kU}}},
+      {"empty file", "", kLinesEof, 3, {{0, 0, 0, kU}, {0, 0, 0, kU}, {0, 0, 0, kU}}},
+      {"one line longer than a piece", longLine + "y\n", kLines, 4,
+       {{0, 1001, 0, 1}, {1001, 1001, 1, 1}, {1001, 1001, 1, 1}, {1001, 1003, 1, kU}}},
+      {"one line over every piece", longLine, kLines, 3, {{0, 1001, 0, kU}, {1001, 1001, 0, kU}, {1001, 1001, 0, kU}}},
+      // Under EOF the piece holding the first 0x1A runs to the end; the rest
+      // are empty. Without EOF the 0x1A is text.
+      {"0x1A in the middle", "ab\ncd\n\x1A" "ef\ngh\n", kLinesEof, 3,
+       {{0, 6, 0, 2}, {6, 13, 2, kU}, {13, 13, 2, 2}}},
+      {"0x1A as text", "ab\ncd\n\x1A" "ef\ngh\n", kLines, 3, {{0, 6, 0, 2}, {6, 10, 2, 3}, {10, 13, 3, kU}}},
+      {"0x1A at the end", "ab\ncd\n\x1A", kLinesEof, 2, {{0, 3, 0, 1}, {3, 7, 1, kU}}},
+      {"0x1A first", "\x1A" "ab\ncd\n", kLinesEof, 2, {{0, 7, 0, kU}, {7, 7, 0, 0}}},
+      // Fixed records of 4 bytes (PutRand): the 0x1A in record 3 ends the data.
+      {"fixed, 0x1A", "AAAABBBBC\x1A" "CCDDDDEE", {4, false, true}, 4,
+       {{0, 4, 0, 1}, {4, 8, 1, 2}, {8, 18, 2, kU}, {18, 18, 3, 3}}},
+      {"fixed, short last", "AAAABBBBCC", {4, false, false}, 2, {{0, 4, 0, 1}, {4, 10, 1, 3}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<InputPiece> got = Plan(c.bytes, c.rules, c.n);
+    ASSERT_EQ(got.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].begin, c.want[i].begin) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].end, c.want[i].end) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].firstRecord, c.want[i].firstRecord) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].endRecord, c.want[i].endRecord) << c.what << " piece " << i + 1;
+    }
+    // A part plans only the pieces up to its own, alike.
+    for (int k = 1; k <= c.n; ++k) {
+      const std::vector<InputPiece> some = Plan(c.bytes, c.rules, c.n, k);
+      ASSERT_EQ(some.size(), static_cast<size_t>(k)) << c.what;
+      EXPECT_EQ(some.back().begin, got[k - 1].begin) << c.what << " upto " << k;
+      EXPECT_EQ(some.back().end, got[k - 1].end) << c.what << " upto " << k;
+    }
+  }
+}
+
+// The readers themselves, run over each piece (restricted as a worker's
+// input is) from a fresh state, give the lines the whole file gives, and the
+// first line of a piece is the line the piece says: nothing crosses a
+// boundary the plan chooses (CR, TAB expansion, quotes, NUL, the line-length
+// limit, 0x1A).
+TEST(SplitConversionTest, ReadersSeeTheSameLinesInPieces) {
+  test::TempDir dir;
+  std::string mixed;
+  for (int i = 0; i < 400; ++i) {
+    mixed += "a\tb" + std::to_string(i);
+    mixed += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r\r\n";
+    if (i % 17 == 0) mixed += "\"q,\tx\"\f,\"open\n";  // a quote left open at a line end
+    if (i % 23 == 0) mixed += std::string(40000, 'L') + "\n";  // past the line limit
+    if (i % 31 == 0) mixed += std::string("n\0ul\rcr", 7) + "\n";
+  }
+  // Past a block of the file planner (1 MiB) too.
+  const std::string inputs[] = {mixed,  mixed + "tail", mixed.substr(0, 9000) + "\x1A" + mixed.substr(9000),
+                                "",     "\n\n\n",       "\x1A",
+                                mixed + mixed + "\x1A"};
+  struct Reading {
+    RecordRules rules;
+    bool delimited;
+  } readings[] = {{kLines, false}, {kLinesEof, false}, {kDelimitedEof, true}, {{0, true, false}, true}};
+  static InputRecord record;
+  for (const std::string& bytes : inputs) {
+    test::WriteFile(dir / "in", bytes);
+    for (const Reading& reading : readings) {
+      // The lines of [begin, end) as the reader gives them.
+      auto lines = [&](uint64_t begin, uint64_t end) {
+        std::vector<std::string> got;
+        FileReader file;
+        EXPECT_EQ(file.Open(dir / "in"), 0);
+        EXPECT_EQ(file.Restrict(begin, end), 0);
+        static LineReader reader;
+        ResetLineReader(reader, &file, reading.rules.stopAtEofMark, false, 8);
+        for (;;) {
+          if (reading.delimited) {
+            long used = ReadDelimitedLine(reader, ',', record);
+            if (used <= 0) break;
+            std::string line(reinterpret_cast<const char*>(record.bytes), record.size);
+            got.push_back(line + "|" + std::to_string(record.fieldCount));
+          } else {
+            int n = ReadLine(reader);
+            if (n < 0) break;
+            got.emplace_back(reinterpret_cast<const char*>(reader.line), static_cast<size_t>(n));
+          }
+        }
+        return got;
+      };
+      const std::vector<std::string> whole = lines(0, bytes.size());
+      for (int n : {2, 3, 5, 8, 40}) {
+        const std::vector<InputPiece> pieces = Plan(bytes, reading.rules, n);
+        // The plan read from the file is the plan of the bytes in memory.
+        {
+          const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+          std::vector<InputPiece> read;
+          EXPECT_EQ(PlanInputPiecesOfFile(fd, bytes.size(), reading.rules, n, n, &read), 0);
+          close(fd);
+          ASSERT_EQ(read.size(), pieces.size());
+          for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].end, pieces[i].end) << n << " " << i;
+            EXPECT_EQ(read[i].firstRecord, pieces[i].firstRecord) << n << " " << i;
+          }
+        }
+        std::vector<std::string> joined;
+        uint64_t next = 0;
+        for (const InputPiece& piece : pieces) {
+          ASSERT_EQ(piece.begin, next) << n;
+          next = piece.end;
+          if (piece.end == piece.begin) continue;
+          EXPECT_EQ(piece.firstRecord, joined.size()) << n;
+          const std::vector<std::string> part = lines(piece.begin, piece.end);
+          if (piece.endRecord != kRecordsUnknown) {
+            EXPECT_EQ(piece.endRecord - piece.firstRecord, part.size()) << n;
+          }
+          joined.insert(joined.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(next, bytes.size()) << n;
+        EXPECT_TRUE(joined == whole) << "n " << n << " delimited " << reading.delimited << " eof "
+                                     << reading.rules.stopAtEofMark << ": " << joined.size() << " lines, not "
+                                     << whole.size();
+      }
+    }
+  }
+  // A file shorter than it was when opened fails the plan.
+  test::WriteFile(dir / "in", "abc");
+  const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<InputPiece> read;
+  EXPECT_EQ(PlanInputPiecesOfFile(fd, 10, kLinesEof, 2, 2, &read), EIO);
+  close(fd);
+}
+
 // Codes met in two halves, merged, give the log of meeting them in one go.
 TEST(SplitConversionTest, MergedLogsAreTheWholeRunsLog) {
   std::vector<uint32_t> codes;
@@ -110,8 +270,22 @@ TEST(SplitConversionTest, MergedLogsAreTheWholeRunsLog) {
 
 class SplitRunTest : public ConvertTest {
  protected:
+  // The percentages the run showed only rise, and end at 100.
+  void ExpectRisingPercentages(const std::string& what) {
+    int last = -1;
+    for (const std::string& line : frontend.Lines(kPmStatus2)) {
+      if (line.empty() || line.back() != '%') continue;
+      size_t digits = line.find_last_not_of("0123456789", line.size() - 2) + 1;
+      int percent = std::stoi(line.substr(digits, line.size() - 1 - digits));
+      EXPECT_GE(percent, last) << what;
+      EXPECT_LE(percent, 100) << what;
+      last = percent;
+    }
+    EXPECT_EQ(last, 100) << what;
+  }
   void TearDown() override {
     Process.jobs = 0;
+    Process.partIndex = Process.partCount = Process.joinParts = 0;
     SplitChunkBytes = kChunkBytes;
     ConvertTest::TearDown();
   }
@@ -140,21 +314,121 @@ TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
     ASSERT_EQ(Run(CmdGetText, "A:IN.DAT\tout.txt\t/Code\tKanjimix"), 0) << LastError();
     outputs[pass] = test::ReadFile(work + "/out.txt");
     logs[pass] = test::ReadFile(install + "/Zqglog.txt");
-    int last = -1;
-    for (const std::string& line : frontend.Lines(kPmStatus2)) {
-      if (line.empty() || line.back() != '%') continue;
-      size_t digits = line.find_last_not_of("0123456789", line.size() - 2) + 1;
-      int percent = std::stoi(line.substr(digits, line.size() - 1 - digits));
-      EXPECT_GE(percent, last) << "pass " << pass;
-      EXPECT_LE(percent, 100) << "pass " << pass;
-      last = percent;
-    }
-    EXPECT_EQ(last, 100) << "pass " << pass;
+    ExpectRisingPercentages("pass " + std::to_string(pass));
   }
   EXPECT_EQ(outputs[1], outputs[0]);
   EXPECT_EQ(logs[1], logs[0]);
   EXPECT_NE(logs[0].find("7F41"), std::string::npos);
   EXPECT_EQ(std::count(outputs[0].begin(), outputs[0].end(), '\n'), 3001);
+}
+
+// Windows text for the Put runs: lines of several lengths and line ends,
+// TABs, the circled one (0x8740, no host code: the log) now and then, a line
+// longer than a chunk, a form feed, and a last line without line end.
+std::string PutInput() {
+  std::string in;
+  for (int i = 0; i < 2500; ++i) {
+    in += std::to_string(i) + ",\t\x8A\xBF";  // 漢
+    if (i % 97 == 5) in += "\x87\x40";
+    in += std::string(static_cast<size_t>(i % 13), 'x');
+    in += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r\r\n";
+    if (i == 1200) in += std::string(20000, 'y') + "\n";
+    if (i == 1700) in += "a\fb,c\n";
+  }
+  return in + "9,last";
+}
+
+// PutText and PutData in three workers over chunks of 4 KiB, and in four
+// parts joined afterwards: the host file and "Zqplog.txt" of the one-process
+// run, with SysRecNum and /LIMit counted from the start of the file.
+TEST_F(SplitRunTest, PutCommandsSplitAtLines) {
+  test::WriteFile(work + "/in.txt", PutInput());
+  // The map drops record 501 and ends the file after record 1000 by
+  // SysRecNum (in the second of four parts: the join ends there).
+  const std::string map =
+      "/MAP\t{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t501}{Quit\tRecSkip}{Case\t1000}"
+      "{Quit\tRecDone,EOF}{EndSelect}Ank\t6\t,\tKanji\t30{EndProc}";
+  struct Case {
+    CommandHandler handler;
+    std::string options;
+  } cases[] = {
+      {CmdPutText, "/Code\tKanjimix"},
+      {CmdPutText, "/Code\tAnk\t/LIMit\t1500"},
+      {CmdPutData, "/Delimited\t" + map},
+      {CmdPutData, "/NonDelimited\t/TabExpand\t4\t/MAP\tKanji\t40"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "in.txt\tA:OUT\t" + c.options;
+    std::string outputs[3], logs[3];
+    for (int pass = 0; pass < 2; ++pass) {
+      Process.jobs = pass == 0 ? 1 : 3;
+      SplitChunkBytes = 4 * 1024;
+      frontend.shown.clear();
+      ASSERT_EQ(Run(c.handler, command), 0) << c.options << " " << LastError();
+      ExpectRisingPercentages(c.options + " jobs " + std::to_string(Process.jobs));
+      outputs[pass] = test::ReadFile(host + "/OUT");
+      logs[pass] = test::ReadFile(install + "/Zqplog.txt");
+    }
+    Process.jobs = 0;
+    for (int k = 1; k <= 4; ++k) {
+      Process.partIndex = k;
+      Process.partCount = 4;
+      ASSERT_EQ(Run(c.handler, command), 0) << c.options << " part " << k << " " << LastError();
+      // The first half of the lines (before /LIMit and Quit EOF) is in
+      // two parts.
+      const std::string part = test::ReadFile(host + "/OUT.zqpart-" + std::to_string(k) + "-of-4");
+      if (k <= 2) {
+        EXPECT_FALSE(part.empty()) << c.options << " part " << k;
+      }
+    }
+    Process.partIndex = Process.partCount = 0;
+    Process.joinParts = 4;
+    ASSERT_EQ(Run(c.handler, command), 0) << c.options << " join " << LastError();
+    Process.joinParts = 0;
+    outputs[2] = test::ReadFile(host + "/OUT");
+    EXPECT_FALSE(std::filesystem::exists(host + "/OUT.zqpart-1-of-4")) << c.options;
+    logs[2] = test::ReadFile(install + "/Zqplog.txt");
+    EXPECT_FALSE(outputs[0].empty()) << c.options;
+    EXPECT_TRUE(outputs[1] == outputs[0]) << c.options << ": workers give " << outputs[1].size() << " bytes, not "
+                                          << outputs[0].size();
+    EXPECT_TRUE(outputs[2] == outputs[0]) << c.options << ": parts give " << outputs[2].size() << " bytes, not "
+                                          << outputs[0].size();
+    EXPECT_EQ(logs[1], logs[0]) << c.options;
+    EXPECT_EQ(logs[2], logs[0]) << c.options;
+  }
+}
+
+// Under "EOF" the 0x1A ends the data in whichever chunk holds it; the
+// chunks and parts after it give nothing.
+TEST_F(SplitRunTest, PutStopsAtTheEofMarkOfAnyChunk) {
+  std::string in = PutInput();
+  size_t at = 0;  // the start of line 801
+  for (int i = 0; i < 800; ++i) at = in.find('\n', at) + 1;
+  in.insert(at, "\x1A");
+  test::WriteFile(work + "/in.txt", in);
+  const std::string command = "in.txt\tA:OUT\t/Code\tAnk\t/EOF";
+  Process.jobs = 1;
+  ASSERT_EQ(Run(CmdPutText, command), 0) << LastError();
+  const std::string whole = test::ReadFile(host + "/OUT");
+  EXPECT_EQ(whole.size(), 80u * 800u);
+  Process.jobs = 4;
+  SplitChunkBytes = 2 * 1024;
+  ASSERT_EQ(Run(CmdPutText, command), 0) << LastError();
+  EXPECT_TRUE(test::ReadFile(host + "/OUT") == whole);
+  Process.jobs = 0;
+  std::string parts;
+  for (int k = 1; k <= 5; ++k) {
+    Process.partIndex = k;
+    Process.partCount = 5;
+    ASSERT_EQ(Run(CmdPutText, command), 0) << LastError();
+    const std::string part = test::ReadFile(host + "/OUT.zqpart-" + std::to_string(k) + "-of-5");
+    if (k > 2) {
+      EXPECT_TRUE(part.empty()) << "part " << k;
+    }
+    parts += part;
+  }
+  Process.partIndex = Process.partCount = 0;
+  EXPECT_TRUE(parts == whole);
 }
 
 }  // namespace

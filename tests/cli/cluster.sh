@@ -60,16 +60,31 @@ mkdir "$work/single" "$work/cluster"
 ln "$work/big.dat" "$work/single/big.dat"
 ln "$work/big.dat" "$work/cluster/big.dat"
 
-args=(/NoWindowDisplay GetText big.dat o.txt /Code Kanjimix /EOF)
-(cd "$work/single" && "$zq" --jobs=1 "${args[@]}" </dev/null >/dev/null 2>&1) || fail "one-process run failed"
-mv "$home/Zqglog.txt" "$work/single/log"
-(cd "$work/cluster" && "$driver" --scheduler "$scheduler" --parts 4 "${args[@]}" </dev/null \
-   >"$work/.out" 2>"$work/.err")
-status=$?
-expect_status 0 "zq-dask with a scheduler"
-cmp "$work/single/o.txt" "$work/cluster/o.txt" || fail "cluster: output differs"
-cmp "$work/single/log" "$home/Zqglog.txt" || fail "cluster: unconverted-kanji log differs"
+# against LABEL OUTPUT LOG ARGS...: ARGS in one process (in single/) and in
+# four parts on the cluster (in cluster/) give the same OUTPUT and
+# unconverted-kanji LOG ("Zqglog.txt" or "Zqplog.txt").
+against() {
+  local label=$1 output=$2 log=$3
+  shift 3
+  (cd "$work/single" && "$zq" --jobs=1 "$@" </dev/null >/dev/null 2>&1) || fail "$label: one-process run failed"
+  mv "$home/$log" "$work/single/$log"
+  (cd "$work/cluster" && "$driver" --scheduler "$scheduler" --parts 4 "$@" </dev/null \
+     >"$work/.out" 2>"$work/.err")
+  status=$?
+  expect_status 0 "$label: zq-dask with a scheduler"
+  cmp "$work/single/$output" "$work/cluster/$output" || fail "$label: output differs"
+  cmp "$work/single/$log" "$home/$log" || fail "$label: unconverted-kanji log differs"
+}
+against GetText o.txt Zqglog.txt /NoWindowDisplay GetText big.dat o.txt /Code Kanjimix /EOF
 ls -A "$work/cluster" | grep -qv '^big.dat$\|^o.txt$' && fail "cluster: left $(ls -A "$work/cluster")"
+
+# A Put conversion in four parts: 200,000 lines of the text made above back
+# into host records, split at line ends.
+head -n 200000 "$work/single/o.txt" >"$work/single/w.txt"
+ln "$work/single/w.txt" "$work/cluster/w.txt"
+against PutText back.dat Zqplog.txt /NoWindowDisplay PutText w.txt back.dat /Code Kanjimix
+[ "$(stat -c %s "$work/cluster/back.dat")" -eq $((200000 * 80)) ] || fail "cluster PutText: wrong size"
+rm -f "$work/cluster/w.txt" "$work/cluster/back.dat"
 
 # A part that cannot create its part file (a folder stands in its place).
 mkdir "$work/cluster/p.txt.zqpart-3-of-4"

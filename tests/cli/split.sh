@@ -28,13 +28,36 @@ PY
 # The same with a short last record (the record-length warning, a padded record).
 cp base.dat short.dat
 printf '\xc1\xc2\x0e\x45\x41' >>short.dat
+# Windows text for the Put commands: 200,000 lines of a number, a TAB and
+# kanji, ended by CR LF or LF, now and then the circled one (0x8740, no host
+# code: the log), and a last line without line end.
+python3 - put.txt 200000 <<'PY'
+import random, sys
+out, n = sys.argv[1], int(sys.argv[2])
+r = random.Random(5)
+kanji = ["漢字", "変換", "日本", "東京", "試験"]
+with open(out, "wb") as f:
+    for i in range(n):
+        b = ("%d,\t" % i + "".join(r.choice(kanji) for _ in range(4))).encode("cp932")
+        if r.random() < 0.002:
+            b += b"\x87\x40"
+        f.write(b + b"x" * (i % 11) + (b"\r\n" if i % 5 else b"\n"))
+    f.write(b"9,last")
+PY
+# The same with a 0x1A in the fourth of four chunks, text after it.
+python3 - put.txt eof.txt <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+at = data.index(b"\n", len(data) * 7 // 8) + 1
+open(sys.argv[2], "wb").write(data[:at] + b"\x1a" + data[at:])
+PY
 
 # fresh DIR: an empty folder with the inputs linked in (a '/' would start an
 # option, and plain names keep the title lines of two folders alike).
 fresh() {
   rm -rf "$1" && mkdir "$1"
   local f
-  for f in base.dat short.dat big.dat txt.txt; do
+  for f in base.dat short.dat big.dat txt.txt put.txt eof.txt putbig.txt; do
     [ -e "$work/$f" ] && ln "$work/$f" "$1/$f"
   done
 }
@@ -47,15 +70,16 @@ both() {
   local d
   for d in one many; do
     fresh "$work/$d"
-    rm -f "$home/ZQ.ERR" "$home/Zqglog.txt"
+    rm -f "$home/ZQ.ERR" "$home/Zqglog.txt" "$home/Zqplog.txt"
     local j=1
     [ "$d" = many ] && j=$jobs
     (cd "$work/$d" && "$zq" "--jobs=$j" "$@" </dev/null >.out 2>.err; echo $? >.status)
     [ -f "$home/Zqglog.txt" ] && mv "$home/Zqglog.txt" "$work/$d/.log"
+    [ -f "$home/Zqplog.txt" ] && mv "$home/Zqplog.txt" "$work/$d/.plog"
     [ -f "$home/ZQ.ERR" ] && cut -c22- "$home/ZQ.ERR" >"$work/$d/.zqerr"  # without the time stamp
   done
   local f
-  for f in .status .err .log .zqerr o.txt; do
+  for f in .status .err .log .plog .zqerr o.txt; do
     if [ -e "$work/one/$f" ] || [ -e "$work/many/$f" ]; then
       cmp -s "$work/one/$f" "$work/many/$f" || fail "$label: $f differs (jobs 1 and $jobs)"
     fi
@@ -78,24 +102,52 @@ both 4 "GetData with SysRecNum and Quit EOF" /NoWindowDisplay GetData base.dat o
 both 2 "GetData /HostFile Random on an EUC host" /NoWindowDisplay /Code unix.cct GetData base.dat o.txt \
   /HostFile Random /HostSize 80 /Delimited /MAP Ank 12 , Kanji 20
 both 2 "GetRand" /NoWindowDisplay GetRand short.dat o.txt /HostSize 80 /Size 40 /MAP Ank 6 , Kanji 30
-both 2 "PutText (runs whole)" /NoWindowDisplay PutText txt.txt o.txt /Code Ank 2>/dev/null
+# Put commands split their Windows input at line ends.
+both 4 "PutText Kanjimix" /NoWindowDisplay PutText put.txt o.txt /Code Kanjimix
+grep -q "8740" "$work/many/.plog" || fail "PutText Kanjimix: no unconverted-kanji log"
+[ "$(stat -c %s "$work/many/o.txt")" -eq $((200001 * 80)) ] || fail "PutText Kanjimix: $(stat -c %s "$work/many/o.txt") bytes"
+both 4 "PutText Ank with a limit inside the second chunk" /NoWindowDisplay PutText put.txt o.txt /Code Ank /LIMit 60000
+[ "$(stat -c %s "$work/many/o.txt")" -eq $((60000 * 80)) ] || fail "PutText limit: $(stat -c %s "$work/many/o.txt") bytes"
+# Under EOF the 0x1A in the last chunk ends the data; a Shift-JIS host gets
+# its lines and one end mark after the last.
+both 4 "PutText to a Shift-JIS host, EOF, HostEOF" /NoWindowDisplay /Code windows.cct PutText eof.txt o.txt /EOF /HostEOF
+[ "$(tr -cd '\032' <"$work/many/o.txt" | wc -c)" -eq 1 ] || fail "Shift-JIS host: not one end mark"
+[ "$(tail -c1 "$work/many/o.txt" | od -An -tx1 | tr -d ' ')" = 1a ] || fail "Shift-JIS host: no end mark at the end"
+lines=$(wc -l <"$work/many/o.txt")
+[ "$lines" -gt 150000 ] && [ "$lines" -lt 190000 ] || fail "Shift-JIS host, EOF: $lines lines"
+# SysRecNum and the record numbers count from the file start: the map drops
+# record 60001 and ends the file after record 61000 (in the second chunk).
+map=(/MAP '{Didoz' '98}{Main:Proc}{Select' 'Int}BY' '~SysRecNum{Case' '60001}{Quit' 'RecSkip}{Case'
+     '61000}{Quit' 'RecDone,EOF}{EndSelect}Ank' '8' ',' 'Kanji' '20{EndProc}')
+both 4 "PutData delimited with SysRecNum and Quit EOF" /NoWindowDisplay PutData put.txt o.txt /HostSize 28 \
+  /Delimited "${map[@]}"
+[ "$(stat -c %s "$work/many/o.txt")" -eq $((60999 * 28)) ] || fail "PutData map: $(stat -c %s "$work/many/o.txt") bytes"
+grep -q "8740" "$work/many/.plog" || fail "PutData: no unconverted-kanji log"
+both 2 "PutRand" /NoWindowDisplay PutRand put.txt o.txt /HostSize 40 /Size 30 /MAP Ank 10 , Kanji 20
+# Blocked variable-length host records span lines: converted whole.
+both 4 "PutText /HostVariable Blocked (runs whole)" /NoWindowDisplay PutText put.txt o.txt /Code Kanjimix \
+  /HostVariable Blocked 512
+[ "$(cat "$work/many/.status")" -eq 0 ] && [ -s "$work/many/o.txt" ] || fail "PutText /HostVariable: no output"
 
 # A failure in the middle: the output may not grow past 2,000 KiB (inside the
-# first chunk: a worker fails) or 5,000 KiB (the ordered writer fails).
-for limit in 2000 5000; do
+# first chunk: a worker fails) or 5,000 KiB (GetText) / 12,000 KiB (PutText:
+# 8,000 KiB a chunk) (the ordered writer fails).
+for run in "2000 GetText base.dat" "5000 GetText base.dat" "2000 PutText put.txt" "12000 PutText put.txt"; do
+  read -r limit command input <<<"$run"
   for d in one many; do
     fresh "$work/$d"
     rm -f "$home/ZQ.ERR"
     j=1
     [ "$d" = many ] && j=2
-    (cd "$work/$d" && ulimit -f "$limit" && "$zq" "--jobs=$j" /NoWindowDisplay GetText base.dat o.txt \
+    (cd "$work/$d" && ulimit -f "$limit" && "$zq" "--jobs=$j" /NoWindowDisplay "$command" "$input" o.txt \
        /Code Kanjimix </dev/null >.out 2>.err; echo $? >.status)
     cut -c22- "$home/ZQ.ERR" >"$work/$d/.zqerr"
   done
-  [ "$(cat "$work/one/.status")" -ne 0 ] || fail "ulimit $limit: the run did not fail"
-  [ "$(stat -c %s "$work/one/o.txt")" -eq $((limit * 1024)) ] || fail "ulimit $limit: $(stat -c %s "$work/one/o.txt") bytes left"
+  [ "$(cat "$work/one/.status")" -ne 0 ] || fail "$command ulimit $limit: the run did not fail"
+  size=$(stat -c %s "$work/one/o.txt")
+  [ "$size" -eq $((limit * 1024)) ] || fail "$command ulimit $limit: $size bytes left"
   for f in .status .err .zqerr o.txt; do
-    cmp -s "$work/one/$f" "$work/many/$f" || fail "ulimit $limit: $f differs"
+    cmp -s "$work/one/$f" "$work/many/$f" || fail "$command ulimit $limit: $f differs"
   done
 done
 
@@ -118,16 +170,36 @@ rm -f "$home/Zqglog.txt"
 cmp -s "$work/parts/o.txt" "$work/one/o.txt" || fail "join: output differs"
 cmp -s "$home/Zqglog.txt" "$work/one/.log" || fail "join: log differs"
 ls "$work/parts" | grep -q zqpart && fail "join: part files left"
-# A conversion that does not split is done whole by the last part.
-for k in 1 2; do
-  (cd "$work/parts" && "$zq" "--part=$k/2" /NoWindowDisplay PutText txt.txt back.dat /Code Ank \
-     </dev/null >/dev/null 2>&1) || fail "PutText part $k/2 failed"
+# Put parts: PutData /Delimited in three parts, joined, gives the whole
+# run's host file and log. The map's Quit EOF (record 61000) falls in part 1,
+# which says so: the join ends there and leaves out what parts 2 and 3 made.
+for k in 1 2 3; do
+  (cd "$work/parts" && "$zq" "--part=$k/3" /NoWindowDisplay PutData put.txt pd.dat /HostSize 28 /Delimited \
+     "${map[@]}" </dev/null >/dev/null 2>&1) || fail "PutData part $k/3 failed"
 done
-[ -s "$work/parts/back.dat.zqpart-1-of-2" ] && fail "PutText: part 1 is not empty"
-(cd "$work/parts" && "$zq" --join-parts=2 /NoWindowDisplay PutText txt.txt back.dat /Code Ank \
-   </dev/null >/dev/null 2>&1) || fail "PutText join failed"
-(cd "$work/one" && "$zq" /NoWindowDisplay PutText o.txt back.dat /Code Ank </dev/null >/dev/null 2>&1)
-cmp -s "$work/parts/back.dat" "$work/one/back.dat" || fail "PutText parts: joined output differs"
+for k in 1 2; do
+  [ -s "$work/parts/pd.dat.zqpart-$k-of-3" ] || fail "PutData: part $k is empty"
+done
+rm -f "$home/Zqplog.txt"
+(cd "$work/parts" && "$zq" --join-parts=3 /NoWindowDisplay PutData put.txt pd.dat /HostSize 28 /Delimited \
+   "${map[@]}" </dev/null >/dev/null 2>&1) || fail "PutData join failed"
+mv "$home/Zqplog.txt" "$work/parts/.plog"
+(cd "$work/one" && "$zq" --jobs=1 /NoWindowDisplay PutData put.txt pd.dat /HostSize 28 /Delimited "${map[@]}" \
+   </dev/null >/dev/null 2>&1)
+cmp -s "$work/parts/pd.dat" "$work/one/pd.dat" || fail "PutData parts: joined output differs"
+cmp -s "$work/parts/.plog" "$home/Zqplog.txt" || fail "PutData parts: joined log differs"
+# A conversion that does not split (the lines of an EUC host) is done whole
+# by the last part.
+for k in 1 2; do
+  (cd "$work/parts" && "$zq" "--part=$k/2" /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt \
+     </dev/null >/dev/null 2>&1) || fail "EUC GetText part $k/2 failed"
+done
+[ -s "$work/parts/back.txt.zqpart-1-of-2" ] && fail "EUC GetText: part 1 is not empty"
+(cd "$work/parts" && "$zq" --join-parts=2 /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt \
+   </dev/null >/dev/null 2>&1) || fail "EUC GetText join failed"
+(cd "$work/one" && "$zq" /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt </dev/null >/dev/null 2>&1)
+[ -s "$work/one/back.txt" ] || fail "EUC GetText: no output"
+cmp -s "$work/parts/back.txt" "$work/one/back.txt" || fail "EUC GetText parts: joined output differs"
 # A missing part fails the join with its message.
 run --join-parts=2 GetText short.dat 'parts\none.txt'
 [ "$status" -ne 0 ] || fail "join without parts succeeded"
@@ -146,40 +218,58 @@ for bad in --jobs=0 --jobs=65 --jobs=x --jobs --part=3/2 --part=0/2 --part=1 --p
 done
 
 # Cancel: SIGINT stops the run and its workers; both runs end alike and leave
-# a prefix of the whole output that ends with a whole line. The input is
-# large enough (256 MB) to be still converting when the first output is seen.
-for _ in 1 2 3 4; do cat base.dat base.dat base.dat base.dat; done >big.dat
-for d in one many; do
-  fresh "$work/$d"
-  j=1
-  [ "$d" = many ] && j=2
-  (cd "$work/$d" && exec "$zq" "--jobs=$j" GetText big.dat o.txt /Code Kanjimix \
-     </dev/null >.out 2>.err) &
-  pid=$!
-  for _ in $(seq 600); do
-    [ -s "$work/$d/o.txt" ] && break
-    sleep 0.05
+# a prefix of the whole output that ends with a whole record. The inputs are
+# large enough to be still converting when the first output is seen.
+# cancel LABEL WHOLE RECORD ARGS...: runs ARGS (output o.txt) with --jobs=1
+# and --jobs=2, interrupts each once it has put out something, and compares
+# what is left with the whole output WHOLE; RECORD: crlf (lines) or the
+# length of a fixed record.
+cancel() {
+  local label=$1 whole=$2 record=$3
+  shift 3
+  local d j pid children stopped size c
+  for d in one many; do
+    fresh "$work/$d"
+    j=1
+    [ "$d" = many ] && j=2
+    (cd "$work/$d" && exec "$zq" "--jobs=$j" "$@" </dev/null >.out 2>.err) &
+    pid=$!
+    for _ in $(seq 600); do
+      [ -s "$work/$d/o.txt" ] && break
+      sleep 0.05
+    done
+    children=$(pgrep -P "$pid" | tr '\n' ' ')
+    kill -INT "$pid"
+    local start=$(date +%s%N)
+    wait "$pid"
+    echo $? >"$work/$d/.status"
+    stopped=$((($(date +%s%N) - start) / 1000000))
+    [ "$stopped" -lt 1000 ] || fail "$label: cancel with --jobs=$j: stopped after $stopped ms"
+    [ "$j" -eq 1 ] || [ -n "$children" ] || fail "$label: no worker was running"
+    for c in $children; do kill -0 "$c" 2>/dev/null && fail "$label: worker $c still runs"; done
+    grep -qF "処理を中止しました．" "$work/$d/.err" || fail "$label: cancel with --jobs=$j: no message"
+    size=$(stat -c %s "$work/$d/o.txt")
+    if [ "$record" = crlf ]; then
+      [ "$size" -eq 0 ] || [ "$(tail -c2 "$work/$d/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+        fail "$label: cancel --jobs=$j: output ends mid-line"
+    else
+      [ $((size % record)) -eq 0 ] || fail "$label: cancel --jobs=$j: $size bytes, not whole records"
+    fi
+    cmp -s -n "$size" "$work/$d/o.txt" "$whole" || fail "$label ($d): not a prefix of the whole output"
   done
-  children=$(pgrep -P "$pid" | tr '\n' ' ')
-  kill -INT "$pid"
-  start=$(date +%s%N)
-  wait "$pid"
-  echo $? >"$work/$d/.status"
-  stopped=$((($(date +%s%N) - start) / 1000000))
-  [ "$stopped" -lt 1000 ] || fail "cancel with --jobs=$j: stopped after $stopped ms"
-  for c in $children; do kill -0 "$c" 2>/dev/null && fail "cancel: worker $c still runs"; done
-  grep -qF "処理を中止しました．" "$work/$d/.err" || fail "cancel with --jobs=$j: no message"
-  size=$(stat -c %s "$work/$d/o.txt")
-  if [ "$size" -gt 0 ]; then
-    [ "$(tail -c2 "$work/$d/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "cancel --jobs=$j: output ends mid-line"
-  fi
-done
+  cmp -s "$work/one/.status" "$work/many/.status" || fail "$label: exit status differs"
+}
+for _ in 1 2 3 4; do cat base.dat base.dat base.dat base.dat; done >big.dat
 (cd "$work" && "$zq" --jobs=1 /NoWindowDisplay GetText big.dat whole.txt /Code Kanjimix </dev/null >/dev/null 2>&1)
-for d in one many; do
-  size=$(stat -c %s "$work/$d/o.txt")
-  cmp -s -n "$size" "$work/$d/o.txt" "$work/whole.txt" || fail "cancel ($d): not a prefix of the whole output"
-done
-cmp -s "$work/one/.status" "$work/many/.status" || fail "cancel: exit status differs"
+cancel "GetText" "$work/whole.txt" crlf GetText big.dat o.txt /Code Kanjimix
+# 16 times the Put text (97 MB; its last line ended): the whole output is 16
+# times that of the text. Records of 32 bytes keep a chunk's output about as
+# large as its input, as with GetText.
+(cd "$work" && "$zq" --jobs=1 /NoWindowDisplay PutText put.txt put.dat /Code Kanjimix /HostSize 32 \
+   </dev/null >/dev/null 2>&1)
+for _ in $(seq 16); do cat put.txt; echo; done >putbig.txt
+for _ in $(seq 16); do cat put.dat; done >wholeput.dat
+cancel "PutText" "$work/wholeput.dat" 32 PutText putbig.txt o.txt /Code Kanjimix /HostSize 32
 
 [ -n "${KEEP:-}" ] && { trap - EXIT; echo "kept $work $home" >&2; }
 finish
