@@ -326,6 +326,13 @@ void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   ++job.recordsDone;
 }
 
+void ConvertDataRecord(ConversionJob& job, const PreparedMap& prepared) {
+  LogSite.record = static_cast<int64_t>(job.recordsDone);
+  ++MapRun.sysRecNum;
+  RunPreparedRecord(MapRun, prepared);
+  ++job.recordsDone;
+}
+
 uint32_t OutputRecordLength(const DataRecordFormat& format) {
   const OutputRecord& out = MapOutput;
   if (format.fixed) return format.capacity;
@@ -484,6 +491,9 @@ int GetDataFile(ConversionJob& job) {
   // A part of the file numbers its records from its first one.
   MapRun.sysRecNum = static_cast<long>(job.recordsDone);
   VariableReader variable;
+  // The map's items decoded once for the file.
+  PreparedMap prepared;
+  PrepareMap(MapRun, ConversionMap(HostToWin), &prepared);
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
@@ -523,7 +533,7 @@ int GetDataFile(ConversionJob& job) {
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
-    ConvertDataRecord(job, HostToWin);
+    ConvertDataRecord(job, prepared);
     const uint32_t length = OutputRecordLength(format);
     ReportConversionProgress(job);
     // Only /HostSQueeze drops the line of an empty host line.

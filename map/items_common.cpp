@@ -7,6 +7,7 @@
 #include "codes/code_tables.h"
 #include "codes/kanji_convert.h"
 #include "codes/unconverted_log.h"
+#include "command/options.h"
 #include "map/map_program.h"
 
 namespace zq {
@@ -103,6 +104,27 @@ SideKind WriterSide(NumericWriter w) {
 
 bool HasDigits(const NumericPicture& p) { return p.intDigits + p.decDigits > 0; }
 
+// A width that stands for all the room left in the record.
+constexpr long kRoomWidth = 0x7FFFFFFF;
+
+int WithinRoom(long width, size_t room) {
+  return static_cast<int>(width > static_cast<long>(room) ? static_cast<long>(room) : width);
+}
+
+// The width of the Zone and Pack text: "." is 0 and "$" the natural width;
+// no width is the natural width, a failing expression the room left.
+long PictureTextWidth(std::span<const uint8_t> param, const NumericPicture& picture) {
+  const long natural = NaturalWidth(picture);
+  if (param.empty()) return natural;
+  const long width = EvalWidth(param, 0, static_cast<unsigned>(natural));
+  return width < 0 ? kRoomWidth : width;
+}
+
+// A parameter EvalWidth reads as an expression (anything else gives -1).
+bool IsWidthForm(std::span<const uint8_t> param) {
+  return param.size() >= 2 && param[0] == kWidthMark && param.back() == kWidthEnd;
+}
+
 // The pictures of both sides, with the stand-ins of the class rules: a blank
 // or missing picture is the other side's (classes 5 and 14), or takes the
 // digits and sign of the binary picture (classes 12 and 13).
@@ -152,22 +174,11 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
   auto displayWidth = [&](const OutSpan& room) {
     const bool binary = row.reader == kReadBinary;
     const long fallback = binary ? BinaryDisplayWidth(p.inBin) : NaturalWidth(p.inPic);
-    long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
-    if (width < 0) width = fallback;
-    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
-    return static_cast<int>(width);
+    const long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
+    return WithinRoom(width < 0 ? fallback : width, room.size());
   };
   auto pictureTextWidth = [&](const OutSpan& room) {
-    // The width of Zone and Pack: "." is 0 and "$" the natural width; a
-    // failing expression takes the room left.
-    const long natural = NaturalWidth(p.inPic);
-    long width = natural;
-    if (!item.param[1].empty()) {
-      width = EvalWidth(item.param[1], 0, static_cast<unsigned>(natural));
-      if (width < 0) width = static_cast<long>(room.size());
-    }
-    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
-    return static_cast<int>(width);
+    return WithinRoom(PictureTextWidth(item.param[1], p.inPic), room.size());
   };
 
   if (toWin && run.selectMode == kSelectOff) {
@@ -246,6 +257,64 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
   }
   out.position += static_cast<uint32_t>(written);
   NoteOutputEnd(out);
+}
+
+// ---- numeric items of a prepared map -------------------------------------------
+
+namespace {
+
+// What the fast way of NumericItem does with its result.
+inline void FinishFastItem(InputRecord& in, OutputRecord& out, int used, int written) {
+  if (used < 0) return;  // the field is not all in the record: nothing consumed
+  in.position += static_cast<uint32_t>(used);
+  out.position += static_cast<uint32_t>(written);
+  NoteOutputEnd(out);
+}
+
+template <bool kPacked>
+void PreparedPictureText(MapRunState& run, const PreparedItem& row) {
+  if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  const ByteSpan field(in.Data() + in.position, in.Left());
+  const OutSpan room(out.bytes + out.position, out.Room());
+  const int width = WithinRoom(row.width, room.size());
+  int written = 0;
+  const int used = kPacked ? HostPackedToText(row.picture, field, row.host, width, room, &written)
+                           : HostZonedToText(row.picture, field, row.host, width, room, &written);
+  FinishFastItem(in, out, used, written);
+}
+
+void PreparedBinaryDisplay(MapRunState& run, const PreparedItem& row) {
+  if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  const ByteSpan field(in.Data() + in.position, in.Left());
+  const OutSpan room(out.bytes + out.position, out.Room());
+  int written = 0;
+  const int used = HostBinaryToDisplay(row.binary, field, row.host, WithinRoom(row.width, room.size()), room, &written);
+  FinishFastItem(in, out, used, written);
+}
+
+}  // namespace
+
+void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared) {
+  if ((row.skipInDataFile && !run.settings.randomFile) || (row.skipPcText && PcTextHost(run))) return;
+  const MapItem& item = prepared->item;
+  if (row.writer == kWritePictureText && (row.reader == kReadZoned || row.reader == kReadPacked)) {
+    // The width must not depend on the record.
+    if (!DecodeNumericPicture(item.param[0], &prepared->picture)) return;
+    if (IsWidthForm(item.param[1]) && ExpressionReadsSystemVariable(item.param[1])) return;
+    prepared->width = PictureTextWidth(item.param[1], prepared->picture);
+    prepared->host = CurrentNumericHost();
+    prepared->run = row.reader == kReadPacked ? PreparedPictureText<true> : PreparedPictureText<false>;
+  } else if (row.writer == kWriteDisplay && row.reader == kReadBinary) {
+    // A width expression reads the output position: only the default width is fixed.
+    if (!DecodeBinaryPicture(item.param[0], &prepared->binary) || IsWidthForm(item.param[1])) return;
+    prepared->width = BinaryDisplayWidth(prepared->binary);
+    prepared->host = CurrentNumericHost();
+    prepared->run = PreparedBinaryDisplay;
+  }
 }
 
 void ByteSwapItem(MapRunState& run, const MapItem& item) {
@@ -330,13 +399,13 @@ void ItemDateDelim(MapRunState& run, const MapItem& item) {
   if (item.param[0].size() == 1 && item.param[0][0] < kDateDelimCount) run.dateDelimiter = item.param[0][0];
 }
 
-void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
-  const int inMask = DecodeMask(item.param[0]);
-  const int outMask = DecodeMask(item.param[1]);
-  if (inMask < 0 || outMask < 0) return;
+namespace {
+
+// A date field of masks known to be valid, `width` bytes of input at most.
+void RunDate(MapRunState& run, int inMask, int outMask, uint32_t width, const uint8_t* inTable,
+             const uint8_t* outTable) {
   InputRecord& in = *run.input;
-  uint32_t count = static_cast<uint32_t>(DateMaskWidth(inMask));
-  if (count > in.Left()) count = in.Left();
+  const uint32_t count = width < in.Left() ? width : in.Left();
   const NormalDate date = ReadDate(inMask, run.inputYear, std::span<const uint8_t>(in.Data() + in.position, count), inTable);
   in.position += count;
   if (run.selectMode != kSelectOff) return;
@@ -345,6 +414,28 @@ void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, con
                                 std::span<uint8_t>(out.bytes + out.position, out.Room()), outTable);
   out.position += static_cast<uint32_t>(written);
   NoteOutputEnd(out);
+}
+
+void PreparedDate(MapRunState& run, const PreparedItem& row) {
+  RunDate(run, row.inMask, row.outMask, row.inCount, row.table, nullptr);
+}
+
+}  // namespace
+
+void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
+  const int inMask = DecodeMask(item.param[0]);
+  const int outMask = DecodeMask(item.param[1]);
+  if (inMask < 0 || outMask < 0) return;
+  RunDate(run, inMask, outMask, static_cast<uint32_t>(DateMaskWidth(inMask)), inTable, outTable);
+}
+
+void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared) {
+  prepared->inMask = DecodeMask(prepared->item.param[0]);
+  prepared->outMask = DecodeMask(prepared->item.param[1]);
+  if (prepared->inMask < 0 || prepared->outMask < 0) return;
+  prepared->inCount = static_cast<uint32_t>(DateMaskWidth(prepared->inMask));
+  prepared->table = inTable;
+  prepared->run = PreparedDate;
 }
 
 // ---- delimited output ----------------------------------------------------------------

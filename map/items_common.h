@@ -65,6 +65,12 @@ struct NumericItemRow {
 // by the reader and writer kinds).
 void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& row);
 
+// Gives a prepared row of such an item (map/map_runtime.h) the fast way of
+// GetData where it fits: Zone and Pack text with a width that is the same
+// for every record, BinDisp with its default width; it leaves the row alone
+// otherwise. `run` gives the settings.
+void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared);
+
 // ---- positions, years, dates -------------------------------------------------
 void ItemSetPositions(MapRunState& run, const MapItem& item);  // "@"
 void ItemSkipInput(MapRunState& run, const MapItem& item);     // "^"
@@ -74,6 +80,9 @@ void ItemDateDelim(MapRunState& run, const MapItem& item);
 // Date: the input read through `inTable`, the output written through
 // `outTable` (nullptr: as they are).
 void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable);
+// A prepared row of a Date item with its masks decoded (valid masks only),
+// the input read through `inTable` and the output written as it is.
+void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared);
 // BinaryX: bytes copied untranslated, the written bytes reversed.
 void ByteSwapItem(MapRunState& run, const MapItem& item);
 

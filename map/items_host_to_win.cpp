@@ -228,6 +228,22 @@ void H2wNumberConversion(MapRunState& run, const MapItem& item) {
   }
 }
 
+// ---- a prepared map ---------------------------------------------------------------------
+
+void PrepareHostToWinItem(const MapRunState& run, PreparedItem* prepared) {
+  const uint8_t opcode = prepared->item.opcode;
+  if (opcode == kH2wDate) {
+    PrepareDateItem(CodeValues.ankInHostToWin, prepared);
+    return;
+  }
+  for (const NumericOpRow& r : kHostToWinNumeric) {
+    if (r.opcode == opcode) {
+      PrepareNumericItem(run, r.row, prepared);
+      return;
+    }
+  }
+}
+
 // ---- delimited output -----------------------------------------------------------------
 
 void H2wComma(MapRunState& run, const MapItem& item) {
