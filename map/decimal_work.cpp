@@ -1,5 +1,6 @@
 #include "map/decimal_work.h"
 
+#include <array>
 #include <cstring>
 
 #include "map/cobol_sign.h"
@@ -570,6 +571,22 @@ int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int
 
 namespace {
 
+// Copies n bytes (n <= 32) with a few fixed-size moves instead of a call.
+inline void CopyShort(uint8_t* dst, const char* src, size_t n) {
+  if (n >= 16) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i]);
+  }
+}
+
 // The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
 // as the readers hold them) into `out`, as BuildPictureText and
 // WritePictureText make it.
@@ -601,9 +618,21 @@ int DigitsToPictureText(const char* d, bool negative, const NumericPicture& pict
     std::memset(o, ' ', static_cast<size_t>(written));
   }
   const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
-  std::memcpy(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
+  CopyShort(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
   return written + take;
 }
+
+// The two nibbles of a byte as the work area holds them ('0'-'9', 'A'-'F').
+constexpr auto kNibblePairs = [] {
+  std::array<std::array<char, 2>, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int k = 0; k < 2; ++k) {
+      const int v = k == 0 ? b >> 4 : b & 0x0F;
+      t[static_cast<size_t>(b)][static_cast<size_t>(k)] = static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
+    }
+  }
+  return t;
+}();
 
 // The common pictures: 1 to 18 digits in all.
 inline bool FastPicture(const NumericPicture& p) { return p.intDigits >= 1 && PictureOk(p); }
@@ -623,6 +652,24 @@ inline void PutNineDigits(uint32_t v, char* d) {
     d[i] = kDigitPairs[two];
     d[i + 1] = kDigitPairs[two + 1];
   }
+}
+
+// The decimal digits of v (at least one) just before `end`; returns where
+// they start.
+inline char* PutDigitsBefore(uint64_t v, char* end) {
+  while (v >= 100) {
+    const uint64_t q = v / 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v - q * 100), 2);
+    v = q;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
 }
 
 // The 18 decimal digits of v (below 10^18) into d[0, 18).
@@ -684,12 +731,12 @@ int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHo
   const bool withSign = !picture.noSignNibble;
   const int digits = picture.intDigits + picture.decDigits;
   const int nibbles = count * 2 - (withSign ? 1 : 0);
-  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
-  for (int k = nibbles - digits, i = 0; i < digits; ++k, ++i) {
-    const uint8_t byte = in[static_cast<size_t>(k / 2)];
-    const int v = (k % 2 == 0) ? byte >> 4 : byte & 0x0F;
-    d[i] = static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
-  }
+  // Both nibbles of every byte as characters, then the digits from the
+  // first one the picture holds; the room after them takes the fixed-size
+  // copies of DigitsToPictureText.
+  char nibble[2 * kMaxDigits + 2];
+  for (int b = 0; b < count; ++b) std::memcpy(nibble + 2 * b, kNibblePairs[in[static_cast<size_t>(b)]].data(), 2);
+  const char* d = nibble + (nibbles - digits);
   bool negative = false;
   if (withSign) {
     const int sign = in[static_cast<size_t>(count - 1)] & 0x0F;
@@ -720,14 +767,46 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
     value = bits == 64 ? ~value + 1 : (1ULL << bits) - value;
   }
   if (value > kMaxMagnitude) value = kMaxMagnitude;
-  // As WriteDisplay: text[0] for a "-" in front of 18 integer digits, the
-  // 18 integer digits, "." and the decimals.
   width = Limit(width, out);
   *written = 0;
   if (width <= 0) return size;
   const int decs = display.decDigits;
+  if (!display.keepZeros) {
+    // As WriteDisplay without leading zeros: the number right-aligned in
+    // blanks ("-", the integer digits from the first that is not a leading
+    // zero, "." and the decimals), of which the last `width` characters.
+    char text[64];
+    std::memset(text, ' ', sizeof text);
+    char* e = text + sizeof text;
+    uint64_t whole = value;
+    if (decs > 0) {
+      whole = value / kPow10[decs];
+      char* f = PutDigitsBefore(value - whole * kPow10[decs], e);
+      e -= decs;
+      while (f > e) *--f = '0';
+      *--e = '.';
+    }
+    e = PutDigitsBefore(whole, e);
+    if (negative) *--e = '-';
+    uint8_t* o = out.data();
+    int n = 0;
+    if (width > static_cast<int>(sizeof text)) {
+      n = width - static_cast<int>(sizeof text);
+      std::memset(o, ' ', static_cast<size_t>(n));
+    }
+    const int take = width - n;
+    if (take <= kPictureTextWidth) {
+      CopyShort(o + n, text + sizeof text - take, static_cast<size_t>(take));
+    } else {
+      std::memcpy(o + n, text + sizeof text - take, static_cast<size_t>(take));
+    }
+    *written = width;
+    return size;
+  }
+  // With its zeros, as WriteDisplay: text[0] for a "-" in front of 18
+  // integer digits, the 18 integer digits, "." and the decimals.
   char text[1 + kMaxDigits + 1 + kMaxDigits];
-  const char pad = display.keepZeros ? '0' : ' ';
+  const char pad = '0';
   text[0] = pad;
   const uint64_t whole = value / kPow10[decs];
   PutEighteenDigits(whole, text + 1);
@@ -741,15 +820,9 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   uint8_t* o = out.data();
   int n = 0;
   int room = width;
-  if (display.keepZeros) {
-    if (negative) {
-      o[n++] = '-';
-      --room;
-    }
-  } else {
-    int first = 1;
-    while (first < kMaxDigits && text[first] == '0') text[first++] = ' ';
-    if (negative) text[first - 1] = '-';
+  if (negative) {
+    o[n++] = '-';
+    --room;
   }
   if (room > length) {
     std::memset(o + n, pad, static_cast<size_t>(room - length));

@@ -246,20 +246,24 @@ size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc) {
 size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
                        bool euc) {
   // A field start is a character start, and 0xFF is neither a Shift-JIS nor
-  // an EUC trail byte: fields are found with memchr and copied whole.
+  // an EUC trail byte: fields are found with memchr and copied whole, or
+  // without Compress the marks replaced where they stand.
+  if (!compress) {
+    // Every mark becomes the delimiter: one pass the compiler vectorises.
+    for (size_t i = 0; i < n; ++i) out[i] = in[i] == kSeparatorMark ? delimiter : in[i];
+    return n;
+  }
   const uint8_t w0 = euc ? 0xA1 : 0x81, w1 = euc ? 0xA1 : 0x40;
   size_t w = 0;
   size_t i = 0;
   for (;;) {
-    if (compress) {
-      for (;;) {
-        if (i < n && in[i] == ' ') {
-          ++i;
-        } else if (i + 1 < n && in[i] == w0 && in[i + 1] == w1) {
-          i += 2;
-        } else {
-          break;
-        }
+    for (;;) {  // the blanks at the start of the field go
+      if (i < n && in[i] == ' ') {
+        ++i;
+      } else if (i + 1 < n && in[i] == w0 && in[i + 1] == w1) {
+        i += 2;
+      } else {
+        break;
       }
     }
     const void* mark = i < n ? std::memchr(in + i, kSeparatorMark, n - i) : nullptr;

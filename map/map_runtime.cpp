@@ -568,11 +568,12 @@ void RunPreparedRecord(MapRunState& run, const PreparedMap& prepared) {
     return;
   }
   BeginRecord(run, *prepared.program);
-  for (const PreparedItem& row : prepared.items) {
-    run.operandPosition = row.item.address + 1;
-    run.codePosition = row.next;
-    run.lastItemOpcode = row.item.opcode;
-    row.run(run, row);
+  // No handler reads the code positions or the last opcode: they are set
+  // once, as the last item leaves them.
+  for (const PreparedItem& row : prepared.items) row.run(run, row);
+  if (!prepared.items.empty()) {
+    run.operandPosition = prepared.items.back().item.address + 1;
+    run.lastItemOpcode = prepared.items.back().item.opcode;
   }
   run.codePosition = prepared.end;
   gRunningState = &MapRun;
