@@ -420,6 +420,95 @@ void PreparedDate(MapRunState& run, const PreparedItem& row) {
   RunDate(run, row.inMask, row.outMask, row.inCount, row.table, nullptr);
 }
 
+inline void PutTwoDigits(char* d, int v) {
+  d[0] = static_cast<char>('0' + v / 10);
+  d[1] = static_cast<char>('0' + v % 10);
+}
+
+// The characters of a plain date, in this order.
+enum PlainDatePlace : uint8_t { kPlaceYear = 0, kPlaceMonth = 4, kPlaceDay = 6, kPlaceShortYear = 8, kPlaceDelim = 10 };
+
+// A date whose input mask is digits alone (no "-") and whose output mask has
+// no era: when the whole field is there and every byte of it is a digit, the
+// date is read and written here, as ReadDate and WriteDate do it; any other
+// field goes to them.
+void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
+  InputRecord& in = *run.input;
+  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return PreparedDate(run, row);
+  const uint8_t* src = in.Data() + in.position;
+  // A mask without a month or day stands for the first one.
+  char date[kPlaceDelim + 1] = {'0', '0', '0', '0', '0', '1', '0', '1', '0', '0', DateDelimChar(run.dateDelimiter)};
+  for (uint32_t i = 0; i < row.inCount; ++i) {
+    const uint8_t c = row.table != nullptr ? row.table[src[i]] : src[i];
+    if (c < '0' || c > '9') return PreparedDate(run, row);
+    date[row.inPlace[i]] = static_cast<char>(c);
+  }
+  int year = -1;  // the four-digit year as a number, once it is needed
+  if (row.inShortYear) {
+    const YearRule rule = run.inputYear;
+    const int yy = (date[2] - '0') * 10 + (date[3] - '0');
+    if (rule.mode == kYearShift) {
+      year = 1900 + yy + rule.value;
+      PutTwoDigits(date, year / 100);
+      PutTwoDigits(date + 2, year % 100);
+    } else {
+      date[0] = yy < rule.value ? '2' : '1';
+      date[1] = yy < rule.value ? '0' : '9';
+    }
+  }
+  if (row.outShortYear) {
+    const YearRule rule = run.outputYear;
+    if (rule.mode == kYearShift) {
+      if (year < 0) year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
+      PutTwoDigits(date + kPlaceShortYear, ((year - rule.value) % 100 + 100) % 100);
+    } else {
+      date[kPlaceShortYear] = date[2];
+      date[kPlaceShortYear + 1] = date[3];
+    }
+  }
+  in.position += row.inCount;
+  OutputRecord& out = *run.output;
+  const uint32_t count = row.outWidth < out.Room() ? row.outWidth : out.Room();
+  uint8_t* dst = out.bytes + out.position;
+  for (uint32_t i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(date[row.outPlace[i]]);
+  out.position += count;
+  NoteOutputEnd(out);
+}
+
+// The places of the characters of a mask made of "yyyy" or "yy", "mm", "dd"
+// and "-" alone (kPlaceShortYear for "yy" when `output`, else the last two
+// digits of the year); false for any other mask (eras) or one longer than
+// `places`.
+template <size_t kRoom>
+bool PlainDatePlaces(int mask, bool output, uint8_t (&places)[kRoom], bool* dashed, bool* shortYear, bool* hasYear) {
+  const std::string_view text = DateMaskText(mask);
+  *dashed = *shortYear = *hasYear = false;
+  if (text.empty() || text.size() > kRoom) return false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '-') {
+      *dashed = true;
+      places[i++] = kPlaceDelim;
+      continue;
+    }
+    if (c != 'y' && c != 'm' && c != 'd') return false;
+    size_t run = 1;
+    while (i + run < text.size() && text[i + run] == c) ++run;
+    if (run != 2 && !(c == 'y' && run == 4)) return false;
+    uint8_t first = c == 'm' ? kPlaceMonth : c == 'd' ? kPlaceDay : kPlaceYear;
+    if (c == 'y') {
+      *hasYear = true;
+      if (run == 2) {
+        *shortYear = true;
+        first = output ? kPlaceShortYear : kPlaceYear + 2;
+      }
+    }
+    for (size_t k = 0; k < run; ++k) places[i + k] = static_cast<uint8_t>(first + k);
+    i += run;
+  }
+  return true;
+}
+
 }  // namespace
 
 void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
@@ -436,6 +525,14 @@ void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared) {
   prepared->inCount = static_cast<uint32_t>(DateMaskWidth(prepared->inMask));
   prepared->table = inTable;
   prepared->run = PreparedDate;
+  // Plain masks on both sides: the input's without "-" and with a year.
+  bool inDashed = false, outDashed = false, inYear = false, outYear = false;
+  if (PlainDatePlaces(prepared->inMask, false, prepared->inPlace, &inDashed, &prepared->inShortYear, &inYear) &&
+      !inDashed && inYear &&
+      PlainDatePlaces(prepared->outMask, true, prepared->outPlace, &outDashed, &prepared->outShortYear, &outYear)) {
+    prepared->outWidth = static_cast<uint8_t>(DateMaskWidth(prepared->outMask));
+    prepared->run = PreparedPlainDate;
+  }
 }
 
 // ---- delimited output ----------------------------------------------------------------

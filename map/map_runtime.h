@@ -229,6 +229,14 @@ struct PreparedItem {
   long width = 0;                     // output width before the room left is taken into account
   int inMask = 0, outMask = 0;        // date masks
   const uint8_t* table = nullptr;     // the input translation of a date
+  // Masks of year, month and day digits alone: where each input byte and
+  // each output character stands in the date's characters (four-digit
+  // year, month, day, the output's two-digit year, the delimiter).
+  uint8_t inPlace[8] = {};
+  uint8_t outPlace[10] = {};
+  uint8_t outWidth = 0;
+  bool inShortYear = false;           // "yy" in, by the input year rule
+  bool outShortYear = false;          // "yy" out, by the output year rule
 };
 struct PreparedMap {
   const MapProgram* program = nullptr;
