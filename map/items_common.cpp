@@ -577,14 +577,7 @@ void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code
       }
     }
   }
-  // What the trim took back no longer counts as written, unless the record
-  // was already written further on (after an "@" moved back).
-  const bool atEnd = out.used <= was;
-  out.position = end;
-  out.fieldEnd = static_cast<int32_t>(end);
-  if (out.Room() >= 1) out.bytes[out.position++] = mark;
-  if (atEnd) out.used = out.position;
-  NoteOutputEnd(out);
+  CloseOutputFieldAt(out, was, end, mark);
 }
 
 void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n) {

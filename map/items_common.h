@@ -92,6 +92,18 @@ enum class BlankCode : uint8_t { kShiftJis, kEuc };
 // full-width blank of `code`) at the end of what was written are taken back;
 // the field end is remembered and `mark` appended when it fits.
 void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code);
+// Its end: the field written up to `was` (at most the capacity) ends at
+// `end` (what a trim left), the mark after it.
+inline void CloseOutputFieldAt(OutputRecord& out, uint32_t was, uint32_t end, uint8_t mark) {
+  // What the trim took back no longer counts as written, unless the record
+  // was already written further on (after an "@" moved back).
+  const bool atEnd = out.used <= was;
+  out.position = end;
+  out.fieldEnd = static_cast<int32_t>(end);
+  if (out.Room() >= 1) out.bytes[out.position++] = mark;
+  if (atEnd) out.used = out.position;
+  NoteOutputEnd(out);
+}
 // Appends `bytes` when all of them fit.
 void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n);
 // The delimited input: makes the next field of the line the input record.
