@@ -572,7 +572,9 @@ int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int
 namespace {
 
 // Copies n bytes (n <= 32) with a few fixed-size moves instead of a call.
-inline void CopyShort(uint8_t* dst, const char* src, size_t n) {
+inline void CopyShort(void* to, const void* from, size_t n) {
+  auto* dst = static_cast<uint8_t*>(to);
+  const auto* src = static_cast<const uint8_t*>(from);
   if (n >= 16) {
     std::memcpy(dst, src, 16);
     std::memcpy(dst + n - 16, src + n - 16, 16);
@@ -583,7 +585,7 @@ inline void CopyShort(uint8_t* dst, const char* src, size_t n) {
     std::memcpy(dst, src, 4);
     std::memcpy(dst + n - 4, src + n - 4, 4);
   } else {
-    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i]);
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
   }
 }
 
@@ -682,68 +684,14 @@ inline void PutEighteenDigits(uint64_t v, char* d) {
 
 int HostZonedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
                     OutSpan out, int* written) {
-  if (!FastPicture(picture)) {
-    DecimalWork work;
-    const int used = ReadHostZoned(work, picture, in, host);
-    if (used >= 0) *written = WritePictureText(work, picture, width, out);
-    return used;
-  }
-  const int n = ZonedSize(picture);
-  if (in.size() < static_cast<size_t>(n)) return -1;
-  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
-  const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
-  if (table != nullptr) {
-    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(table[in[i]]);
-  } else {
-    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(in[i]);
-  }
-  const uint8_t last = in[n - 1];
-  bool negative = false;
-  if (host.pcStyle) {
-    int digit;
-    if (CobolSignLookup(host.hostVendor, last, &digit, &negative)) {
-      d[n - 1] = static_cast<char>('0' + digit);
-    } else {
-      d[n - 1] = static_cast<char>(last);
-      negative = false;
-    }
-  } else {
-    d[n - 1] = static_cast<char>('0' + (last & 0x0F));
-    negative = host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
-  }
-  *written = DigitsToPictureText(d, negative, picture, width, out);
-  return n;
+  return HostTextByPlan(PlanHostText(picture, false, host), in.data(), in.size(), width, out.data(), out.size(),
+                        written);
 }
 
 int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
                      OutSpan out, int* written) {
-  if (!FastPicture(picture)) {
-    DecimalWork work;
-    const int used = ReadHostPacked(work, picture, in, host);
-    if (used >= 0) *written = WritePictureText(work, picture, width, out);
-    return used;
-  }
-  const int count = PackedSize(picture, true);
-  if (in.size() < static_cast<size_t>(count)) return -1;
-  // The digit nibbles end just before the sign nibble (or at the end of a
-  // "B" field); only the picture's digits reach the text, so a pad nibble in
-  // front is passed over. Nibbles 10-15 travel as 'A'-'F'.
-  const bool withSign = !picture.noSignNibble;
-  const int digits = picture.intDigits + picture.decDigits;
-  const int nibbles = count * 2 - (withSign ? 1 : 0);
-  // Both nibbles of every byte as characters, then the digits from the
-  // first one the picture holds; the room after them takes the fixed-size
-  // copies of DigitsToPictureText.
-  char nibble[2 * kMaxDigits + 2];
-  for (int b = 0; b < count; ++b) std::memcpy(nibble + 2 * b, kNibblePairs[in[static_cast<size_t>(b)]].data(), 2);
-  const char* d = nibble + (nibbles - digits);
-  bool negative = false;
-  if (withSign) {
-    const int sign = in[static_cast<size_t>(count - 1)] & 0x0F;
-    negative = (host.ebcdic || host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
-  }
-  *written = DigitsToPictureText(d, negative, picture, width, out);
-  return count;
+  return HostTextByPlan(PlanHostText(picture, true, host), in.data(), in.size(), width, out.data(), out.size(),
+                        written);
 }
 
 int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const NumericHost& host, int width,
@@ -832,6 +780,70 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   std::memcpy(o + n, text + length - take, static_cast<size_t>(take));
   *written = n + take;
   return size;
+}
+
+HostTextPlan PlanHostText(const NumericPicture& picture, bool packed, const NumericHost& host) {
+  HostTextPlan plan;
+  plan.packed = packed;
+  plan.picture = picture;
+  plan.host = host;
+  plan.fast = FastPicture(picture);
+  if (!plan.fast) return plan;
+  plan.digits = static_cast<uint8_t>(picture.intDigits + picture.decDigits);
+  plan.inBytes = static_cast<uint8_t>(packed ? PackedSize(picture, true) : ZonedSize(picture));
+  plan.skip = static_cast<uint8_t>(plan.inBytes * 2 - (picture.noSignNibble ? 0 : 1) - plan.digits);
+  plan.length = static_cast<uint8_t>(picture.intDigits + (picture.decDigits > 0 ? 1 + picture.decDigits : 0));
+  plan.table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
+  return plan;
+}
+
+int HostTextByPlan(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
+                   size_t room, int* written) {
+  const NumericPicture& picture = plan.picture;
+  if (!plan.fast) {
+    // Through the work area, as the reader and the writer do it.
+    DecimalWork work;
+    const ByteSpan field(in, left);
+    const int used = plan.packed ? ReadHostPacked(work, picture, field, plan.host)
+                                 : ReadHostZoned(work, picture, field, plan.host);
+    if (used >= 0) *written = WritePictureText(work, picture, width, OutSpan(out, room));
+    return used;
+  }
+  const int n = plan.inBytes;
+  if (left < static_cast<size_t>(n)) return -1;
+  // The digits as the readers hold them, then room for the fixed-size copies.
+  char nibble[2 * kMaxDigits + 2];
+  const char* d = nibble;
+  bool negative = false;
+  if (plan.packed) {
+    for (int b = 0; b < n; ++b) std::memcpy(nibble + 2 * b, kNibblePairs[in[b]].data(), 2);
+    d = nibble + plan.skip;
+    if (!picture.noSignNibble) {
+      const int sign = in[n - 1] & 0x0F;
+      negative = (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+    }
+  } else {
+    if (plan.table != nullptr) {
+      for (int i = 0; i < n - 1; ++i) nibble[i] = static_cast<char>(plan.table[in[i]]);
+    } else {
+      CopyShort(nibble, in, static_cast<size_t>(n - 1));
+    }
+    const uint8_t last = in[n - 1];
+    if (plan.host.pcStyle) {
+      int digit;
+      if (CobolSignLookup(plan.host.hostVendor, last, &digit, &negative)) {
+        nibble[n - 1] = static_cast<char>('0' + digit);
+      } else {
+        nibble[n - 1] = static_cast<char>(last);
+        negative = false;
+      }
+    } else {
+      nibble[n - 1] = static_cast<char>('0' + (last & 0x0F));
+      negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+    }
+  }
+  *written = DigitsToPictureText(d, negative, picture, width, OutSpan(out, room));
+  return n;
 }
 
 // ---- Select values -------------------------------------------------------

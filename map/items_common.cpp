@@ -271,17 +271,14 @@ inline void FinishFastItem(InputRecord& in, OutputRecord& out, int used, int wri
   NoteOutputEnd(out);
 }
 
-template <bool kPacked>
 void PreparedPictureText(MapRunState& run, const PreparedItem& row) {
   if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
   InputRecord& in = *run.input;
   OutputRecord& out = *run.output;
-  const ByteSpan field(in.Data() + in.position, in.Left());
-  const OutSpan room(out.bytes + out.position, out.Room());
-  const int width = WithinRoom(row.width, room.size());
+  const uint32_t room = out.Room();
   int written = 0;
-  const int used = kPacked ? HostPackedToText(row.picture, field, row.host, width, room, &written)
-                           : HostZonedToText(row.picture, field, row.host, width, room, &written);
+  const int used = HostTextByPlan(row.text, in.Data() + in.position, in.Left(), WithinRoom(row.width, room),
+                                  out.bytes + out.position, room, &written);
   FinishFastItem(in, out, used, written);
 }
 
@@ -303,11 +300,12 @@ void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, Prepa
   const MapItem& item = prepared->item;
   if (row.writer == kWritePictureText && (row.reader == kReadZoned || row.reader == kReadPacked)) {
     // The width must not depend on the record.
-    if (!DecodeNumericPicture(item.param[0], &prepared->picture)) return;
+    NumericPicture picture;
+    if (!DecodeNumericPicture(item.param[0], &picture)) return;
     if (IsWidthForm(item.param[1]) && ExpressionReadsSystemVariable(item.param[1])) return;
-    prepared->width = PictureTextWidth(item.param[1], prepared->picture);
-    prepared->host = CurrentNumericHost();
-    prepared->run = row.reader == kReadPacked ? PreparedPictureText<true> : PreparedPictureText<false>;
+    prepared->width = PictureTextWidth(item.param[1], picture);
+    prepared->text = PlanHostText(picture, row.reader == kReadPacked, CurrentNumericHost());
+    prepared->run = PreparedPictureText;
   } else if (row.writer == kWriteDisplay && row.reader == kReadBinary) {
     // A width expression reads the output position: only the default width is fixed.
     if (!DecodeBinaryPicture(item.param[0], &prepared->binary) || IsWidthForm(item.param[1])) return;

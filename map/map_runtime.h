@@ -222,8 +222,8 @@ struct PreparedItem {
   PreparedItemHandler run = nullptr;  // what a prepared record calls
   uint32_t next = 0;                  // code address after the item
   // Decoded for the fast handlers (see PrepareHostToWinItem).
-  NumericPicture picture;
-  BinaryPicture binary;
+  HostTextPlan text;                  // Zone and Pack
+  BinaryPicture binary;               // BinDisp
   NumericHost host;
   uint32_t inCount = 0;               // input bytes of the field
   long width = 0;                     // output width before the room left is taken into account
