@@ -1,6 +1,7 @@
 #include "map/decimal_work.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "map/cobol_sign.h"
@@ -706,8 +707,12 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   const int size = picture.size;
   if (in.size() < static_cast<size_t>(size)) return -1;
   const bool reverse = picture.bigEndian || (!picture.littleEndian && host.hostBigEndian);
+  // The field's bytes as the low bytes of a little-endian word, turned
+  // round for a big-endian field.
   uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value = (value << 8) | (reverse ? in[i] : in[size - 1 - i]);
+  std::memcpy(&value, in.data(), static_cast<size_t>(size));
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  if (reverse) value = __builtin_bswap64(value) >> (64 - 8 * size);
   const int bits = 8 * size;
   bool negative = false;
   if (picture.isSigned && (value >> (bits - 1)) != 0) {

@@ -249,8 +249,22 @@ size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimi
   // an EUC trail byte: fields are found with memchr and copied whole, or
   // without Compress the marks replaced where they stand.
   if (!compress) {
-    // Every mark becomes the delimiter: one pass the compiler vectorises.
-    for (size_t i = 0; i < n; ++i) out[i] = in[i] == kSeparatorMark ? delimiter : in[i];
+    // Every mark becomes the delimiter where it stands, 16 bytes at a time.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    const Bytes16 mark = Bytes16{} + kSeparatorMark, with = Bytes16{} + delimiter;
+    auto replace16 = [&](size_t at) {
+      Bytes16 v;
+      std::memcpy(&v, in + at, 16);
+      const Bytes16 hit = reinterpret_cast<Bytes16>(v == mark);
+      v = (v & ~hit) | (with & hit);
+      std::memcpy(out + at, &v, 16);
+    };
+    if (n < 16) {
+      for (size_t i = 0; i < n; ++i) out[i] = in[i] == kSeparatorMark ? delimiter : in[i];
+      return n;
+    }
+    for (size_t i = 0; i + 16 <= n; i += 16) replace16(i);
+    if (n % 16 != 0) replace16(n - 16);  // the last bytes, over some done already
     return n;
   }
   const uint8_t w0 = euc ? 0xA1 : 0x81, w1 = euc ? 0xA1 : 0x40;

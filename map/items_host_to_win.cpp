@@ -235,7 +235,7 @@ namespace {
 // "," into a delimited output without Compress: H2wComma without the trim.
 void PreparedComma(MapRunState& run, const PreparedItem& row) {
   if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
-  NextInputField(run);
+  if (run.input->fieldCount > 0) NextInputField(run);
   OutputRecord& out = *run.output;
   const uint32_t was = out.position < out.capacity ? out.position : out.capacity;
   CloseOutputFieldAt(out, was, was, 0xFF);
