@@ -94,7 +94,7 @@ std::vector<std::string> Records(std::mt19937& rng, const std::string& digits, i
     const int mix = r % 4;  // 0: digits alone, else more and more other bytes
     for (char& c : s) {
       const unsigned pick = rng() % 10;
-      if (mix == 0 || pick < 6 - mix) {
+      if (mix == 0 || static_cast<int>(pick) < 6 - mix) {
         c = digits[rng() % digits.size()];
       } else if (pick < 8) {
         c = static_cast<char>((rng() % 10) << 4 | (rng() % 10));
@@ -112,7 +112,7 @@ constexpr const char* kMaps[] = {
     "Zone\ts7.2\t,\tPack\ts9.2\t,\tBinDisp\ti4s\t,\tDate\tyyyymmdd:yyyy-mm-dd\t,\tZone\t5\t,\tPack\ts5\t,\t"
     "BinDisp\ti2s\t,\tPack\ts13.2\t,\tZone\ts3\t,\tDate\tyymmdd:yyyy-mm-dd",
     // Widths fixed and failing, keep-zero and "B" pictures, 18 digits, binary orders and decimals.
-    "Zone\ts3.1:8\tPack\tB4\tZone\t05:$+2\tPack\ts0.18:40\tZone\ts3.1:0-1\tPack\t018:3\t,\tBinDisp\ti8s.18\t"
+    "Zone\ts3.1:8\tPack\tB4\tZone\t05:$+2\tPack\ts1.17:40\tZone\ts17.1\tPack\t9.2\tZone\ts3.1:0-1\tPack\t018:3\t,\tBinDisp\ti8s.18\t"
     "BinDisp\ti2Xs\tBinDisp\ti4Ns5.2\tBinDisp\ti3s08.4\tBinDisp\ti8\tBinDisp\ti1s",
     // Widths that the record decides: taken by the general handlers.
     "Zone\ts5:~SysRecNum\tBinDisp\ti2s:.+3\tPack\ts5:*\tBinDisp\ti4s:9\t,\tZone\ts3",
