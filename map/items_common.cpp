@@ -8,6 +8,7 @@
 #include "codes/kanji_convert.h"
 #include "codes/unconverted_log.h"
 #include "command/options.h"
+#include "map/host_text.h"
 #include "map/map_program.h"
 
 namespace zq {
@@ -277,8 +278,10 @@ void PreparedPictureText(MapRunState& run, const PreparedItem& row) {
   OutputRecord& out = *run.output;
   const uint32_t room = out.Room();
   int written = 0;
-  const int used = HostTextByPlan(row.text, in.Data() + in.position, in.Left(), WithinRoom(row.width, room),
-                                  out.bytes + out.position, room, &written);
+  const int width = WithinRoom(row.width, room);
+  const uint8_t* field = in.Data() + in.position;
+  const int used = row.text.fast ? HostTextFast(row.text, field, in.Left(), width, out.bytes + out.position, room, &written)
+                                 : HostTextByPlan(row.text, field, in.Left(), width, out.bytes + out.position, room, &written);
   FinishFastItem(in, out, used, written);
 }
 
@@ -286,10 +289,16 @@ void PreparedBinaryDisplay(MapRunState& run, const PreparedItem& row) {
   if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
   InputRecord& in = *run.input;
   OutputRecord& out = *run.output;
-  const ByteSpan field(in.Data() + in.position, in.Left());
-  const OutSpan room(out.bytes + out.position, out.Room());
+  const uint8_t* field = in.Data() + in.position;
+  const uint32_t room = out.Room();
+  const int width = WithinRoom(row.width, room);
   int written = 0;
-  const int used = HostBinaryToDisplay(row.binary, field, row.host, WithinRoom(row.width, room.size()), room, &written);
+  const int used =
+      BinaryDisplayFast(row.binary)
+          ? HostBinaryDisplayFast(row.binary, row.host.hostBigEndian, field, in.Left(), width, out.bytes + out.position,
+                                  room, &written)
+          : HostBinaryToDisplay(row.binary, ByteSpan(field, in.Left()), row.host, width,
+                                OutSpan(out.bytes + out.position, room), &written);
   FinishFastItem(in, out, used, written);
 }
 
