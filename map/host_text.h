@@ -1,6 +1,8 @@
-// The fast way of HostTextByPlan (map/decimal_work.h) inline, for the
-// decimal engine and the prepared Zone and Pack items that call it per field.
-// Only those two include it.
+// The fast ways of the decimal engine's Zone and Pack text (HostTextByPlan)
+// and BinDisp display (HostBinaryToDisplay) inline, for the engine and the
+// prepared items of GetData that call them per field (map/decimal_work.cpp
+// and map/items_common.cpp include it). Each gives exactly the bytes of the
+// engine's reader and writer it stands for (tests/test_decimal.cpp compares).
 #pragma once
 #include <array>
 #include <bit>
@@ -76,7 +78,6 @@ constexpr auto kNibblePairs = [] {
   }
   return t;
 }();
-
 
 constexpr uint64_t kMaxMagnitude = 999999999999999999ULL;  // 18 nines
 
