@@ -530,7 +530,10 @@ void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared) {
   prepared->outMask = DecodeMask(prepared->item.param[1]);
   if (prepared->inMask < 0 || prepared->outMask < 0) return;
   prepared->inCount = static_cast<uint32_t>(DateMaskWidth(prepared->inMask));
-  prepared->table = inTable;
+  // A table that leaves every byte alone is no table (a PC-style host's).
+  bool identity = inTable != nullptr;
+  for (int b = 0; b < 256 && identity; ++b) identity = inTable[b] == b;
+  prepared->table = identity ? nullptr : inTable;
   prepared->run = PreparedDate;
   // Plain masks on both sides: the input's without "-" and with a year.
   bool inDashed = false, outDashed = false, inYear = false, outYear = false;
