@@ -285,6 +285,20 @@ long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b) {
   }
 }
 
+bool ExpressionReadsSystemVariable(std::span<const uint8_t> form) {
+  if (form.empty() || form[0] != 'E') return true;
+  for (size_t p = 1; p < form.size();) {
+    switch (form[p++]) {
+      case 'b': p += 1; break;
+      case 'w': p += 2; break;
+      case '.': case '$': case '*': case '+': case '-': case 'x': case '%': case '\\': break;
+      case kEndByte: return false;
+      default: return true;  // '~' and anything unknown
+    }
+  }
+  return true;
+}
+
 long EvaluateExpressionText(std::string_view text, unsigned a, unsigned b) {
   const std::string copy(text);  // the compiler reads up to a NUL
   uint8_t form[256];

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,11 @@ void SetSystemVariableSource(SystemVariableFn fn);
 // is b - a). Returns 0-65535, or -1 on overflow, underflow, division by 0,
 // stack overflow (16 values), a missing operand or a form not starting with 'E'.
 long EvaluateExpression(const uint8_t* form, unsigned a, unsigned b);
+
+// True unless the compiled form in `form` (its 'E' to its end byte) is
+// read whole without meeting a system variable: its value then depends only
+// on a and b. A form cut short or holding unknown bytes counts as reading one.
+bool ExpressionReadsSystemVariable(std::span<const uint8_t> form);
 
 // Compiles and evaluates an expression given as a whole text (a screen's
 // field): the value, or -1 when the text is not wholly one expression or

@@ -1,5 +1,6 @@
 // Fuzz target: the map compiler, the text dump, the runtime and the trace
-// over arbitrary map text and records.
+// over arbitrary map text and records, and a map of items alone prepared
+// (PrepareMap) against the byte-code.
 //
 // Input: one flag byte (bit 0 WinToHost, bit 1 trace the record, bits 2-7
 // the output capacity in 512-byte steps), the map text up to the first NUL,
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t capacity = static_cast<uint32_t>(flags >> 2) * 512 + 1;
   ResetOutputRecord(capacity, ' ');
   MapRun.stepLimit = 100000;
+  // An odd record goes to a delimited output (the "," items' fast row).
+  MapRun.settings = MapConversionSettings{};
+  MapRun.settings.delimitedOutput = (recordLength & 1) != 0;
   bool trace = (flags & 2) != 0;
   if (trace) {
     if (!MapTraceIsOn()) ToggleMapTrace();
@@ -73,5 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(MapInput.position <= MapInput.length, "input position past the record");
   Check(MapOutput.used <= MapOutput.capacity, "output past its capacity");
   Check(MapRun.pending == kPendingNone || MapRun.pending == kPendingQuit, "pending state left");
+
+  // A map of items alone, prepared, gives what the byte-code gave (such a
+  // map ends by itself: no step limit).
+  PreparedMap prepared;
+  PrepareMap(MapRun, program, &prepared);
+  if (!trace && prepared.straight) {
+    const std::string general(reinterpret_cast<const char*>(MapOutput.bytes), capacity);
+    const uint32_t used = MapOutput.used, position = MapOutput.position, inPosition = MapInput.position;
+    LoadInputRecord(record, static_cast<uint32_t>(recordLength));
+    ResetOutputRecord(capacity, ' ');
+    MapRun.stepLimit = 0;
+    RunPreparedRecord(MapRun, prepared);
+    Check(std::string(reinterpret_cast<const char*>(MapOutput.bytes), capacity) == general,
+          "prepared record differs");
+    Check(MapOutput.used == used && MapOutput.position == position && MapInput.position == inPosition,
+          "prepared positions differ");
+  }
+  MapRun.settings = MapConversionSettings{};
   return 0;
 }

@@ -1,6 +1,7 @@
 // How COBOL compilers of the various vendors write the last digit of a signed
 // zoned number in ASCII ("overpunch"): one row of characters per vendor code.
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace zq {
@@ -37,9 +38,34 @@ constexpr uint8_t CobolSignChar(int vendor, int digit, bool negative) {
   return static_cast<uint8_t>(negative ? row.negative[digit] : row.positive[digit]);
 }
 
+// Reverse lookup per vendor row, built at compile time so that reading a
+// field costs one index: 0 = not in the row, 1-10 positive digit + 1,
+// 11-20 negative digit + 11. The positive characters win where a row has a
+// character twice (none does today).
+using CobolSignReverseRow = std::array<uint8_t, 256>;
+inline constexpr std::array<CobolSignReverseRow, kCobolVendorCount> kCobolSignReverse = [] {
+  std::array<CobolSignReverseRow, kCobolVendorCount> rows{};
+  for (int v = 0; v < kCobolVendorCount; ++v) {
+    for (int d = 9; d >= 0; --d) {
+      rows[v][static_cast<uint8_t>(CobolSignTable[v].negative[d])] = static_cast<uint8_t>(11 + d);
+    }
+    for (int d = 9; d >= 0; --d) {
+      rows[v][static_cast<uint8_t>(CobolSignTable[v].positive[d])] = static_cast<uint8_t>(1 + d);
+    }
+  }
+  return rows;
+}();
+
 // Looks `byte` up in the vendor's row: found among the positive characters
 // it is that digit with a '+' sign, among the negative ones with '-'.
 // Returns false (and leaves the outputs alone) when the byte is in neither.
-bool CobolSignLookup(int vendor, uint8_t byte, int* digit, bool* negative);
+// Inline: the zoned fields of GetData read their last byte with it.
+inline bool CobolSignLookup(int vendor, uint8_t byte, int* digit, bool* negative) {
+  const uint8_t code = kCobolSignReverse[CobolSignRowOf(vendor)][byte];
+  if (code == 0) return false;
+  *negative = code > 10;
+  *digit = code > 10 ? code - 11 : code - 1;
+  return true;
+}
 
 }  // namespace zq

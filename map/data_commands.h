@@ -122,6 +122,8 @@ struct DataRecordFormat {
 void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat& format);
 // Runs the map over the record in MapInput and counts it.
 void ConvertDataRecord(ConversionJob& job, MapDirection direction);
+// The same with the map prepared for the file (PrepareMap).
+void ConvertDataRecord(ConversionJob& job, const PreparedMap& prepared);
 // The length of the record the map built: a delimited record loses the
 // separator mark of a final "," item and, with Compress, its trailing blanks.
 uint32_t OutputRecordLength(const DataRecordFormat& format);

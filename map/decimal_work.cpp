@@ -1,35 +1,18 @@
 #include "map/decimal_work.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "map/cobol_sign.h"
+#include "map/host_text.h"
 #include "map/map_bytecode.h"
 
 namespace zq {
 namespace {
 
-constexpr uint64_t kMaxMagnitude = 999999999999999999ULL;  // 18 nines
-
-constexpr uint64_t kPow10[19] = {1ULL,
-                                 10ULL,
-                                 100ULL,
-                                 1000ULL,
-                                 10000ULL,
-                                 100000ULL,
-                                 1000000ULL,
-                                 10000000ULL,
-                                 100000000ULL,
-                                 1000000000ULL,
-                                 10000000000ULL,
-                                 100000000000ULL,
-                                 1000000000000ULL,
-                                 10000000000000ULL,
-                                 100000000000000ULL,
-                                 1000000000000000ULL,
-                                 10000000000000000ULL,
-                                 100000000000000000ULL,
-                                 1000000000000000000ULL};
+using host_text::kMaxMagnitude;
+using host_text::kPow10;
 
 // Integer digits in front of the 18 binary size defaults of BinDisp.
 constexpr int kBinaryDisplayDigits[8] = {3, 5, 8, 10, 13, 15, 17, 18};
@@ -669,48 +652,10 @@ int WritePictureText(const DecimalWork& work, const NumericPicture& picture, int
 
 namespace {
 
-// The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
-// as the readers hold them) into `out`, as BuildPictureText and
-// WritePictureText make it.
-int DigitsToPictureText(const char* d, bool negative, const NumericPicture& picture, int width, OutSpan out) {
-  width = Limit(width, out);
-  if (width <= 0) return 0;
-  // The text takes the first 32 bytes; the fixed-size copies (cheaper than
-  // copies of the exact length) may spill into the rest.
-  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
-  std::memset(text, ' ', kPictureTextWidth);
-  const int ints = picture.intDigits;
-  const int decs = picture.decDigits;
-  const int length = ints + (decs > 0 ? 1 + decs : 0);
-  char* p = text + kPictureTextWidth - length;
-  std::memcpy(p, d, kMaxDigits);
-  if (decs > 0) {
-    p[ints] = '.';
-    std::memcpy(p + ints + 1, d + ints, kMaxDigits);
-  }
-  int first = 0;
-  if (!picture.keepZeros) {
-    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
-  }
-  if (picture.isSigned && negative) p[first - 1] = '-';
-  uint8_t* o = out.data();
-  int written = 0;
-  if (width > kPictureTextWidth) {
-    written = width - kPictureTextWidth;
-    std::memset(o, ' ', static_cast<size_t>(written));
-  }
-  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
-  std::memcpy(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
-  return written + take;
-}
-
 // The common pictures: 1 to 18 digits in all.
 inline bool FastPicture(const NumericPicture& p) { return p.intDigits >= 1 && PictureOk(p); }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using host_text::kDigitPairs;
 
 // The nine decimal digits of v (below 10^9) into d[0, 9).
 inline void PutNineDigits(uint32_t v, char* d) {
@@ -734,68 +679,14 @@ inline void PutEighteenDigits(uint64_t v, char* d) {
 
 int HostZonedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
                     OutSpan out, int* written) {
-  if (!FastPicture(picture)) {
-    DecimalWork work;
-    const int used = ReadHostZoned(work, picture, in, host);
-    if (used >= 0) *written = WritePictureText(work, picture, width, out);
-    return used;
-  }
-  const int n = ZonedSize(picture);
-  if (in.size() < static_cast<size_t>(n)) return -1;
-  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
-  const uint8_t* table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
-  if (table != nullptr) {
-    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(table[in[i]]);
-  } else {
-    for (int i = 0; i < n - 1; ++i) d[i] = static_cast<char>(in[i]);
-  }
-  const uint8_t last = in[n - 1];
-  bool negative = false;
-  if (host.pcStyle) {
-    int digit;
-    if (CobolSignLookup(host.hostVendor, last, &digit, &negative)) {
-      d[n - 1] = static_cast<char>('0' + digit);
-    } else {
-      d[n - 1] = static_cast<char>(last);
-      negative = false;
-    }
-  } else {
-    d[n - 1] = static_cast<char>('0' + (last & 0x0F));
-    negative = host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
-  }
-  *written = DigitsToPictureText(d, negative, picture, width, out);
-  return n;
+  return HostTextByPlan(PlanHostText(picture, false, host), in.data(), in.size(), width, out.data(), out.size(),
+                        written);
 }
 
 int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHost& host, int width,
                      OutSpan out, int* written) {
-  if (!FastPicture(picture)) {
-    DecimalWork work;
-    const int used = ReadHostPacked(work, picture, in, host);
-    if (used >= 0) *written = WritePictureText(work, picture, width, out);
-    return used;
-  }
-  const int count = PackedSize(picture, true);
-  if (in.size() < static_cast<size_t>(count)) return -1;
-  // The digit nibbles end just before the sign nibble (or at the end of a
-  // "B" field); only the picture's digits reach the text, so a pad nibble in
-  // front is passed over. Nibbles 10-15 travel as 'A'-'F'.
-  const bool withSign = !picture.noSignNibble;
-  const int digits = picture.intDigits + picture.decDigits;
-  const int nibbles = count * 2 - (withSign ? 1 : 0);
-  char d[2 * kMaxDigits];  // the digits, then room for the fixed-size copies
-  for (int k = nibbles - digits, i = 0; i < digits; ++k, ++i) {
-    const uint8_t byte = in[static_cast<size_t>(k / 2)];
-    const int v = (k % 2 == 0) ? byte >> 4 : byte & 0x0F;
-    d[i] = static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
-  }
-  bool negative = false;
-  if (withSign) {
-    const int sign = in[static_cast<size_t>(count - 1)] & 0x0F;
-    negative = (host.ebcdic || host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
-  }
-  *written = DigitsToPictureText(d, negative, picture, width, out);
-  return count;
+  return HostTextByPlan(PlanHostText(picture, true, host), in.data(), in.size(), width, out.data(), out.size(),
+                        written);
 }
 
 int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const NumericHost& host, int width,
@@ -807,26 +698,22 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
     if (used >= 0) *written = WriteDisplay(work, display, width, out, nullptr);
     return used;
   }
+  if (!display.keepZeros) {
+    return HostBinaryDisplayFast(picture, host.hostBigEndian, in.data(), in.size(), width, out.data(), out.size(),
+                                 written);
+  }
   const int size = picture.size;
   if (in.size() < static_cast<size_t>(size)) return -1;
-  const bool reverse = picture.bigEndian || (!picture.littleEndian && host.hostBigEndian);
-  uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value = (value << 8) | (reverse ? in[i] : in[size - 1 - i]);
-  const int bits = 8 * size;
   bool negative = false;
-  if (picture.isSigned && (value >> (bits - 1)) != 0) {
-    negative = true;
-    value = bits == 64 ? ~value + 1 : (1ULL << bits) - value;
-  }
-  if (value > kMaxMagnitude) value = kMaxMagnitude;
-  // As WriteDisplay: text[0] for a "-" in front of 18 integer digits, the
-  // 18 integer digits, "." and the decimals.
+  const uint64_t value = host_text::BinaryFieldValue(picture, host.hostBigEndian, in.data(), &negative);
   width = Limit(width, out);
   *written = 0;
   if (width <= 0) return size;
   const int decs = display.decDigits;
+  // With its zeros, as WriteDisplay: text[0] for a "-" in front of 18
+  // integer digits, the 18 integer digits, "." and the decimals.
   char text[1 + kMaxDigits + 1 + kMaxDigits];
-  const char pad = display.keepZeros ? '0' : ' ';
+  const char pad = '0';
   text[0] = pad;
   const uint64_t whole = value / kPow10[decs];
   PutEighteenDigits(whole, text + 1);
@@ -840,15 +727,9 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   uint8_t* o = out.data();
   int n = 0;
   int room = width;
-  if (display.keepZeros) {
-    if (negative) {
-      o[n++] = '-';
-      --room;
-    }
-  } else {
-    int first = 1;
-    while (first < kMaxDigits && text[first] == '0') text[first++] = ' ';
-    if (negative) text[first - 1] = '-';
+  if (negative) {
+    o[n++] = '-';
+    --room;
   }
   if (room > length) {
     std::memset(o + n, pad, static_cast<size_t>(room - length));
@@ -858,6 +739,36 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   std::memcpy(o + n, text + length - take, static_cast<size_t>(take));
   *written = n + take;
   return size;
+}
+
+HostTextPlan PlanHostText(const NumericPicture& picture, bool packed, const NumericHost& host) {
+  HostTextPlan plan;
+  plan.packed = packed;
+  plan.picture = picture;
+  plan.host = host;
+  plan.fast = FastPicture(picture);
+  if (!plan.fast) return plan;
+  plan.digits = static_cast<uint8_t>(picture.intDigits + picture.decDigits);
+  plan.inBytes = static_cast<uint8_t>(packed ? PackedSize(picture, true) : ZonedSize(picture));
+  plan.skip = static_cast<uint8_t>(plan.inBytes * 2 - (picture.noSignNibble ? 0 : 1) - plan.digits);
+  plan.length = static_cast<uint8_t>(picture.intDigits + (picture.decDigits > 0 ? 1 + picture.decDigits : 0));
+  plan.table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
+  return plan;
+}
+
+int HostTextByPlan(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
+                   size_t room, int* written) {
+  const NumericPicture& picture = plan.picture;
+  if (!plan.fast) {
+    // Through the work area, as the reader and the writer do it.
+    DecimalWork work;
+    const ByteSpan field(in, left);
+    const int used = plan.packed ? ReadHostPacked(work, picture, field, plan.host)
+                                 : ReadHostZoned(work, picture, field, plan.host);
+    if (used >= 0) *written = WritePictureText(work, picture, width, OutSpan(out, room));
+    return used;
+  }
+  return HostTextFast(plan, in, left, width, out, room, written);
 }
 
 // ---- Select values -------------------------------------------------------

@@ -248,6 +248,27 @@ int HostPackedToText(const NumericPicture& picture, ByteSpan in, const NumericHo
 int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const NumericHost& host, int width,
                         OutSpan out, int* written);
 
+// The same for a field decoded once (the items of a prepared map): the
+// plan holds what HostZonedToText or HostPackedToText derives from the
+// picture and the host on every call. HostTextByPlan gives exactly their
+// bytes and result for `in` (the `left` bytes at the input position) and an
+// output of `room` bytes; a plan that is not `fast` (pictures without
+// integer digits or of more than 18) sends the field to them.
+struct HostTextPlan {
+  bool fast = false;
+  bool packed = false;
+  NumericPicture picture;
+  NumericHost host;
+  uint8_t inBytes = 0;       // the field's size
+  uint8_t digits = 0;        // integer and decimal digits
+  uint8_t skip = 0;          // packed: the nibbles in front of the first digit
+  uint8_t length = 0;        // the text's length without its sign
+  const uint8_t* table = nullptr;  // zoned: what all but the last byte go through
+};
+HostTextPlan PlanHostText(const NumericPicture& picture, bool packed, const NumericHost& host);
+int HostTextByPlan(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
+                   size_t room, int* written);
+
 // ---- Select values -------------------------------------------------------
 
 // A number as Int and Dec Selects compare it.

@@ -284,20 +284,38 @@ size_t TrimDataBlanks(const uint8_t* bytes, size_t n, bool euc) {
 size_t FinishDelimited(const uint8_t* in, size_t n, uint8_t* out, uint8_t delimiter, bool compress,
                        bool euc) {
   // A field start is a character start, and 0xFF is neither a Shift-JIS nor
-  // an EUC trail byte: fields are found with memchr and copied whole.
+  // an EUC trail byte: fields are found with memchr and copied whole, or
+  // without Compress the marks replaced where they stand.
+  if (!compress) {
+    // Every mark becomes the delimiter where it stands, 16 bytes at a time.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    const Bytes16 mark = Bytes16{} + kSeparatorMark, with = Bytes16{} + delimiter;
+    auto replace16 = [&](size_t at) {
+      Bytes16 v;
+      std::memcpy(&v, in + at, 16);
+      const Bytes16 hit = reinterpret_cast<Bytes16>(v == mark);
+      v = (v & ~hit) | (with & hit);
+      std::memcpy(out + at, &v, 16);
+    };
+    if (n < 16) {
+      for (size_t i = 0; i < n; ++i) out[i] = in[i] == kSeparatorMark ? delimiter : in[i];
+      return n;
+    }
+    for (size_t i = 0; i + 16 <= n; i += 16) replace16(i);
+    if (n % 16 != 0) replace16(n - 16);  // the last bytes, over some done already
+    return n;
+  }
   const uint8_t w0 = euc ? 0xA1 : 0x81, w1 = euc ? 0xA1 : 0x40;
   size_t w = 0;
   size_t i = 0;
   for (;;) {
-    if (compress) {
-      for (;;) {
-        if (i < n && in[i] == ' ') {
-          ++i;
-        } else if (i + 1 < n && in[i] == w0 && in[i + 1] == w1) {
-          i += 2;
-        } else {
-          break;
-        }
+    for (;;) {  // the blanks at the start of the field go
+      if (i < n && in[i] == ' ') {
+        ++i;
+      } else if (i + 1 < n && in[i] == w0 && in[i + 1] == w1) {
+        i += 2;
+      } else {
+        break;
       }
     }
     const void* mark = i < n ? std::memchr(in + i, kSeparatorMark, n - i) : nullptr;
@@ -361,6 +379,13 @@ void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
   ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
   RunMapRecord(ConversionMap(direction));
+  ++job.recordsDone;
+}
+
+void ConvertDataRecord(ConversionJob& job, const PreparedMap& prepared) {
+  LogSite.record = static_cast<int64_t>(job.recordsDone);
+  ++MapRun.sysRecNum;
+  RunPreparedRecord(MapRun, prepared);
   ++job.recordsDone;
 }
 
@@ -522,6 +547,9 @@ int GetDataFile(ConversionJob& job) {
   // A part of the file numbers its records from its first one.
   MapRun.sysRecNum = static_cast<long>(job.recordsDone);
   VariableReader variable;
+  // The map's items decoded once for the file.
+  PreparedMap prepared;
+  PrepareMap(MapRun, ConversionMap(HostToWin), &prepared);
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;
@@ -561,7 +589,7 @@ int GetDataFile(ConversionJob& job) {
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
-    ConvertDataRecord(job, HostToWin);
+    ConvertDataRecord(job, prepared);
     const uint32_t length = OutputRecordLength(format);
     ReportConversionProgress(job);
     // Only /HostSQueeze drops the line of an empty host line.

@@ -7,6 +7,8 @@
 #include "codes/code_tables.h"
 #include "codes/kanji_convert.h"
 #include "codes/unconverted_log.h"
+#include "command/options.h"
+#include "map/host_text.h"
 #include "map/map_program.h"
 
 namespace zq {
@@ -103,6 +105,27 @@ SideKind WriterSide(NumericWriter w) {
 
 bool HasDigits(const NumericPicture& p) { return p.intDigits + p.decDigits > 0; }
 
+// A width that stands for all the room left in the record.
+constexpr long kRoomWidth = 0x7FFFFFFF;
+
+int WithinRoom(long width, size_t room) {
+  return static_cast<int>(width > static_cast<long>(room) ? static_cast<long>(room) : width);
+}
+
+// The width of the Zone and Pack text: "." is 0 and "$" the natural width;
+// no width is the natural width, a failing expression the room left.
+long PictureTextWidth(std::span<const uint8_t> param, const NumericPicture& picture) {
+  const long natural = NaturalWidth(picture);
+  if (param.empty()) return natural;
+  const long width = EvalWidth(param, 0, static_cast<unsigned>(natural));
+  return width < 0 ? kRoomWidth : width;
+}
+
+// A parameter EvalWidth reads as an expression (anything else gives -1).
+bool IsWidthForm(std::span<const uint8_t> param) {
+  return param.size() >= 2 && param[0] == kWidthMark && param.back() == kWidthEnd;
+}
+
 // The pictures of both sides, with the stand-ins of the class rules: a blank
 // or missing picture is the other side's (classes 5 and 14), or takes the
 // digits and sign of the binary picture (classes 12 and 13).
@@ -152,22 +175,11 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
   auto displayWidth = [&](const OutSpan& room) {
     const bool binary = row.reader == kReadBinary;
     const long fallback = binary ? BinaryDisplayWidth(p.inBin) : NaturalWidth(p.inPic);
-    long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
-    if (width < 0) width = fallback;
-    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
-    return static_cast<int>(width);
+    const long width = EvalWidth(item.param[1], out.position, OutputDollar(run));
+    return WithinRoom(width < 0 ? fallback : width, room.size());
   };
   auto pictureTextWidth = [&](const OutSpan& room) {
-    // The width of Zone and Pack: "." is 0 and "$" the natural width; a
-    // failing expression takes the room left.
-    const long natural = NaturalWidth(p.inPic);
-    long width = natural;
-    if (!item.param[1].empty()) {
-      width = EvalWidth(item.param[1], 0, static_cast<unsigned>(natural));
-      if (width < 0) width = static_cast<long>(room.size());
-    }
-    if (width > static_cast<long>(room.size())) width = static_cast<long>(room.size());
-    return static_cast<int>(width);
+    return WithinRoom(PictureTextWidth(item.param[1], p.inPic), room.size());
   };
 
   if (toWin && run.selectMode == kSelectOff) {
@@ -246,6 +258,70 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
   }
   out.position += static_cast<uint32_t>(written);
   NoteOutputEnd(out);
+}
+
+// ---- numeric items of a prepared map -------------------------------------------
+
+namespace {
+
+// What the fast way of NumericItem does with its result.
+inline void FinishFastItem(InputRecord& in, OutputRecord& out, int used, int written) {
+  if (used < 0) return;  // the field is not all in the record: nothing consumed
+  in.position += static_cast<uint32_t>(used);
+  out.position += static_cast<uint32_t>(written);
+  NoteOutputEnd(out);
+}
+
+void PreparedPictureText(MapRunState& run, const PreparedItem& row) {
+  if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  const uint32_t room = out.Room();
+  int written = 0;
+  const int width = WithinRoom(row.width, room);
+  const uint8_t* field = in.Data() + in.position;
+  const int used = row.text.fast ? HostTextFast(row.text, field, in.Left(), width, out.bytes + out.position, room, &written)
+                                 : HostTextByPlan(row.text, field, in.Left(), width, out.bytes + out.position, room, &written);
+  FinishFastItem(in, out, used, written);
+}
+
+void PreparedBinaryDisplay(MapRunState& run, const PreparedItem& row) {
+  if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  const uint8_t* field = in.Data() + in.position;
+  const uint32_t room = out.Room();
+  const int width = WithinRoom(row.width, room);
+  int written = 0;
+  const int used =
+      BinaryDisplayFast(row.binary)
+          ? HostBinaryDisplayFast(row.binary, row.host.hostBigEndian, field, in.Left(), width, out.bytes + out.position,
+                                  room, &written)
+          : HostBinaryToDisplay(row.binary, ByteSpan(field, in.Left()), row.host, width,
+                                OutSpan(out.bytes + out.position, room), &written);
+  FinishFastItem(in, out, used, written);
+}
+
+}  // namespace
+
+void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared) {
+  if ((row.skipInDataFile && !run.settings.randomFile) || (row.skipPcText && PcTextHost(run))) return;
+  const MapItem& item = prepared->item;
+  if (row.writer == kWritePictureText && (row.reader == kReadZoned || row.reader == kReadPacked)) {
+    // The width must not depend on the record.
+    NumericPicture picture;
+    if (!DecodeNumericPicture(item.param[0], &picture)) return;
+    if (IsWidthForm(item.param[1]) && ExpressionReadsSystemVariable(item.param[1])) return;
+    prepared->width = PictureTextWidth(item.param[1], picture);
+    prepared->text = PlanHostText(picture, row.reader == kReadPacked, CurrentNumericHost());
+    prepared->run = PreparedPictureText;
+  } else if (row.writer == kWriteDisplay && row.reader == kReadBinary) {
+    // A width expression reads the output position: only the default width is fixed.
+    if (!DecodeBinaryPicture(item.param[0], &prepared->binary) || IsWidthForm(item.param[1])) return;
+    prepared->width = BinaryDisplayWidth(prepared->binary);
+    prepared->host = CurrentNumericHost();
+    prepared->run = PreparedBinaryDisplay;
+  }
 }
 
 void ByteSwapItem(MapRunState& run, const MapItem& item) {
@@ -330,13 +406,13 @@ void ItemDateDelim(MapRunState& run, const MapItem& item) {
   if (item.param[0].size() == 1 && item.param[0][0] < kDateDelimCount) run.dateDelimiter = item.param[0][0];
 }
 
-void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
-  const int inMask = DecodeMask(item.param[0]);
-  const int outMask = DecodeMask(item.param[1]);
-  if (inMask < 0 || outMask < 0) return;
+namespace {
+
+// A date field of masks known to be valid, `width` bytes of input at most.
+void RunDate(MapRunState& run, int inMask, int outMask, uint32_t width, const uint8_t* inTable,
+             const uint8_t* outTable) {
   InputRecord& in = *run.input;
-  uint32_t count = static_cast<uint32_t>(DateMaskWidth(inMask));
-  if (count > in.Left()) count = in.Left();
+  const uint32_t count = width < in.Left() ? width : in.Left();
   const NormalDate date = ReadDate(inMask, run.inputYear, std::span<const uint8_t>(in.Data() + in.position, count), inTable);
   in.position += count;
   if (run.selectMode != kSelectOff) return;
@@ -345,6 +421,128 @@ void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, con
                                 std::span<uint8_t>(out.bytes + out.position, out.Room()), outTable);
   out.position += static_cast<uint32_t>(written);
   NoteOutputEnd(out);
+}
+
+void PreparedDate(MapRunState& run, const PreparedItem& row) {
+  RunDate(run, row.inMask, row.outMask, row.inCount, row.table, nullptr);
+}
+
+inline void PutTwoDigits(char* d, int v) {
+  d[0] = static_cast<char>('0' + v / 10);
+  d[1] = static_cast<char>('0' + v % 10);
+}
+
+// The characters of a plain date, in this order.
+enum PlainDatePlace : uint8_t { kPlaceYear = 0, kPlaceMonth = 4, kPlaceDay = 6, kPlaceShortYear = 8, kPlaceDelim = 10 };
+
+// A date whose input mask is digits alone (no "-") and whose output mask has
+// no era: when the whole field is there and every byte of it is a digit, the
+// date is read and written here, as ReadDate and WriteDate do it; any other
+// field goes to them.
+void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
+  InputRecord& in = *run.input;
+  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return PreparedDate(run, row);
+  const uint8_t* src = in.Data() + in.position;
+  // A mask without a month or day stands for the first one.
+  char date[kPlaceDelim + 1] = {'0', '0', '0', '0', '0', '1', '0', '1', '0', '0', DateDelimChar(run.dateDelimiter)};
+  for (uint32_t i = 0; i < row.inCount; ++i) {
+    const uint8_t c = row.table != nullptr ? row.table[src[i]] : src[i];
+    if (c < '0' || c > '9') return PreparedDate(run, row);
+    date[row.inPlace[i]] = static_cast<char>(c);
+  }
+  int year = -1;  // the four-digit year as a number, once it is needed
+  if (row.inShortYear) {
+    const YearRule rule = run.inputYear;
+    const int yy = (date[2] - '0') * 10 + (date[3] - '0');
+    if (rule.mode == kYearShift) {
+      year = 1900 + yy + rule.value;
+      PutTwoDigits(date, year / 100);
+      PutTwoDigits(date + 2, year % 100);
+    } else {
+      date[0] = yy < rule.value ? '2' : '1';
+      date[1] = yy < rule.value ? '0' : '9';
+    }
+  }
+  if (row.outShortYear) {
+    const YearRule rule = run.outputYear;
+    if (rule.mode == kYearShift) {
+      if (year < 0) year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
+      PutTwoDigits(date + kPlaceShortYear, ((year - rule.value) % 100 + 100) % 100);
+    } else {
+      date[kPlaceShortYear] = date[2];
+      date[kPlaceShortYear + 1] = date[3];
+    }
+  }
+  in.position += row.inCount;
+  OutputRecord& out = *run.output;
+  const uint32_t count = row.outWidth < out.Room() ? row.outWidth : out.Room();
+  uint8_t* dst = out.bytes + out.position;
+  for (uint32_t i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(date[row.outPlace[i]]);
+  out.position += count;
+  NoteOutputEnd(out);
+}
+
+// The places of the characters of a mask made of "yyyy" or "yy", "mm", "dd"
+// and "-" alone (kPlaceShortYear for "yy" when `output`, else the last two
+// digits of the year); false for any other mask (eras) or one longer than
+// `places`.
+template <size_t kRoom>
+bool PlainDatePlaces(int mask, bool output, uint8_t (&places)[kRoom], bool* dashed, bool* shortYear, bool* hasYear) {
+  const std::string_view text = DateMaskText(mask);
+  *dashed = *shortYear = *hasYear = false;
+  if (text.empty() || text.size() > kRoom) return false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '-') {
+      *dashed = true;
+      places[i++] = kPlaceDelim;
+      continue;
+    }
+    if (c != 'y' && c != 'm' && c != 'd') return false;
+    size_t run = 1;
+    while (i + run < text.size() && text[i + run] == c) ++run;
+    if (run != 2 && !(c == 'y' && run == 4)) return false;
+    uint8_t first = c == 'm' ? kPlaceMonth : c == 'd' ? kPlaceDay : kPlaceYear;
+    if (c == 'y') {
+      *hasYear = true;
+      if (run == 2) {
+        *shortYear = true;
+        first = output ? kPlaceShortYear : kPlaceYear + 2;
+      }
+    }
+    for (size_t k = 0; k < run; ++k) places[i + k] = static_cast<uint8_t>(first + k);
+    i += run;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable) {
+  const int inMask = DecodeMask(item.param[0]);
+  const int outMask = DecodeMask(item.param[1]);
+  if (inMask < 0 || outMask < 0) return;
+  RunDate(run, inMask, outMask, static_cast<uint32_t>(DateMaskWidth(inMask)), inTable, outTable);
+}
+
+void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared) {
+  prepared->inMask = DecodeMask(prepared->item.param[0]);
+  prepared->outMask = DecodeMask(prepared->item.param[1]);
+  if (prepared->inMask < 0 || prepared->outMask < 0) return;
+  prepared->inCount = static_cast<uint32_t>(DateMaskWidth(prepared->inMask));
+  // A table that leaves every byte alone is no table (a PC-style host's).
+  bool identity = inTable != nullptr;
+  for (int b = 0; b < 256 && identity; ++b) identity = inTable[b] == b;
+  prepared->table = identity ? nullptr : inTable;
+  prepared->run = PreparedDate;
+  // Plain masks on both sides: the input's without "-" and with a year.
+  bool inDashed = false, outDashed = false, inYear = false, outYear = false;
+  if (PlainDatePlaces(prepared->inMask, false, prepared->inPlace, &inDashed, &prepared->inShortYear, &inYear) &&
+      !inDashed && inYear &&
+      PlainDatePlaces(prepared->outMask, true, prepared->outPlace, &outDashed, &prepared->outShortYear, &outYear)) {
+    prepared->outWidth = static_cast<uint8_t>(DateMaskWidth(prepared->outMask));
+    prepared->run = PreparedPlainDate;
+  }
 }
 
 // ---- delimited output ----------------------------------------------------------------
@@ -389,14 +587,7 @@ void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code
       }
     }
   }
-  // What the trim took back no longer counts as written, unless the record
-  // was already written further on (after an "@" moved back).
-  const bool atEnd = out.used <= was;
-  out.position = end;
-  out.fieldEnd = static_cast<int32_t>(end);
-  if (out.Room() >= 1) out.bytes[out.position++] = mark;
-  if (atEnd) out.used = out.position;
-  NoteOutputEnd(out);
+  CloseOutputFieldAt(out, was, end, mark);
 }
 
 void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n) {

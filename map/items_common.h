@@ -65,6 +65,12 @@ struct NumericItemRow {
 // by the reader and writer kinds).
 void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& row);
 
+// Gives a prepared row of such an item (map/map_runtime.h) the fast way of
+// GetData where it fits: Zone and Pack text with a width that is the same
+// for every record, BinDisp with its default width; it leaves the row alone
+// otherwise. `run` gives the settings.
+void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared);
+
 // ---- positions, years, dates -------------------------------------------------
 void ItemSetPositions(MapRunState& run, const MapItem& item);  // "@"
 void ItemSkipInput(MapRunState& run, const MapItem& item);     // "^"
@@ -74,6 +80,9 @@ void ItemDateDelim(MapRunState& run, const MapItem& item);
 // Date: the input read through `inTable`, the output written through
 // `outTable` (nullptr: as they are).
 void DateItem(MapRunState& run, const MapItem& item, const uint8_t* inTable, const uint8_t* outTable);
+// A prepared row of a Date item with its masks decoded (valid masks only),
+// the input read through `inTable` and the output written as it is.
+void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared);
 // BinaryX: bytes copied untranslated, the written bytes reversed.
 void ByteSwapItem(MapRunState& run, const MapItem& item);
 
@@ -83,6 +92,18 @@ enum class BlankCode : uint8_t { kShiftJis, kEuc };
 // full-width blank of `code`) at the end of what was written are taken back;
 // the field end is remembered and `mark` appended when it fits.
 void CloseOutputField(OutputRecord& out, uint8_t mark, bool trim, BlankCode code);
+// Its end: the field written up to `was` (at most the capacity) ends at
+// `end` (what a trim left), the mark after it.
+inline void CloseOutputFieldAt(OutputRecord& out, uint32_t was, uint32_t end, uint8_t mark) {
+  // What the trim took back no longer counts as written, unless the record
+  // was already written further on (after an "@" moved back).
+  const bool atEnd = out.used <= was;
+  out.position = end;
+  out.fieldEnd = static_cast<int32_t>(end);
+  if (out.Room() >= 1) out.bytes[out.position++] = mark;
+  if (atEnd) out.used = out.position;
+  NoteOutputEnd(out);
+}
 // Appends `bytes` when all of them fit.
 void AppendWhole(OutputRecord& out, const uint8_t* bytes, uint32_t n);
 // The delimited input: makes the next field of the line the input record.

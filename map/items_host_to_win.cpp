@@ -228,6 +228,39 @@ void H2wNumberConversion(MapRunState& run, const MapItem& item) {
   }
 }
 
+// ---- a prepared map ---------------------------------------------------------------------
+
+namespace {
+
+// "," into a delimited output without Compress: H2wComma without the trim.
+void PreparedComma(MapRunState& run, const PreparedItem& row) {
+  if (run.selectMode != kSelectOff) return RunGeneralItem(run, row);
+  if (run.input->fieldCount > 0) NextInputField(run);
+  OutputRecord& out = *run.output;
+  const uint32_t was = out.position < out.capacity ? out.position : out.capacity;
+  CloseOutputFieldAt(out, was, was, 0xFF);
+}
+
+}  // namespace
+
+void PrepareHostToWinItem(const MapRunState& run, PreparedItem* prepared) {
+  const uint8_t opcode = prepared->item.opcode;
+  if (opcode == kH2wComma && run.settings.delimitedOutput && !run.settings.compress) {
+    prepared->run = PreparedComma;
+    return;
+  }
+  if (opcode == kH2wDate) {
+    PrepareDateItem(CodeValues.ankInHostToWin, prepared);
+    return;
+  }
+  for (const NumericOpRow& r : kHostToWinNumeric) {
+    if (r.opcode == opcode) {
+      PrepareNumericItem(run, r.row, prepared);
+      return;
+    }
+  }
+}
+
 // ---- delimited output -----------------------------------------------------------------
 
 void H2wComma(MapRunState& run, const MapItem& item) {

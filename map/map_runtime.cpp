@@ -263,8 +263,9 @@ void RunSelect(MapRunState& run, const Statement& s) {
 
 // ---- items -------------------------------------------------------------------------------
 
-void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
-  const uint8_t* p = Code(run) + address;
+// The item at `address` of `code` (`length` bytes) with its parameters split.
+MapItem SplitItem(const uint8_t* code, uint32_t address, uint32_t length) {
+  const uint8_t* p = code + address;
   MapItem item;
   item.opcode = p[0];
   item.count = p[1];
@@ -275,9 +276,18 @@ void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
     item.param[i] = std::span<const uint8_t>(p + q + 1, n);
     q += 1 + n;
   }
+  return item;
+}
+
+MapItemHandler HandlerOf(MapDirection direction, uint8_t opcode) {
+  const MapHandlerTable& table = direction == WinToHost ? kWinToHostHandlers : kHostToWinHandlers;
+  return IsMapItemOpcode(opcode) ? table[opcode] : nullptr;
+}
+
+void RunItem(MapRunState& run, uint32_t address, uint32_t length) {
+  const MapItem item = SplitItem(Code(run), address, length);
   run.lastItemOpcode = item.opcode;
-  const MapHandlerTable& table = run.direction == WinToHost ? kWinToHostHandlers : kHostToWinHandlers;
-  MapItemHandler handler = IsMapItemOpcode(item.opcode) ? table[item.opcode] : nullptr;
+  const MapItemHandler handler = HandlerOf(run.direction, item.opcode);
   if (!MapTraceRecording && run.observer == nullptr) {
     if (handler != nullptr) handler(run, item);
     return;
@@ -476,7 +486,10 @@ bool IsMapSteeringItem(MapDirection direction, uint8_t opcode) {
 
 void RunMapRecord(const MapProgram& program) { RunMapRecord(MapRun, program); }
 
-void RunMapRecord(MapRunState& run, const MapProgram& program) {
+namespace {
+
+// The state every record starts from.
+void BeginRecord(MapRunState& run, const MapProgram& program) {
   gRunningState = &run;
   run.program = &program;
   run.direction = program.direction;
@@ -503,11 +516,67 @@ void RunMapRecord(MapRunState& run, const MapProgram& program) {
   // The NestGuard measures from here, rounded up to a page.
   run.stackMark = (StackHere() + 4095) & ~static_cast<uintptr_t>(4095);
   SetSystemVariableSource(MapSystemVariable);
+}
+
+}  // namespace
+
+void RunMapRecord(MapRunState& run, const MapProgram& program) {
+  BeginRecord(run, program);
   for (;;) {
     int op = Step(run);
     if (op == kOpEnd || run.codePosition == 0) break;
   }
   gRunningState = &MapRun;  // a screen's state may go away after its record
+}
+
+void RunGeneralItem(MapRunState& run, const PreparedItem& item) {
+  if (item.handler != nullptr) item.handler(run, item.item);
+}
+
+void PrepareMap(const MapRunState& run, const MapProgram& program, PreparedMap* prepared) {
+  prepared->program = &program;
+  prepared->items.clear();
+  prepared->straight = true;
+  prepared->end = 0;
+  const uint32_t readable = program.size + 1;
+  uint32_t at = 0;
+  for (;;) {
+    const uint32_t n = MapInstructionLength(program.Code(), readable, at);
+    if (n == 0) break;
+    const uint8_t op = program.Code()[at];
+    if (!IsMapItemOpcode(op)) {
+      // Statements steer the record: such a map runs through RunMapRecord.
+      prepared->straight = false;
+      prepared->items.clear();
+      return;
+    }
+    PreparedItem row;
+    row.item = SplitItem(program.Code(), at, n);
+    row.handler = HandlerOf(program.direction, op);
+    row.run = RunGeneralItem;
+    row.next = at + n;
+    if (program.direction == HostToWin) PrepareHostToWinItem(run, &row);
+    prepared->items.push_back(row);
+    at += n;
+  }
+  prepared->end = at;
+}
+
+void RunPreparedRecord(MapRunState& run, const PreparedMap& prepared) {
+  if (!prepared.straight || MapTraceRecording || run.observer != nullptr || run.stepLimit != 0) {
+    RunMapRecord(run, *prepared.program);
+    return;
+  }
+  BeginRecord(run, *prepared.program);
+  // No handler reads the code positions or the last opcode: they are set
+  // once, as the last item leaves them.
+  for (const PreparedItem& row : prepared.items) row.run(run, row);
+  if (!prepared.items.empty()) {
+    run.operandPosition = prepared.items.back().item.address + 1;
+    run.lastItemOpcode = prepared.items.back().item.opcode;
+  }
+  run.codePosition = prepared.end;
+  gRunningState = &MapRun;
 }
 
 void LoadInputRecord(const uint8_t* data, uint32_t n) { LoadInputRecord(data, n, n); }

@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "map/dates.h"
 #include "map/decimal_work.h"
@@ -195,6 +196,65 @@ void RunMapRecord(const MapProgram& program);
 // so that a screen can run a map beside a conversion's MapRun. Width
 // expressions read the system variables of the state that runs.
 void RunMapRecord(MapRunState& run, const MapProgram& program);
+
+// ---- a map prepared for the records of one file -------------------------------
+// A record loop may decode its map once per file instead of once per record:
+//
+//   PreparedMap prepared;
+//   PrepareMap(MapRun, program, &prepared);   // after MapRun.settings are set
+//   for each record: ... RunPreparedRecord(MapRun, prepared); ...
+//
+// Each item becomes a row with its parameters split, its handler, and for
+// the commonest items of GetData (Zone, Pack, BinDisp, Date) the pictures,
+// field sizes, widths and date masks decoded, so that a record only runs the
+// conversions. The byte-code stays the source of truth: a prepared record
+// gives exactly the bytes, positions and run state RunMapRecord gives. Only
+// a map of field items alone (no statement) is prepared; for any other map,
+// and while the trace records, an observer watches or a step limit is set,
+// RunPreparedRecord simply runs RunMapRecord. The prepared form holds spans
+// into `program` and values of the code tables and settings in force: it is
+// valid for one file, while neither changes.
+struct PreparedItem;
+using PreparedItemHandler = void (*)(MapRunState& run, const PreparedItem& item);
+struct PreparedItem {
+  MapItem item;                       // as its handler gets it
+  MapItemHandler handler = nullptr;   // the direction's handler (nullptr: skipped)
+  PreparedItemHandler run = nullptr;  // what a prepared record calls
+  uint32_t next = 0;                  // code address after the item
+  // Decoded for the fast handlers (see PrepareHostToWinItem).
+  HostTextPlan text;                  // Zone and Pack
+  BinaryPicture binary;               // BinDisp
+  NumericHost host;
+  uint32_t inCount = 0;               // input bytes of the field
+  long width = 0;                     // output width before the room left is taken into account
+  int inMask = 0, outMask = 0;        // date masks
+  const uint8_t* table = nullptr;     // the input translation of a date
+  // Masks of year, month and day digits alone: where each input byte and
+  // each output character stands in the date's characters (four-digit
+  // year, month, day, the output's two-digit year, the delimiter).
+  uint8_t inPlace[8] = {};
+  uint8_t outPlace[10] = {};
+  uint8_t outWidth = 0;
+  bool inShortYear = false;           // "yy" in, by the input year rule
+  bool outShortYear = false;          // "yy" out, by the output year rule
+};
+struct PreparedMap {
+  const MapProgram* program = nullptr;
+  bool straight = false;              // only field items: the rows below run the record
+  uint32_t end = 0;                   // code address where the run stops
+  std::vector<PreparedItem> items;
+};
+// Builds `prepared` for `program` run in `run` (its direction's handlers, its
+// settings and the code tables in force).
+void PrepareMap(const MapRunState& run, const MapProgram& program, PreparedMap* prepared);
+// Runs one record as RunMapRecord(run, *prepared.program) does.
+void RunPreparedRecord(MapRunState& run, const PreparedMap& prepared);
+// The general handler of a prepared row (what the fast ones fall back to).
+void RunGeneralItem(MapRunState& run, const PreparedItem& item);
+// Gives a HostToWin row a fast handler where one fits the item, its
+// parameters and the settings of `run` (map/items_host_to_win.cpp); leaves
+// the row to its general handler otherwise.
+void PrepareHostToWinItem(const MapRunState& run, PreparedItem* item);
 
 // Items that only steer the run (separators, quotes, line ends, positions,
 // field moves, skips, BY, and for WinToHost the kanji shift marks): they

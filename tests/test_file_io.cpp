@@ -195,6 +195,33 @@ TEST(FileIoTest, HeldWritesReachTheFileAtRelease) {
   EXPECT_EQ(full.Close(), ENOSPC);
 }
 
+// A cancelled worker's chunk is cut off again where its turn began.
+TEST(FileIoTest, PositionAndCutBack) {
+  test::TempDir dir;
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "cut.bin"), 0);
+  ASSERT_EQ(out.Write(std::string_view("kept")), 0);
+  EXPECT_EQ(out.Position(), 4);  // buffered bytes count
+  ASSERT_EQ(out.Flush(), 0);
+  const int64_t at = out.Position();
+  ASSERT_EQ(at, 4);
+  ASSERT_EQ(out.Write(std::string(kFileBufferSize + 10, 'x')), 0);
+  ASSERT_EQ(out.Flush(), 0);
+  ASSERT_EQ(out.CutBackTo(static_cast<uint64_t>(at)), 0);
+  ASSERT_EQ(out.Write(std::string_view("+more")), 0);
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_EQ(test::ReadFile(dir / "cut.bin"), "kept+more");
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FileWriter piped;  // a pipe has no position
+  ASSERT_EQ(piped.Create("/proc/self/fd/" + std::to_string(fds[1])), 0);
+  EXPECT_EQ(piped.Position(), -1);
+  piped.Close();
+  close(fds[0]);
+  close(fds[1]);
+}
+
 // Saving a settings or map file: the old content or the new, never a part.
 TEST(FileIoTest, ReplaceFileKeepsTheOldContentWhenTheSaveFails) {
   test::TempDir dir;

@@ -332,6 +332,10 @@ TEST_F(GetDataTest, SharedPiecesTable) {
       {"  A\xFF  B\xFF\x81\x40" "C", true, "A,B,C"},
       {"  A\xFF  B", false, "  A,  B"},
       {"\xFF\xFF", true, ",,"},
+      // Without Compress 16 bytes at a time, the last ones over bytes done already.
+      {"0123456789ABCDE\xFF", false, "0123456789ABCDE,"},
+      {"\xFF" "0123456789ABCDE\xFF", false, ",0123456789ABCDE,"},
+      {"A\xFF" "BCDEFGHIJKLMNOP\xFF" "QRSTUVWXYZ0123\xFF", false, "A,BCDEFGHIJKLMNOP,QRSTUVWXYZ0123,"},
   };
   for (const Finish& f : finishes) {
     uint8_t out[64];

@@ -1,0 +1,243 @@
+// The fast ways of the decimal engine's Zone and Pack text (HostTextByPlan)
+// and BinDisp display (HostBinaryToDisplay) inline, for the engine and the
+// prepared items of GetData that call them per field (map/decimal_work.cpp
+// and map/items_common.cpp include it). Each gives exactly the bytes of the
+// engine's reader and writer it stands for (tests/test_decimal.cpp compares).
+#pragma once
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "map/cobol_sign.h"
+#include "map/decimal_work.h"
+
+namespace zq::host_text {
+
+// Copies n bytes (n <= 32) with a few fixed-size moves instead of a call.
+inline void CopyShort(void* to, const void* from, size_t n) {
+  auto* dst = static_cast<uint8_t*>(to);
+  const auto* src = static_cast<const uint8_t*>(from);
+  if (n >= 16) {
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
+// The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
+// as the readers hold them) into `out`, as BuildPictureText and
+// WritePictureText make it.
+inline int DigitsToPictureText(const char* d, bool negative, const NumericPicture& picture, int width,
+                               OutSpan out) {
+  if (width > static_cast<int>(out.size())) width = static_cast<int>(out.size());
+  if (width <= 0) return 0;
+  // The text takes the first 32 bytes; the fixed-size copies (cheaper than
+  // copies of the exact length) may spill into the rest.
+  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
+  std::memset(text, ' ', kPictureTextWidth);
+  const int ints = picture.intDigits;
+  const int decs = picture.decDigits;
+  const int length = ints + (decs > 0 ? 1 + decs : 0);
+  char* p = text + kPictureTextWidth - length;
+  std::memcpy(p, d, kMaxDigits);
+  if (decs > 0) {
+    p[ints] = '.';
+    std::memcpy(p + ints + 1, d + ints, kMaxDigits);
+  }
+  int first = 0;
+  if (!picture.keepZeros) {
+    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
+  }
+  if (picture.isSigned && negative) p[first - 1] = '-';
+  uint8_t* o = out.data();
+  int written = 0;
+  if (width > kPictureTextWidth) {
+    written = width - kPictureTextWidth;
+    std::memset(o, ' ', static_cast<size_t>(written));
+  }
+  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
+  CopyShort(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
+  return written + take;
+}
+
+// The two nibbles of a byte as the work area holds them ('0'-'9', 'A'-'F').
+constexpr auto kNibblePairs = [] {
+  std::array<std::array<char, 2>, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int k = 0; k < 2; ++k) {
+      const int v = k == 0 ? b >> 4 : b & 0x0F;
+      t[static_cast<size_t>(b)][static_cast<size_t>(k)] = static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
+    }
+  }
+  return t;
+}();
+
+constexpr uint64_t kMaxMagnitude = 999999999999999999ULL;  // 18 nines
+
+constexpr uint64_t kPow10[19] = {1ULL,
+                                 10ULL,
+                                 100ULL,
+                                 1000ULL,
+                                 10000ULL,
+                                 100000ULL,
+                                 1000000ULL,
+                                 10000000ULL,
+                                 100000000ULL,
+                                 1000000000ULL,
+                                 10000000000ULL,
+                                 100000000000ULL,
+                                 1000000000000ULL,
+                                 10000000000000ULL,
+                                 100000000000000ULL,
+                                 1000000000000000ULL,
+                                 10000000000000000ULL,
+                                 100000000000000000ULL,
+                                 1000000000000000000ULL};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v (at least one) just before `end`; returns where
+// they start.
+inline char* PutDigitsBefore(uint64_t v, char* end) {
+  while (v >= 100) {
+    const uint64_t q = v / 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v - q * 100), 2);
+    v = q;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// The value of a binary field of `picture.size` bytes at `in` (1 to 8),
+// its magnitude at most 18 nines, and whether it is negative.
+inline uint64_t BinaryFieldValue(const BinaryPicture& picture, bool hostBigEndian, const uint8_t* in,
+                                 bool* negative) {
+  const int size = picture.size;
+  const bool reverse = picture.bigEndian || (!picture.littleEndian && hostBigEndian);
+  // The field's bytes as the low bytes of a little-endian word, turned
+  // round for a big-endian field.
+  uint64_t value = 0;
+  std::memcpy(&value, in, static_cast<size_t>(size));
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  if (reverse) value = __builtin_bswap64(value) >> (64 - 8 * size);
+  const int bits = 8 * size;
+  *negative = false;
+  if (picture.isSigned && (value >> (bits - 1)) != 0) {
+    *negative = true;
+    value = bits == 64 ? ~value + 1 : (1ULL << bits) - value;
+  }
+  return value > kMaxMagnitude ? kMaxMagnitude : value;
+}
+
+}  // namespace zq::host_text
+
+namespace zq {
+
+// HostTextByPlan for a plan that is `fast`.
+inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
+                        size_t room, int* written) {
+  using namespace host_text;
+  const NumericPicture& picture = plan.picture;
+  const int n = plan.inBytes;
+  if (left < static_cast<size_t>(n)) return -1;
+  // The digits as the readers hold them, then room for the fixed-size copies.
+  char nibble[2 * kMaxDigits + 2];
+  const char* d = nibble;
+  bool negative = false;
+  if (plan.packed) {
+    for (int b = 0; b < n; ++b) std::memcpy(nibble + 2 * b, kNibblePairs[in[b]].data(), 2);
+    d = nibble + plan.skip;
+    if (!picture.noSignNibble) {
+      const int sign = in[n - 1] & 0x0F;
+      negative = (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+    }
+  } else {
+    if (plan.table != nullptr) {
+      for (int i = 0; i < n - 1; ++i) nibble[i] = static_cast<char>(plan.table[in[i]]);
+    } else {
+      CopyShort(nibble, in, static_cast<size_t>(n - 1));
+    }
+    const uint8_t last = in[n - 1];
+    if (plan.host.pcStyle) {
+      int digit;
+      if (CobolSignLookup(plan.host.hostVendor, last, &digit, &negative)) {
+        nibble[n - 1] = static_cast<char>('0' + digit);
+      } else {
+        nibble[n - 1] = static_cast<char>(last);
+        negative = false;
+      }
+    } else {
+      nibble[n - 1] = static_cast<char>('0' + (last & 0x0F));
+      negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+    }
+  }
+  *written = DigitsToPictureText(d, negative, picture, width, OutSpan(out, room));
+  return n;
+}
+
+// HostBinaryToDisplay for a picture of 1 to 8 bytes and at most 18 digits
+// without "0" (leading zeros blanked).
+inline bool BinaryDisplayFast(const BinaryPicture& p) {
+  return p.size >= 1 && p.size <= 8 && !p.keepZeros && p.intDigits <= kMaxDigits && p.decDigits <= kMaxDigits &&
+         p.intDigits + p.decDigits <= kMaxDigits;
+}
+inline int HostBinaryDisplayFast(const BinaryPicture& picture, bool hostBigEndian, const uint8_t* in, size_t left,
+                                 int width, uint8_t* out, size_t room, int* written) {
+  using namespace host_text;
+  const int size = picture.size;
+  if (left < static_cast<size_t>(size)) return -1;
+  bool negative = false;
+  const uint64_t value = BinaryFieldValue(picture, hostBigEndian, in, &negative);
+  if (width > static_cast<int>(room)) width = static_cast<int>(room);
+  *written = 0;
+  if (width <= 0) return size;
+  const int decs = picture.decDigits;
+  // As WriteDisplay without leading zeros: the number right-aligned in
+  // blanks ("-", the integer digits from the first that is not a leading
+  // zero, "." and the decimals), of which the last `width` characters.
+  char text[64];
+  std::memset(text, ' ', sizeof text);
+  char* e = text + sizeof text;
+  uint64_t whole = value;
+  if (decs > 0) {
+    whole = value / kPow10[decs];
+    char* f = PutDigitsBefore(value - whole * kPow10[decs], e);
+    e -= decs;
+    while (f > e) *--f = '0';
+    *--e = '.';
+  }
+  e = PutDigitsBefore(whole, e);
+  if (negative) *--e = '-';
+  uint8_t* o = out;
+  int n = 0;
+  if (width > static_cast<int>(sizeof text)) {
+    n = width - static_cast<int>(sizeof text);
+    std::memset(o, ' ', static_cast<size_t>(n));
+  }
+  const int take = width - n;
+  if (take <= kPictureTextWidth) {
+    CopyShort(o + n, text + sizeof text - take, static_cast<size_t>(take));
+  } else {
+    std::memcpy(o + n, text + sizeof text - take, static_cast<size_t>(take));
+  }
+  *written = width;
+  return size;
+}
+
+}  // namespace zq

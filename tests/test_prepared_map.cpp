@@ -1,0 +1,215 @@
+// A map prepared for the records of a file (PrepareMap, RunPreparedRecord)
+// against the byte-code run record by record (RunMapRecord): for every host
+// kind, conversion setting, record length and room, the output record, the
+// positions and the run state must come out the same, and the fast rows must
+// really be taken where they fit.
+#include <algorithm>
+#include <random>
+
+#include "tests/test_items_setup.h"
+
+namespace zq {
+namespace {
+
+using test::Sj;
+using test::U8;
+
+// Everything a record leaves behind that a record loop or the next item reads.
+struct RecordState {
+  std::string record;  // the whole output record, up to its capacity
+  uint32_t position, used, reached;
+  int32_t fieldEnd;
+  uint32_t inPosition, inBegin;
+  int inField;
+  uint8_t lastItemOpcode;
+  uint32_t codePosition, operandPosition;
+  uint8_t inMode, inValue, outMode, outValue;
+  int dateDelimiter;
+  MapPending pending;
+
+  bool operator==(const RecordState&) const = default;
+};
+
+RecordState StateNow() {
+  const OutputRecord& out = MapOutput;
+  return {std::string(reinterpret_cast<const char*>(out.bytes), out.capacity),
+          out.position, out.used, out.reached, out.fieldEnd,
+          MapInput.position, MapInput.begin, MapInput.field,
+          MapRun.lastItemOpcode, MapRun.codePosition, MapRun.operandPosition,
+          MapRun.inputYear.mode, MapRun.inputYear.value, MapRun.outputYear.mode, MapRun.outputYear.value,
+          MapRun.dateDelimiter, MapRun.pending};
+}
+
+std::string Show(const RecordState& s) {
+  std::string text = U8(s.record);
+  char tail[200];
+  std::snprintf(tail, sizeof tail, " | out %u used %u reached %u end %d | in %u field %d | op %02X code %u/%u | %d",
+                s.position, s.used, s.reached, s.fieldEnd, s.inPosition, s.inField, s.lastItemOpcode,
+                s.codePosition, s.operandPosition, s.dateDelimiter);
+  return text + tail;
+}
+
+int FastRows(const PreparedMap& prepared) {
+  int n = 0;
+  for (const PreparedItem& row : prepared.items) n += row.run != RunGeneralItem ? 1 : 0;
+  return n;
+}
+
+class PreparedMapTest : public test::ItemsTest {
+ protected:
+  // Runs `records` through both ways and compares them; returns the fast rows.
+  int Compare(const std::string& map, const std::vector<std::string>& records, uint32_t capacity, uint8_t fill) {
+    Compile(Sj(map), HostToWin);
+    PreparedMap prepared;
+    PrepareMap(MapRun, program_, &prepared);
+    EXPECT_TRUE(prepared.straight) << map;
+    for (const std::string& input : records) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+      const auto size = static_cast<uint32_t>(input.size());
+      LoadInputRecord(bytes, size);
+      ResetOutputRecord(capacity, fill);
+      MapOutput.reached = 0;
+      RunMapRecord(program_);
+      const RecordState general = StateNow();
+      LoadInputRecord(bytes, size);
+      ResetOutputRecord(capacity, fill);
+      MapOutput.reached = 0;
+      RunPreparedRecord(MapRun, prepared);
+      const RecordState fast = StateNow();
+      EXPECT_EQ(fast, general) << map << "\ninput " << test::HexOf(input) << "\nfast    " << Show(fast)
+                               << "\ngeneral " << Show(general);
+      if (fast != general) break;
+    }
+    return FastRows(prepared);
+  }
+};
+
+// Record bytes that reach the fast rows' every branch: host digits (so that
+// dates and zoned fields are numbers), packed digit pairs, signs, and any byte.
+std::vector<std::string> Records(std::mt19937& rng, const std::string& digits, int count) {
+  std::vector<std::string> records;
+  for (int r = 0; r < count; ++r) {
+    const size_t length = r % 7 == 0 ? rng() % 20 : 40 + rng() % 30;  // some records end early
+    std::string s(length, '\0');
+    const int mix = r % 4;  // 0: digits alone, else more and more other bytes
+    for (char& c : s) {
+      const unsigned pick = rng() % 10;
+      if (mix == 0 || static_cast<int>(pick) < 6 - mix) {
+        c = digits[rng() % digits.size()];
+      } else if (pick < 8) {
+        c = static_cast<char>((rng() % 10) << 4 | (rng() % 10));
+      } else {
+        c = static_cast<char>(rng());
+      }
+    }
+    records.push_back(s);
+  }
+  return records;
+}
+
+constexpr const char* kMaps[] = {
+    // The benchmark's record.
+    "Zone\ts7.2\t,\tPack\ts9.2\t,\tBinDisp\ti4s\t,\tDate\tyyyymmdd:yyyy-mm-dd\t,\tZone\t5\t,\tPack\ts5\t,\t"
+    "BinDisp\ti2s\t,\tPack\ts13.2\t,\tZone\ts3\t,\tDate\tyymmdd:yyyy-mm-dd",
+    // Widths fixed and failing, keep-zero and "B" pictures, 18 digits, binary orders and decimals.
+    "Zone\ts3.1:8\tPack\tB4\tZone\t05:$+2\tPack\ts1.17:40\tZone\ts17.1\tPack\t9.2\tZone\ts3.1:0-1\tPack\t018:3\t,\tBinDisp\ti8s.18\t"
+    "BinDisp\ti2Xs\tBinDisp\ti4Ns5.2\tBinDisp\ti3s08.4\tBinDisp\ti8\tBinDisp\ti1s",
+    // Widths that the record decides: taken by the general handlers.
+    "Zone\ts5:~SysRecNum\tBinDisp\ti2s:.+3\tPack\ts5:*\tBinDisp\ti4s:9\t,\tZone\ts3",
+    // Every plain date pair with the year rules and delimiters changing on the way.
+    "Date\tyyyymmdd:yymmdd\tYear\tW50:S25\tDate\tyymmdd:yyyy-mm-dd\tDateDelim\tHYPHEN\tDate\tyymmdd:yy-mm\t"
+    "Year\tS88:W10\tDate\tyymm:mm-dd-yyyy\tDate\tyyyymm:dd-mm-yy\tDateDelim\tPERIOD\tDate\tmmddyy:yyyy\t"
+    "Date\tddmmyyyy:mmyy\tDate\tyyyy:yyyy-mm-dd\tDate\tyy:dd-mm-yyyy\tDate\tmmyyyy:yyyymmdd",
+    // Eras and dashed input: ReadDate and WriteDate themselves.
+    "Date\tyyyymmdd:nyy-mm-dd\tDate\tyyyy-mm-dd:yymmdd\tDate\tgyymmdd:yyyy-mm-dd\tDate\tyymmdd:gyy",
+    // Items without a fast way in between, and the delimited marks.
+    "Ank\t3\t\"\tZone\ts3\t\"\t,\tNumeric\t4\tPack\ts5\t!R\tBinDisp\ti2s\t_\t2\tDate\tyymmdd:yyyymmdd\t@\t1:60\tZone\t4",
+};
+
+TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
+  std::mt19937 rng(2112);
+  struct Host {
+    const char* name;
+    std::function<void(PreparedMapTest&)> use;
+    std::string digits;  // the host's digits and zoned signs
+  };
+  const std::vector<Host> hosts = {
+      {"EBCDIC", [](PreparedMapTest& t) { t.UseEbcdicHost(); }, "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xC5\xD7"},
+      {"JIS8", [](PreparedMapTest& t) { t.UseJis8Host(); }, "0123456789\xB5"},
+      {"PC little-endian, vendor 4",
+       [](PreparedMapTest& t) {
+         t.UsePcHost();
+         t.Tweak([](CodeTables& c) {
+           c.hostCobolVendor = 4;
+           c.hostByteOrder = 1;
+         });
+       },
+       "0123456789}JQ{A"},
+      {"PC, vendor 0", [](PreparedMapTest& t) { t.UsePcHost(); }, "0123456789pqy"},
+  };
+  struct Settings {
+    bool delimited, compress, random, hostFileData;
+  };
+  const Settings settings[] = {
+      {true, false, false, false}, {true, true, false, false}, {false, false, false, false},
+      {false, false, true, false}, {true, false, false, true},
+  };
+  int fastRows[std::size(kMaps)] = {};
+  for (const Host& host : hosts) {
+    host.use(*this);
+    for (const Settings& s : settings) {
+      MapRun.settings = MapConversionSettings{};
+      MapRun.settings.delimitedOutput = s.delimited;
+      MapRun.settings.compress = s.compress;
+      MapRun.settings.randomFile = s.random;
+      MapRun.settings.hostFileData = s.hostFileData;
+      for (size_t m = 0; m < std::size(kMaps); ++m) {
+        const std::vector<std::string> records = Records(rng, host.digits, 40);
+        SCOPED_TRACE(std::string(host.name) + (s.delimited ? " delimited" : "") + (s.compress ? " compress" : "") +
+                     (s.random ? " random" : "") + (s.hostFileData ? " text host" : ""));
+        for (uint32_t capacity : {200u, 23u, 5u}) {
+          fastRows[m] = std::max(fastRows[m], Compare(kMaps[m], records, capacity, s.random ? 0x00 : 0x20));
+          MapRun.sysRecNum = static_cast<long>(rng() % 40);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  // The fast rows were taken: every item of the benchmark's record, of the
+  // record-decided widths' map the Pack (whose "*" is fixed), the "," and the
+  // last Zone, and all the dates.
+  EXPECT_EQ(fastRows[0], 19);
+  EXPECT_EQ(fastRows[2], 3);
+  EXPECT_EQ(fastRows[3], 10);
+}
+
+TEST_F(PreparedMapTest, StatementsAndWatchersRunTheByteCode) {
+  // A map with statements is not prepared: the byte-code runs it.
+  Compile(Sj(Proc("Zone\ts3{Loop\t2}Jis\t1{EndLoop}")), HostToWin);
+  PreparedMap prepared;
+  PrepareMap(MapRun, program_, &prepared);
+  EXPECT_FALSE(prepared.straight);
+  EXPECT_TRUE(prepared.items.empty());
+  const std::string input = "\xF1\xF2\xC3" "AB";
+  LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), 5);
+  ResetOutputRecord(100, 0x20);
+  RunPreparedRecord(MapRun, prepared);
+  EXPECT_EQ(Output(), " 123AB");
+
+  // An observer sees every item of a prepared map, as with the byte-code.
+  Compile(Sj("Zone\ts3\t,\tJis\t1"), HostToWin);
+  PrepareMap(MapRun, program_, &prepared);
+  ASSERT_TRUE(prepared.straight);
+  int seen = 0;
+  MapRun.observer = [](void* context, const MapRunState&, const MapItemStep&) { ++*static_cast<int*>(context); };
+  MapRun.observerContext = &seen;
+  LoadInputRecord(reinterpret_cast<const uint8_t*>(input.data()), 5);
+  ResetOutputRecord(100, 0x20);
+  RunPreparedRecord(MapRun, prepared);
+  MapRun.observer = nullptr;
+  MapRun.observerContext = nullptr;
+  EXPECT_EQ(seen, 3);
+}
+
+}  // namespace
+}  // namespace zq
