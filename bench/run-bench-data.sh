@@ -40,7 +40,9 @@ get_map=(Zone s7.2 , Pack s9.2 , BinDisp i4s , Date yyyymmdd:yyyy-mm-dd , Zone 5
 # "*" takes the whole field: display fields are wider than the default 15.
 put_map=(Zone '*:s7.2' , Pack '*:s9.2' , DispBin '*:i4s' , Date yyyy-mm-dd:yyyymmdd , Zone '*:5' , Pack '*:s5' ,
          DispBin '*:i2s' , Pack '*:s13.2' , Zone '*:s3' , Date yyyy-mm-dd:yymmdd)
-zq=("$build/zq" /NoWindowDisplay /Code unix.cct)
+# One process (--jobs=1): the figures of one core, as the GnuCOBOL programs
+# have; run-bench-jobs.sh measures the workers.
+zq=("$build/zq" --jobs=1 /NoWindowDisplay /Code unix.cct)
 get_options=(/HostFile Random /HostSize 54 /Delimited NoCompress /MAP "${get_map[@]}")
 put_options=(/HostFile Random /HostSize 54 /Delimited /MAP "${put_map[@]}")
 zq_get() { "${zq[@]}" GetData "$1" "$2" "${get_options[@]}"; }

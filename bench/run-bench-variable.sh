@@ -47,7 +47,7 @@ map=(Zone s7.2 , Pack s9.2 , BinDisp i4s , Date yyyymmdd:yyyy-mm-dd , Zone 5 , P
 zq_get() {  # input output [options]
   local in=$1 out=$2
   shift 2
-  "$build/zq" /NoWindowDisplay /Code unix.cct GetData "$in" "$out" /HostFile Random /HostSize 54 \
+  "$build/zq" --jobs=1 /NoWindowDisplay /Code unix.cct GetData "$in" "$out" /HostFile Random /HostSize 54 \
     /Delimited NoCompress /MAP "${map[@]}" "$@"
 }
 

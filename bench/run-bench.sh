@@ -58,7 +58,9 @@ pair() {
   tb=$(median <"$work/.tb")
 }
 
-zqrun() { "$zq" /NoWindowDisplay "$@"; }
+# One process (--jobs=1): these are the figures of one core; run-bench-jobs.sh
+# measures the workers.
+zqrun() { "$zq" --jobs=1 /NoWindowDisplay "$@"; }
 dd_ascii() { dd if=ank.dat of=dd.txt conv=ascii,unblock cbs=80 bs=1M status=none; }
 dd_ebcdic() { dd if=ank.txt of=dd.dat conv=ebcdic,block cbs=80 bs=1M status=none; }
 iconv_get() { iconv -f IBM930 -t CP932 kanji.dat >iconv.txt; }
@@ -106,9 +108,9 @@ cmp -s back.dat ank.dat && echo "round trip Ank: identical" || echo "round trip 
 cmp -s kback.dat kanji.dat && echo "round trip Kanjimix: identical" || echo "round trip Kanjimix: DIFFERS"
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'; }
-m_small=$(peak "$zq" /NoWindowDisplay GetText small.dat small.txt /Code Kanjimix)
-m_large=$(peak "$zq" /NoWindowDisplay GetText kanji.dat kanji.txt /Code Kanjimix)
-m_put=$(peak "$zq" /NoWindowDisplay PutText kanji.txt kback.dat /Code Kanjimix)
+m_small=$(peak "$zq" --jobs=1 /NoWindowDisplay GetText small.dat small.txt /Code Kanjimix)
+m_large=$(peak "$zq" --jobs=1 /NoWindowDisplay GetText kanji.dat kanji.txt /Code Kanjimix)
+m_put=$(peak "$zq" --jobs=1 /NoWindowDisplay PutText kanji.txt kback.dat /Code Kanjimix)
 echo
 echo "Peak memory (maximum resident set):"
 printf '  GetText Kanjimix %5d MB file: %6d KiB\n' $(( megabytes / 8 )) "$m_small"
