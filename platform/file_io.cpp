@@ -386,12 +386,18 @@ int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage*
   if (::realpath(osPath.c_str(), resolved) != nullptr) target = resolved;
   struct stat old;
   const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+  if (existed && S_ISDIR(old.st_mode)) return EISDIR;
   // A new file has no old content to keep: it is written in place (and
-  // removed again on a failure). An existing one is replaced by a copy.
+  // removed again on a failure). An existing one is replaced by a copy. A
+  // device or a pipe has no content to keep either, nor a folder entry to
+  // replace: it is written as it is.
+  const bool device = existed && !S_ISREG(old.st_mode);
+  const bool replace = existed && !device;
   std::string written = target;
   int fd = -1;
-  if (existed) {
+  if (device) {
+    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  } else if (replace) {
     written += ".zqsave-XXXXXX";
     fd = ::mkstemp(written.data());
     if (fd >= 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
@@ -420,11 +426,11 @@ int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage*
       left -= static_cast<size_t>(n);
     }
   }
-  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (err == 0 && !device && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (err == 0) at = ReplaceStage::kClose;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && existed && ::rename(written.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(written.c_str());
+  if (err == 0 && replace && ::rename(written.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0 && !device) ::unlink(written.c_str());
   return err;
 }
 

@@ -172,7 +172,8 @@ enum class ReplaceStage { kCreate, kWrite, kClose };
 // file in the same folder, flushed to the disk, which then takes the file's
 // name. A symbolic link is followed (its target is replaced, the link
 // stays); an existing file keeps its permission bits, a new one gets 0666
-// less the umask. 0 or errno; `stage` (may be null) tells where it failed.
+// less the umask. A device (/dev/null, a terminal) is written as it is.
+// 0 or errno; `stage` (may be null) tells where it failed.
 int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage* stage = nullptr);
 
 }  // namespace zq
