@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +42,6 @@ constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '2', '\n'};
 // the whole run ends the output in this part; told to the join by the part's
 // log file.
 bool PartEndedFile = false;
-constexpr int kChunksMax = 256;
 
 bool PartMode() { return Process.partCount > 0; }
 bool JoinMode() { return Process.joinParts > 0; }
@@ -127,6 +128,7 @@ struct ChunkSlot {
   std::atomic<uint64_t> consumed;  // absolute bytes consumed (progress)
   std::atomic<int> converted;      // 1 once the fields below are final
   std::atomic<int> finished;       // 1 once the worker has written its output
+  std::atomic<int> turnGiven;      // set by the run: the chunks before it are written
   int writeError;                  // errno of that write, or 0
   int result;
   int hxCode;
@@ -151,11 +153,12 @@ struct Chunk {
 // Waits until a worker ends or tells `notify` it has converted its chunk,
 // at most `ms` milliseconds.
 void WaitForWorkers(const std::vector<Chunk>& chunks, int notify, int ms) {
-  pollfd fds[kChunksMax + 1];
+  // At most two rounds of workers are alive.
+  pollfd fds[2 * kJobsMax + 1];
   nfds_t n = 0;
   fds[n++] = pollfd{notify, POLLIN, 0};
   for (const Chunk& c : chunks) {
-    if (c.pid > 0 && c.pidfd >= 0) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
+    if (c.pid > 0 && c.pidfd >= 0 && n < std::size(fds)) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
   }
   if (poll(fds, n, ms) > 0 && (fds[0].revents & POLLIN) != 0) {
     char drain[64];
@@ -189,7 +192,7 @@ int CoreCount() {
   int rc = 0;
   if (int err = job.input.Open(inOs); err != 0) {
     rc = ReportFailure(kHxHostOpen, err, Msg::HostOpenFailed);
-  } else if (int err2 = job.output.Hold(); err2 != 0) {
+  } else if (int err2 = job.output.Hold(&slot.turnGiven); err2 != 0) {
     rc = ReportFailure(kHxCreate, err2, Msg::WinCreateFailed);
   } else {
     ResetLineReader(job);
@@ -210,12 +213,17 @@ int CoreCount() {
   slot.consumed.store(job.bytesConsumed, std::memory_order_relaxed);
   slot.converted.store(1, std::memory_order_release);
   (void)!write(notify, "c", 1);
-  char go = 0;
-  ssize_t got;
-  while ((got = read(turn, &go, 1)) < 0 && errno == EINTR) {
+  // A turn that came while it converted has had the output written through
+  // since (a failed write is then the conversion's failure, as in the
+  // one-process run); else the worker waits for it.
+  if (job.output.Holding()) {
+    char go = 0;
+    ssize_t got;
+    while ((got = read(turn, &go, 1)) < 0 && errno == EINTR) {
+    }
+    if (got != 1) _exit(0);  // the run has stopped: nothing is written
+    slot.writeError = job.output.Release();
   }
-  if (got != 1) _exit(0);  // the run has stopped: nothing is written
-  slot.writeError = job.output.Release();
   slot.finished.store(1, std::memory_order_release);
   _exit(0);
 }
@@ -236,14 +244,20 @@ class WorkerRun {
   void StopAll();
   bool Reap(size_t i, bool wait);
   void StopWriter(size_t i);
-  void ShowProgress();
+  void ShowProgress(size_t written, size_t next);
+  // The slots form a ring as long as the chunks alive at once (two rounds
+  // ahead of the writer at most), so that their memory does not grow with
+  // the input.
+  ChunkSlot& SlotOf(size_t i) { return slots_[i % ring_]; }
 
   ConversionJob& job_;
   const std::string& inOs_;
   int jobs_;
   std::vector<Chunk> chunks_;
   ChunkSlot* slots_ = nullptr;
+  size_t ring_ = 1;
   size_t mapped_ = 0;
+  uint64_t writtenBytes_ = 0;  // input bytes of the chunks written
   int notify_[2] = {-1, -1};  // workers write a byte when they have converted
 };
 
@@ -252,7 +266,7 @@ bool WorkerRun::Plan() {
   const uint64_t jobs = static_cast<uint64_t>(jobs_);
   uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + SplitChunkBytes - 1) / SplitChunkBytes);
   count = (count + jobs - 1) / jobs * jobs;
-  count = std::min<uint64_t>({count, static_cast<uint64_t>(kChunksMax), job_.inputSize});
+  count = std::min<uint64_t>({count, static_cast<uint64_t>(INT32_MAX), job_.inputSize});
   const int n = static_cast<int>(count);
   std::vector<InputPiece> pieces;
   // An input that cannot be mapped is converted whole.
@@ -269,7 +283,9 @@ bool WorkerRun::Start(size_t i) {
   Chunk& c = chunks_[i];
   int turn[2];
   if (pipe2(turn, O_CLOEXEC) != 0) return false;
-  ChunkSlot& slot = slots_[i];
+  ChunkSlot& slot = SlotOf(i);
+  new (&slot) ChunkSlot();
+  slot.consumed.store(c.piece.begin, std::memory_order_relaxed);
   const pid_t parent = getpid();
   // The worker writes through the output it inherits: the run's buffer must
   // hold nothing of the chunks put out so far.
@@ -341,10 +357,10 @@ void WorkerRun::StopWriter(size_t i) {
   if (c.outputAt >= 0) job_.output.CutBackTo(static_cast<uint64_t>(c.outputAt));
 }
 
-void WorkerRun::ShowProgress() {
-  uint64_t done = 0;
-  for (size_t i = 0; i < chunks_.size(); ++i)
-    done += slots_[i].consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
+void WorkerRun::ShowProgress(size_t written, size_t next) {
+  uint64_t done = writtenBytes_;
+  for (size_t i = written; i < next; ++i)
+    done += SlotOf(i).consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
   if (done > job_.bytesConsumed) {
     job_.bytesConsumed = done;
     ReportConversionProgress(job_);
@@ -352,14 +368,11 @@ void WorkerRun::ShowProgress() {
 }
 
 int WorkerRun::Run() {
-  mapped_ = sizeof(ChunkSlot) * chunks_.size();
+  ring_ = std::min(chunks_.size(), 2 * static_cast<size_t>(jobs_));
+  mapped_ = sizeof(ChunkSlot) * ring_;
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return job_.routine(job_);
   slots_ = static_cast<ChunkSlot*>(shared);
-  for (size_t i = 0; i < chunks_.size(); ++i) {
-    new (&slots_[i]) ChunkSlot();
-    slots_[i].consumed.store(chunks_[i].piece.begin, std::memory_order_relaxed);
-  }
   const int direction = LogDirection(job_);
   if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return job_.routine(job_);
   if (ConversionCancelled()) return -1;
@@ -396,17 +409,20 @@ int WorkerRun::Run() {
     for (size_t i = written; i < next; ++i) {
       Chunk& c = chunks_[i];
       const bool ended = c.pid > 0 && Reap(i, false);
-      if (!c.converted && (ended || c.pid == 0 || slots_[i].converted.load(std::memory_order_acquire) != 0)) {
+      if (!c.converted && (ended || c.pid == 0 || SlotOf(i).converted.load(std::memory_order_acquire) != 0)) {
         c.converted = true;
         --running;
       }
     }
     startMore();
-    ShowProgress();
+    ShowProgress(written, next);
     Chunk& turn = chunks_[written];
-    if (turn.pid > 0 && turn.converted && turn.turn >= 0) {
-      // Its turn: the chunks before it are in the output.
+    if (turn.pid > 0 && turn.turn >= 0) {
+      // Its turn: the chunks before it are in the output. A worker still
+      // converting writes what it holds at its next flush and writes
+      // through from then on; one that has converted writes it now.
       turn.outputAt = job_.output.Position();
+      SlotOf(written).turnGiven.store(1, std::memory_order_release);
       (void)!write(turn.turn, "w", 1);
       close(turn.turn);
       turn.turn = -1;
@@ -415,7 +431,7 @@ int WorkerRun::Run() {
       WaitForWorkers(chunks_, notify_[0], 20);  // the cancel flag is looked at every 20 ms
       continue;
     }
-    ChunkSlot& slot = slots_[written];
+    ChunkSlot& slot = SlotOf(written);
     if (slot.finished.load(std::memory_order_acquire) == 0) {
       StopAll();
       return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
@@ -438,6 +454,7 @@ int WorkerRun::Run() {
       if (slot.reports > 0) ReportError(std::string_view(slot.line, slot.lineLength), nullptr);
       return -1;
     }
+    writtenBytes_ += slot.consumed.load(std::memory_order_relaxed) - chunks_[written].piece.begin;
     ++written;
     // A chunk that stopped before its last record ended the file there.
     if (slot.recordsDone < chunks_[written - 1].piece.endRecord) break;

@@ -51,7 +51,10 @@
 // turn. The run (the ordered writer) gives the turns in file order: the
 // worker then writes its chunk to the output it shares with the run (one
 // open file, so at the end of the chunks before it) and ends, and the run
-// merges its unconverted-kanji log. So each output byte is copied as often
+// merges its unconverted-kanji log. A turn that comes while the worker still
+// converts (the chunks before it are written) has it write what it holds at
+// its next flush and write through from then on, so the last chunk's write
+// does not wait for its conversion. Each output byte is copied as often
 // as in the one-process run. Worker
 // processes rather than threads: the conversion code keeps its per-record
 // state in process-wide variables (map runtime, kanji log site, error
@@ -63,8 +66,10 @@
 //    line that crosses that size (so the memory a finished chunk holds while
 //    it waits for its turn stays small); the chunks are planned as a
 //    multiple of N, so that no core idles in the last round (those that
-//    hold nothing are left out). An input that cannot be read for planning
-//    runs whole (a part reports the read error).
+//    hold nothing are left out). At most two rounds of chunks are alive at
+//    once and their shared slots form a ring of that length, so memory does
+//    not grow with the input, however large. An input that cannot be read
+//    for planning runs whole (a part reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed, the worker writes the part of the chunk's
 //    output it had made at its turn, then the run reports its failure (its
@@ -119,7 +124,7 @@ namespace zq {
 struct ConversionJob;
 
 inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
-inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
+inline constexpr uint64_t kChunkBytes = 8u << 20;      // 8 MiB
 // The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
 // small, so that a small file has many chunks.
 inline uint64_t SplitChunkBytes = kChunkBytes;

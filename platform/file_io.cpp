@@ -200,6 +200,7 @@ int FileWriter::Flush() {
   if (Holding()) {
     // The bytes are in place already: the buffer moves on past them.
     heldBytes_ += n;
+    if (releaseWhen_ != nullptr && releaseWhen_->load(std::memory_order_acquire) != 0) return Release();
     return GrowHeld(0);
   }
   return WriteAll(buffer_, n);
@@ -226,6 +227,7 @@ int FileWriter::GrowHeld(size_t size) {
 void FileWriter::DropHeld() {
   if (holdBuffer_ != nullptr) buffer_ = holdBuffer_;
   holdBuffer_ = nullptr;
+  releaseWhen_ = nullptr;
   if (held_ != nullptr) munmap(held_, heldCapacity_);
   held_ = nullptr;
   heldCapacity_ = heldBytes_ = 0;
@@ -245,11 +247,12 @@ int FileWriter::CutBackTo(uint64_t at) {
   return 0;
 }
 
-int FileWriter::Hold() {
+int FileWriter::Hold(const std::atomic<int>* releaseWhen) {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
   if (Holding()) return 0;
   if (int err = Flush()) return err;
+  releaseWhen_ = releaseWhen;
   holdBuffer_ = buffer_;
   heldBytes_ = 0;
   if (int err = GrowHeld(0)) {

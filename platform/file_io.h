@@ -4,6 +4,7 @@
 // errno value of the failure (short writes are completed or end in an error;
 // ENOSPC surfaces at Write, Flush or Close). Paths are OS paths (ToOsPath).
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -109,8 +110,11 @@ class FileWriter {
   // as needed, never a system call per buffer) instead of handing it to the
   // OS, until Release writes it all at once at the file's position then.
   // Worker processes convert their part of a file ahead of their turn this
-  // way and write it when the parts before them are in the file. 0 or errno.
-  int Hold();
+  // way and write it when the parts before them are in the file. With
+  // `releaseWhen`, a flush that finds it set (by another process, in shared
+  // memory) releases by itself, and the writer writes through from then on.
+  // 0 or errno.
+  int Hold(const std::atomic<int>* releaseWhen = nullptr);
   // Writes what Hold kept, as one Flush would, and goes back to writing
   // through the buffer. 0 or errno (sticking as a Write failure does).
   int Release();
@@ -154,6 +158,7 @@ class FileWriter {
   // While holding: the writer's own buffer is kept in holdBuffer_ and
   // buffer_ points into the held region, after its heldBytes_ bytes.
   uint8_t* holdBuffer_ = nullptr;
+  const std::atomic<int>* releaseWhen_ = nullptr;
   uint8_t* held_ = nullptr;
   size_t heldCapacity_ = 0;
   size_t heldBytes_ = 0;
