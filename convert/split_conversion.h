@@ -124,7 +124,7 @@ namespace zq {
 struct ConversionJob;
 
 inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
-inline constexpr uint64_t kChunkBytes = 8u << 20;      // 8 MiB
+inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
 // The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
 // small, so that a small file has many chunks.
 inline uint64_t SplitChunkBytes = kChunkBytes;
