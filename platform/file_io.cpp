@@ -235,7 +235,11 @@ void FileWriter::DropHeld() {
 
 int64_t FileWriter::Position() const {
   if (fd_ < 0 || Holding()) return -1;
-  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  // Appending, the next byte lands at the end whatever the offset says.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  struct stat st;
+  if (at >= 0 && flags >= 0 && (flags & O_APPEND) != 0) at = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
   return at < 0 ? -1 : static_cast<int64_t>(at) + static_cast<int64_t>(used_);
 }
 

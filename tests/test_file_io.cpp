@@ -212,6 +212,13 @@ TEST(FileIoTest, PositionAndCutBack) {
   ASSERT_EQ(out.Close(), 0);
   EXPECT_EQ(test::ReadFile(dir / "cut.bin"), "kept+more");
 
+  FileWriter appending;  // appending: the end of what the file held
+  ASSERT_EQ(appending.Create(dir / "cut.bin", /*append=*/true), 0);
+  EXPECT_EQ(appending.Position(), 9);
+  ASSERT_EQ(appending.Write(std::string_view("!")), 0);
+  EXPECT_EQ(appending.Position(), 10);
+  ASSERT_EQ(appending.Close(), 0);
+
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   FileWriter piped;  // a pipe has no position
