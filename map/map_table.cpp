@@ -310,7 +310,10 @@ class Expander {
       if (item.count > 1) position.append(":").append(p1);
       if (position.empty()) position = "@";
       if (position.size() > kMapRowPositionMax) return false;
-      if (!OpenRow([](const MapGridRow& r) { return !r.position.empty(); })) return false;
+      // A row is written position, "!I", quote, format: a position after
+      // either mark starts a row of its own, so that the order stays.
+      if (!OpenRow([](const MapGridRow& r) { return !r.position.empty() || (r.kanjiMark & 1) != 0 || r.quote; }))
+        return false;
       Last().position = std::move(position);
       return true;
     }
@@ -321,7 +324,7 @@ class Expander {
     }
     if (!h2w && op == kW2hShiftIn) {
       if (p0.size() > kMapRowKanjiLengthMax) return false;
-      if (!OpenRow([](const MapGridRow& r) { return (r.kanjiMark & 1) != 0; })) return false;
+      if (!OpenRow([](const MapGridRow& r) { return (r.kanjiMark & 1) != 0 || r.quote; })) return false;
       Last().kanjiMark |= 1;
       Last().kanjiLength = p0;
       return true;

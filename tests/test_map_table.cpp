@@ -443,6 +443,27 @@ std::vector<CorpusMap> LoadCorpus() {
   return maps;
 }
 
+// A row is written position, "!I", quote, format; a position that follows
+// a shift-in starts a row of its own, so that the generated text keeps the
+// order the map had (found by fuzz_map_table: "!I2 -- c\n!I2 @" came back
+// with the position moved into the first row).
+TEST(MapTable, APositionAfterAShiftInKeepsItsPlace) {
+  for (const char* text : {"!I2 -- c\r\n!I2 @ Kanji 4", "!I2 @ Kanji 4", "@ !I2 Kanji 4"}) {
+    MapGridRows rows;
+    const MapExpansion e = ExpandMapText(text, WinToHost, &rows);
+    ASSERT_TRUE(e.complete) << text;
+    const MapGeneration g = GenerateMapText(rows, WinToHost, false);
+    ASSERT_TRUE(g.ok) << text;
+    MapGridRows again;
+    ASSERT_TRUE(ExpandMapText(g.text, WinToHost, &again).complete) << g.text;
+    EXPECT_EQ(Describe(again), Describe(rows)) << text << "\n" << g.text;
+    // The generated map runs the marks in the order the text had them.
+    EXPECT_EQ(FoldMapText(g.text, true).find('@') < FoldMapText(g.text, true).find("!I"),
+              std::string(text).find('@') < std::string(text).find("!I"))
+        << g.text;
+  }
+}
+
 TEST(MapTable, CorpusMapsRoundTripThroughTheTable) {
   const std::vector<CorpusMap> maps = LoadCorpus();
   ASSERT_GT(maps.size(), 600u);
