@@ -33,6 +33,12 @@ GuiTestHome::GuiTestHome() {
   ok_ = zq::InitializeProcess() == 0;
 }
 
+bool WasShown(const QString& text, const QString& caption) {
+  for (const zq::testhook::ShownBox& box : zq::testhook::Shown())
+    if (box.text == text && box.caption == caption) return true;
+  return false;
+}
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

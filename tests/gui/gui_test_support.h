@@ -30,6 +30,10 @@ class GuiTestHome {
 // The whole content of a file (empty when it cannot be read).
 QByteArray ReadAll(const QString& path);
 
+// Whether the test hook recorded a box with this text and caption (screen
+// dialogs are recorded too, with an empty text).
+bool WasShown(const QString& text, const QString& caption);
+
 // Spins the event loop until `done` or `ms` milliseconds have passed.
 bool WaitFor(const std::function<bool()>& done, int ms = 20000);
 

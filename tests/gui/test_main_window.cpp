@@ -53,10 +53,7 @@ void WriteHostFile(const QString& path, int records) {
   std::ofstream(path.toStdString(), std::ios::binary) << all;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using zqtest::ReadAll;
 
 QAction* MenuAction(QMainWindow& window, const QString& text) {
   for (QAction* action : window.menuBar()->findChildren<QAction*>())

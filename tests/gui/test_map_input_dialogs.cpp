@@ -26,6 +26,8 @@ using namespace zq;
 
 namespace {
 
+using zqtest::WasShown;
+
 using C = MapGridColumn;
 
 MapEditorSubject Subject(Direction direction, bool random) {
@@ -78,12 +80,6 @@ QLineEdit* Field(QDialog* dialog, const QString& group, const QString& name) {
       for (QLineEdit* e : box->findChildren<QLineEdit*>())
         if (e->accessibleName() == name) return e;
   return nullptr;
-}
-
-bool WasShown(const QString& text, const QString& caption) {
-  for (const testhook::ShownBox& box : testhook::Shown())
-    if (box.text == text && box.caption == caption) return true;
-  return false;
 }
 
 }  // namespace

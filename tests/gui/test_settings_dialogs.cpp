@@ -43,10 +43,7 @@ using namespace zq;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using zqtest::ReadAll;
 
 std::string MethodInForce() { return std::string(CodeValues.method.name, 8); }
 

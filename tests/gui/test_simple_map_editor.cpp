@@ -42,18 +42,12 @@ using namespace zqtest;
 
 namespace {
 
+using zqtest::WasShown;
+
 using C = MapGridColumn;
 
 void WriteFile(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
-
-// Whether a box with this text and caption was shown (screen dialogs are
-// recorded too, with an empty text).
-bool WasShown(const QString& text, const QString& caption) {
-  for (const testhook::ShownBox& box : testhook::Shown())
-    if (box.text == text && box.caption == caption) return true;
-  return false;
 }
 
 }  // namespace

@@ -36,10 +36,7 @@ using namespace zq;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using zqtest::ReadAll;
 
 }  // namespace
 
