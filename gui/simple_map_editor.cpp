@@ -151,10 +151,7 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
     inputForm_->addItems({QStringLiteral("ﾌﾟﾘﾝﾄ"), QStringLiteral("ﾃﾞﾘﾐﾀ(ｺﾝﾏ)"), QStringLiteral("ﾃﾞﾘﾐﾀ(ﾀﾌﾞ)"),
                           QStringLiteral("ﾃﾞﾘﾐﾀ(ｽﾍﾟｰｽ)")});
     inputForm_->setCurrentIndex(PresetRecordControl(PreviewSubject()));
-    auto* label = new QLabel(QStringLiteral("入力形式(&I)："));
-    label->setBuddy(inputForm_);
-    inputForm_->setAccessibleName(QStringLiteral("入力形式"));
-    row->addWidget(label);
+    row->addWidget(NamedLabel(QStringLiteral("入力形式(&I)："), inputForm_));
     row->addWidget(inputForm_);
     row->addStretch(1);
     outer->addLayout(row);
@@ -163,10 +160,7 @@ SimpleMapEditorDialog::SimpleMapEditorDialog(const MapEditorSubject& subject, co
     length_ = new QSpinBox;
     length_->setRange(kHostSizeMin, kHostSizeMax);
     length_->setValue(std::clamp(length.value, kHostSizeMin, kHostSizeMax));
-    auto* label = new QLabel(QStringLiteral("入力ﾚｺｰﾄﾞ長(&I)："));
-    label->setBuddy(length_);
-    length_->setAccessibleName(QStringLiteral("入力ﾚｺｰﾄﾞ長"));
-    row->addWidget(label);
+    row->addWidget(NamedLabel(QStringLiteral("入力ﾚｺｰﾄﾞ長(&I)："), length_));
     row->addWidget(length_);
     row->addStretch(1);
     outer->addLayout(row);
