@@ -137,7 +137,6 @@ struct ChunkSlot {
   uint32_t lineLength;
   char line[kReportLineMax + 1];
   uint64_t recordsDone;
-  uint64_t outputBytes;
   UnconvertedKanjiLog log;
 };
 
@@ -208,7 +207,6 @@ int CoreCount() {
   slot.lineLength = static_cast<uint32_t>(std::min(capture.line.size(), sizeof slot.line - 1));
   std::memcpy(slot.line, capture.line.data(), slot.lineLength);
   slot.recordsDone = job.recordsDone;
-  slot.outputBytes = job.output.Written();
   slot.log = UnconvertedLogs[LogDirection(job) & 1];
   slot.consumed.store(job.bytesConsumed, std::memory_order_relaxed);
   slot.converted.store(1, std::memory_order_release);
