@@ -10,7 +10,7 @@
 #   PutText /Code Kanjimix   the text GetText made, back into host records
 #   PutData /Delimited       the CSV GetData made, back into the COBOL records
 #                            (split at line ends)
-# Each timing is the median of $RUNS runs taken in turn (1 2 1 2 ...). The
+# Each timing is the median of $RUNS (default 5) runs taken in turn (1 2 1 2 ...). The
 # load average is printed before and after: the figures mean something only
 # on a machine nobody else is using, as the speed-up needs the second core.
 #
@@ -19,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-bench"
 records=${1:-2000000}
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-5}
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target zq bench_text >/dev/null
@@ -55,13 +55,17 @@ putdata() {
 
 source "$here/bench/bench_lib.bash"
 
-# compare LABEL FUNCTION: medians of --jobs=1 and --jobs=2 taken in turn.
+# compare LABEL FUNCTION OUTPUT: medians of --jobs=1 and --jobs=2 taken in
+# turn. OUTPUT names the run's output with %d for the number of jobs; it is
+# removed before each run (not timed), so that no run pays for truncating
+# the last run's file.
 compare() {
-  local label=$1 f=$2 one=() two=() i t1 t2 ratio verdict
-  once "$f" 1 >/dev/null; once "$f" 2 >/dev/null
+  local label=$1 f=$2 out=$3 one=() two=() i t1 t2 ratio verdict
+  run() { rm -f "$(printf "$out" "$1")"; once "$f" "$1"; }
+  run 1 >/dev/null; run 2 >/dev/null
   for i in $(seq 1 "$RUNS"); do
-    one+=("$(once "$f" 1)")
-    two+=("$(once "$f" 2)")
+    one+=("$(run 1)")
+    two+=("$(run 2)")
   done
   t1=$(printf '%s\n' "${one[@]}" | median)
   t2=$(printf '%s\n' "${two[@]}" | median)
@@ -80,10 +84,10 @@ cpu_two=$(for i in 1 2 3; do once spin2; done | median)
 echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'two CPU-bound processes at once run %.2fx as fast as one here (2.00 when two cores are free)\n' \
   "$(echo "2 * $cpu_one / $cpu_two" | bc -l)"
-compare "GetText Kanjimix" text
-compare "GetData /Delimited" data
-compare "PutText Kanjimix" puttext
-compare "PutData /Delimited" putdata
+compare "GetText Kanjimix" text 'text%d.txt'
+compare "GetData /Delimited" data 'data%d.csv'
+compare "PutText Kanjimix" puttext 'put%d.dat'
+compare "PutData /Delimited" putdata 'back%d.dat'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 cpu() {  # user+sys seconds of a run, its workers included (bash's time counts children)
   local TIMEFORMAT='%U %S'

@@ -86,19 +86,21 @@ RecordRules RulesOf(const ConversionJob& job) {
   return rules;
 }
 
-// Pieces 1 to `upto` of n of the job's input. 0 or the errno of reading it.
-int PlanPieces(const ConversionJob& job, const std::string& inOs, int n, int upto,
+// Pieces 1 to `upto` of n of the job's input (n > 0), or with n == 0 the
+// pieces ending at the nominal byte ends `ends`. 0 or the errno of reading it.
+int PlanPieces(const ConversionJob& job, const std::string& inOs, int n, int upto, const std::vector<uint64_t>& ends,
                std::vector<InputPiece>* pieces) {
   const RecordRules rules = RulesOf(job);
-  if (rules.fixedSize > 0 && !rules.stopAtEofMark) {
-    *pieces = PlanInputPieces(nullptr, job.inputSize, rules, n, upto);  // reads no byte
-    return 0;
+  int fd = -1;
+  // Fixed records need no byte, but for the 0x1A that ends the data.
+  if (rules.fixedSize == 0 || rules.stopAtEofMark) {
+    fd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  const int fd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  const int err = PlanInputPiecesOfFile(fd, job.inputSize, rules, n, upto, pieces);
-  close(fd);
+  const int err = n > 0 ? PlanInputPiecesOfFile(fd, job.inputSize, rules, n, upto, pieces)
+                        : PlanInputPiecesAtFile(fd, job.inputSize, rules, ends, pieces);
+  if (fd >= 0) close(fd);
   return err;
 }
 
@@ -149,11 +151,16 @@ struct Chunk {
   int64_t outputAt = -1;   // where its turn began in the output (-1: no position)
 };
 
+// The chunks alive at once (converting, or waiting to be written): at most
+// this many rounds of workers, and at most two rounds of the largest chunks'
+// input.
+constexpr size_t kRingRounds = 4;
+
 // Waits until a worker ends or tells `notify` it has converted its chunk,
 // at most `ms` milliseconds.
 void WaitForWorkers(const std::vector<Chunk>& chunks, int notify, int ms) {
-  // At most two rounds of workers are alive.
-  pollfd fds[2 * kJobsMax + 1];
+  // At most kRingRounds rounds of workers are alive.
+  pollfd fds[kRingRounds * kJobsMax + 1];
   nfds_t n = 0;
   fds[n++] = pollfd{notify, POLLIN, 0};
   for (const Chunk& c : chunks) {
@@ -243,9 +250,9 @@ class WorkerRun {
   bool Reap(size_t i, bool wait);
   void StopWriter(size_t i);
   void ShowProgress(size_t written, size_t next);
-  // The slots form a ring as long as the chunks alive at once (two rounds
-  // ahead of the writer at most), so that their memory does not grow with
-  // the input.
+  // The slots form a ring as long as the chunks alive at once (kRingRounds
+  // rounds ahead of the writer at most), so that their memory does not grow
+  // with the input.
   ChunkSlot& SlotOf(size_t i) { return slots_[i % ring_]; }
 
   ConversionJob& job_;
@@ -260,15 +267,14 @@ class WorkerRun {
 };
 
 bool WorkerRun::Plan() {
-  // A multiple of the workers, so that the last round keeps every core busy.
-  const uint64_t jobs = static_cast<uint64_t>(jobs_);
-  uint64_t count = std::max<uint64_t>(jobs, (job_.inputSize + SplitChunkBytes - 1) / SplitChunkBytes);
-  count = (count + jobs - 1) / jobs * jobs;
-  count = std::min<uint64_t>({count, static_cast<uint64_t>(INT32_MAX), job_.inputSize});
-  const int n = static_cast<int>(count);
+  // Chunks that shrink toward the end of the file, so that the workers'
+  // last chunks end close together and the last one to be written holds
+  // little.
+  const std::vector<uint64_t> ends =
+      ShrinkingChunkEnds(job_.inputSize, jobs_, SplitChunkBytes, SplitChunkBytes / kChunkShrink);
   std::vector<InputPiece> pieces;
-  // An input that cannot be mapped is converted whole.
-  if (PlanPieces(job_, inOs_, n, n, &pieces) != 0) return false;
+  // An input that cannot be read to plan is converted whole.
+  if (PlanPieces(job_, inOs_, 0, 0, ends, &pieces) != 0) return false;
   for (const InputPiece& piece : pieces) {
     // A piece inside a line longer than a piece, or past the 0x1A that ends
     // the data, holds nothing.
@@ -366,7 +372,7 @@ void WorkerRun::ShowProgress(size_t written, size_t next) {
 }
 
 int WorkerRun::Run() {
-  ring_ = std::min(chunks_.size(), 2 * static_cast<size_t>(jobs_));
+  ring_ = std::min(chunks_.size(), kRingRounds * static_cast<size_t>(jobs_));
   mapped_ = sizeof(ChunkSlot) * ring_;
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return job_.routine(job_);
@@ -381,10 +387,13 @@ int WorkerRun::Run() {
   size_t written = 0;  // the next chunk to put out
   size_t running = 0;   // workers converting
   // Workers are started as others finish converting (before the ordered
-  // writer has them write what they made), at most two rounds ahead of it.
+  // writer has them write what they made), at most kRingRounds rounds ahead
+  // of it and with the input of at most two rounds of the largest chunks
+  // alive (the shrinking chunks toward the end make more of them).
+  const uint64_t aliveBytes = 2 * static_cast<uint64_t>(jobs_) * SplitChunkBytes;
   auto startMore = [&] {
-    while (running < static_cast<size_t>(jobs_) && next < chunks_.size() &&
-           next < written + 2 * static_cast<size_t>(jobs_)) {
+    while (running < static_cast<size_t>(jobs_) && next < chunks_.size() && next < written + ring_ &&
+           (next == written || chunks_[next].piece.end - chunks_[written].piece.begin <= aliveBytes)) {
       if (!Start(next)) break;
       ++next;
       ++running;
@@ -656,21 +665,26 @@ int FindEofMark(ByteSource& source, uint64_t from, uint64_t to, uint64_t* at) {
   });
 }
 
-int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, int n, int upto,
-                 std::vector<InputPiece>* out) {
+// The pieces that end at `ends` (ascending; records for fixed records, else
+// bytes), at most `upto` of them; the last of `ends` is the end of the data.
+int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
+                 size_t upto, std::vector<InputPiece>* out) {
   std::vector<InputPiece>& pieces = *out;
   pieces.clear();
-  if (n < 1) return 0;
-  upto = std::clamp(upto, 0, n);
-  pieces.reserve(static_cast<size_t>(upto));
+  const size_t n = ends.size();
+  upto = std::min(upto, n);
+  pieces.reserve(upto);
   bool ended = false;  // a piece before held the 0x1A that ends the data
   if (rules.fixedSize > 0) {
     const uint64_t length = rules.fixedSize;
     const uint64_t records = (size + length - 1) / length;
     uint64_t stop = records;  // with the 0x1A: the records up to the one holding it
-    for (int k = 1; k <= upto; ++k) {
+    uint64_t first = 0;
+    for (size_t k = 0; k < upto; ++k) {
       InputPiece p;
-      PartRecords(records, k, n, &p.firstRecord, &p.endRecord);
+      p.firstRecord = first;
+      p.endRecord = k + 1 == n ? records : std::clamp(ends[k], first, records);
+      first = p.endRecord;
       if (ended) {
         pieces.push_back(InputPiece{size, size, stop, stop});
         continue;
@@ -694,16 +708,16 @@ int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, in
   const bool formFeed = rules.formFeedEnds;
   uint64_t pos = 0;      // where the next piece begins
   uint64_t records = 0;  // the lines before it
-  for (int k = 1; k <= upto; ++k) {
+  for (size_t k = 0; k < upto; ++k) {
     InputPiece p{pos, pos, records, records};
     if (ended) {
       pieces.push_back(p);
       continue;
     }
     uint64_t end = pos;
-    if (k == n) {
+    if (k + 1 == n) {
       end = size;
-    } else if (const uint64_t nominal = NominalBoundary(size, k, n); nominal > pos) {
+    } else if (const uint64_t nominal = std::min(ends[k], size); nominal > pos) {
       // After the first line end at or after the byte before the nominal
       // boundary.
       end = size;
@@ -740,20 +754,80 @@ int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, in
   return 0;
 }
 
+// The nominal ends of n equal parts: PartRecords for fixed records, else the
+// byte at size * k / n.
+std::vector<uint64_t> EqualEnds(uint64_t size, const RecordRules& rules, int n) {
+  std::vector<uint64_t> ends;
+  if (n < 1) return ends;
+  const uint64_t records = rules.fixedSize > 0 ? (size + rules.fixedSize - 1) / rules.fixedSize : 0;
+  for (int k = 1; k <= n; ++k) {
+    uint64_t first = 0, end = 0;
+    if (rules.fixedSize > 0) {
+      PartRecords(records, k, n, &first, &end);
+    } else {
+      end = NominalBoundary(size, k, n);
+    }
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+// Nominal byte ends as PlanPiecesOf takes them: records for fixed records
+// (the records that begin before the byte).
+std::vector<uint64_t> EndsInUnits(std::vector<uint64_t> ends, const RecordRules& rules) {
+  if (rules.fixedSize > 0) {
+    for (uint64_t& end : ends) end /= rules.fixedSize;
+  }
+  return ends;
+}
+
 }  // namespace
 
 std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, const RecordRules& rules, int n,
                                         int upto) {
   MemorySource source(data);
   std::vector<InputPiece> pieces;
-  PlanPiecesOf(source, size, rules, n, upto, &pieces);  // memory never fails
+  PlanPiecesOf(source, size, rules, EqualEnds(size, rules, n), static_cast<size_t>(std::max(upto, 0)),
+               &pieces);  // memory never fails
   return pieces;
 }
 
 int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
                           std::vector<InputPiece>* pieces) {
   FileSource source(fd);
-  return PlanPiecesOf(source, size, rules, n, upto, pieces);
+  return PlanPiecesOf(source, size, rules, EqualEnds(size, rules, n), static_cast<size_t>(std::max(upto, 0)),
+                      pieces);
+}
+
+std::vector<InputPiece> PlanInputPiecesAt(const uint8_t* data, uint64_t size, const RecordRules& rules,
+                                          const std::vector<uint64_t>& ends) {
+  MemorySource source(data);
+  std::vector<InputPiece> pieces;
+  PlanPiecesOf(source, size, rules, EndsInUnits(ends, rules), ends.size(), &pieces);  // memory never fails
+  return pieces;
+}
+
+int PlanInputPiecesAtFile(int fd, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
+                          std::vector<InputPiece>* pieces) {
+  FileSource source(fd);
+  return PlanPiecesOf(source, size, rules, EndsInUnits(ends, rules), ends.size(), pieces);
+}
+
+std::vector<uint64_t> ShrinkingChunkEnds(uint64_t size, int jobs, uint64_t maxChunk, uint64_t minChunk) {
+  std::vector<uint64_t> ends;
+  const uint64_t lo = std::max<uint64_t>(minChunk, 1);
+  const uint64_t hi = std::max(maxChunk, lo);
+  const uint64_t share = 2 * static_cast<uint64_t>(std::max(jobs, 1));
+  uint64_t pos = 0;
+  while (pos < size) {
+    const uint64_t left = size - pos;
+    uint64_t step = std::clamp(left / share, lo, hi);
+    // No crumb after the last chunk.
+    if (left - std::min(step, left) < lo) step = left;
+    pos += step;
+    ends.push_back(pos);
+  }
+  return ends;
 }
 
 std::string SplitOutputPath(const std::string& outOs) {
@@ -777,7 +851,7 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
     }
     std::vector<InputPiece> pieces;
     // Only a Windows input is read to plan (fixed host records need no byte).
-    if (int err = PlanPieces(job, inOs, n, k, &pieces); err != 0)
+    if (int err = PlanPieces(job, inOs, n, k, {}, &pieces); err != 0)
       return ReportFailure(kHxWinRead, err, Msg::WinReadError);
     const InputPiece& piece = pieces.back();
     // A piece that holds no record (inside a long line, past the 0x1A that

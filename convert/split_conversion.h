@@ -62,14 +62,19 @@
 //  - N: --jobs=N; without it (0) the machine's cores when the input holds at
 //    least kAutoSplitBytes (below that the fork and the copy cost more than a
 //    second core gains). --jobs=1 never splits.
-//  - A chunk holds at most kChunkBytes of input, or up to the end of the
-//    line that crosses that size (so the memory a finished chunk holds while
-//    it waits for its turn stays small); the chunks are planned as a
-//    multiple of N, so that no core idles in the last round (those that
-//    hold nothing are left out). At most two rounds of chunks are alive at
-//    once and their shared slots form a ring of that length, so memory does
-//    not grow with the input, however large. An input that cannot be read
-//    for planning runs whole (a part reports the read error).
+//  - Chunks shrink toward the end of the file (ShrinkingChunkEnds): each
+//    takes 1/(2N) of the input still left, at most kChunkBytes (so that the
+//    memory a finished chunk holds while it waits for its turn stays small)
+//    and at least kChunkBytes / kChunkShrink; a Windows chunk runs on to the
+//    end of the line that crosses its nominal end. The workers' last chunks
+//    so end close together, and the last chunk, which is written after all
+//    the others, holds little. A worker starts as soon as another has
+//    converted its chunk, while the chunks alive at once (converting, or
+//    waiting for their turn) stay within kRingRounds rounds of workers and
+//    two rounds of the largest chunks' input; their shared slots form a
+//    ring of that length, so memory does not grow with the input, however
+//    large. An input that cannot be read for planning runs whole (a part
+//    reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed, the worker writes the part of the chunk's
 //    output it had made at its turn, then the run reports its failure (its
@@ -128,6 +133,8 @@ inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
 // The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
 // small, so that a small file has many chunks.
 inline uint64_t SplitChunkBytes = kChunkBytes;
+// The smallest chunk, toward the end of the file: SplitChunkBytes / kChunkShrink.
+inline constexpr uint64_t kChunkShrink = 32;
 inline constexpr int kJobsMax = 64;
 inline constexpr int kPartsMax = 9999;
 
@@ -186,5 +193,24 @@ std::vector<InputPiece> PlanInputPieces(const uint8_t* data, uint64_t size, cons
 // pread. 0 or the errno of reading (EIO when the file is shorter).
 int PlanInputPiecesOfFile(int fd, uint64_t size, const RecordRules& rules, int n, int upto,
                           std::vector<InputPiece>* pieces);
+
+// The pieces ending at the nominal byte ends `ends` (ascending, the last one
+// taken as the end of the data) in place of n equal parts: fixed records end
+// with the last record that begins before the nominal end, lines after the
+// first line end at or after it; the rest as PlanInputPieces. `fd` may be -1
+// where no byte is read.
+std::vector<InputPiece> PlanInputPiecesAt(const uint8_t* data, uint64_t size, const RecordRules& rules,
+                                          const std::vector<uint64_t>& ends);
+int PlanInputPiecesAtFile(int fd, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
+                          std::vector<InputPiece>* pieces);
+
+// The nominal byte ends of the chunks `jobs` workers convert `size` bytes
+// in: each chunk takes 1/(2*jobs) of the bytes still left, at most maxChunk
+// and at least minChunk (a last chunk that would leave less than minChunk
+// takes the rest). The chunks shrink toward the end of the file, so that
+// the workers' last chunks end close together and the last chunk, written
+// after all the others, holds little; the ends are at most a few dozen
+// more than size / maxChunk.
+std::vector<uint64_t> ShrinkingChunkEnds(uint64_t size, int jobs, uint64_t maxChunk, uint64_t minChunk);
 
 }  // namespace zq

@@ -147,6 +147,85 @@ TEST(SplitConversionTest, PiecesEndAtLineEnds) {
   }
 }
 
+// Pieces at nominal byte ends (the workers' chunks): fixed records end with
+// the last record that begins before the end, lines after the first line
+// end at or after it, and the last piece runs to the end of the data.
+TEST(SplitConversionTest, PiecesAtNominalEnds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    RecordRules rules;
+    std::vector<uint64_t> ends;
+    std::vector<InputPiece> want;
+  };
+  const RecordRules fixed4{4, false, false};
+  const Case cases[] = {
+      {"fixed", "AAAABBBBCCCCDD", fixed4, {5, 9, 14}, {{0, 4, 0, 1}, {4, 8, 1, 2}, {8, 14, 2, 4}}},
+      {"fixed, an end inside the first record", "AAAABBBBCCCCDD", fixed4, {2, 14}, {{0, 0, 0, 0}, {0, 14, 0, 4}}},
+      {"fixed, the last end short of the data", "AAAABBBBCCCCDD", fixed4, {4, 8}, {{0, 4, 0, 1}, {4, 14, 1, 4}}},
+      {"fixed, 0x1A", "AAAAB\x1A" "BBCCCCDD", {4, false, true}, {4, 12, 14},
+       {{0, 4, 0, 1}, {4, 14, 1, kU}, {14, 14, 2, 2}}},
+      {"lines", "ab\ncd\nef\n", kLines, {1, 4, 9}, {{0, 3, 0, 1}, {3, 6, 1, 2}, {6, 9, 2, kU}}},
+      {"lines, two ends in one line", "abcdef\ngh\n", kLines, {2, 4, 10}, {{0, 7, 0, 1}, {7, 7, 1, 1}, {7, 10, 1, kU}}},
+      {"lines, 0x1A", "ab\n\x1A" "cd\nef\n", kLinesEof, {3, 6, 10}, {{0, 3, 0, 1}, {3, 10, 1, kU}, {10, 10, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<InputPiece> got =
+        PlanInputPiecesAt(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.rules, c.ends);
+    ASSERT_EQ(got.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].begin, c.want[i].begin) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].end, c.want[i].end) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].firstRecord, c.want[i].firstRecord) << c.what << " piece " << i + 1;
+      EXPECT_EQ(got[i].endRecord, c.want[i].endRecord) << c.what << " piece " << i + 1;
+    }
+  }
+}
+
+// The workers' chunks: every byte once, none larger than the largest chunk
+// (but the last, by less than the smallest), shrinking toward the end, and
+// never a crumb smaller than the smallest chunk.
+TEST(SplitConversionTest, ChunksShrinkTowardTheEnd) {
+  constexpr uint64_t kMiB = 1u << 20;
+  struct Case {
+    uint64_t size;
+    int jobs;
+    uint64_t maxChunk, minChunk;
+  } cases[] = {
+      {1000 * kMiB, 2, 32 * kMiB, kMiB}, {108 * kMiB + 17, 2, 32 * kMiB, kMiB}, {8 * kMiB, 4, 32 * kMiB, kMiB},
+      {100000, 3, 2048, 64},           {kMiB / 2, 2, 32 * kMiB, kMiB},       {1, 2, 32 * kMiB, kMiB},
+      {uint64_t{1} << 44, 64, 32 * kMiB, kMiB},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint64_t> ends = ShrinkingChunkEnds(c.size, c.jobs, c.maxChunk, c.minChunk);
+    ASSERT_FALSE(ends.empty()) << c.size;
+    EXPECT_EQ(ends.back(), c.size);
+    uint64_t at = 0, previous = UINT64_MAX;
+    for (size_t i = 0; i < ends.size(); ++i) {
+      ASSERT_GT(ends[i], at) << c.size << " chunk " << i;
+      const uint64_t step = ends[i] - at;
+      const bool last = i + 1 == ends.size();
+      EXPECT_LE(step, last ? c.maxChunk + c.minChunk : c.maxChunk) << c.size << " chunk " << i;
+      if (c.size >= c.minChunk) {
+        EXPECT_GE(step, c.minChunk) << c.size << " chunk " << i;
+      }
+      if (!last) {
+        EXPECT_LE(step, previous) << c.size << " chunk " << i;
+      }
+      previous = step;
+      at = ends[i];
+    }
+    // A few dozen chunks more than the largest ones would make.
+    EXPECT_LE(ends.size(), c.size / c.maxChunk + 10 * static_cast<uint64_t>(c.jobs) + 2) << c.size;
+  }
+  EXPECT_TRUE(ShrinkingChunkEnds(0, 2, 32, 1).empty());
+  // The first of 1000 MiB in two workers are the largest; the last ones are
+  // small.
+  const std::vector<uint64_t> ends = ShrinkingChunkEnds(1000 * kMiB, 2, 32 * kMiB, kMiB);
+  EXPECT_EQ(ends[0], 32 * kMiB);
+  EXPECT_LE(ends.back() - ends[ends.size() - 2], 2 * kMiB);
+}
+
 // The readers themselves, run over each piece (restricted as a worker's
 // input is) from a fresh state, give the lines the whole file gives, and the
 // first line of a piece is the line the piece says: nothing crosses a

@@ -44,7 +44,7 @@ with open(out, "wb") as f:
         f.write(b + b"x" * (i % 11) + (b"\r\n" if i % 5 else b"\n"))
     f.write(b"9,last")
 PY
-# The same with a 0x1A in the fourth of four chunks, text after it.
+# The same with a 0x1A in the last eighth of the file, text after it.
 python3 - put.txt eof.txt <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
@@ -90,11 +90,11 @@ both 2 "GetText Kanjimix, short last record, EOF" /NoWindowDisplay GetText short
 [ -s "$work/many/.log" ] && grep -q $'\r$' "$work/many/.log" || fail "Kanjimix: no unconverted-kanji log"
 [ "$(tail -c1 "$work/many/o.txt" | od -An -tx1 | tr -d ' ')" = 1a ] || fail "Kanjimix: no end mark"
 head -c -1 "$work/many/o.txt" >"$work/txt.txt"  # a Windows text file for PutText
-both 4 "GetText Ank with a limit inside the second chunk" /NoWindowDisplay GetText base.dat o.txt /Code Ank /LIMit 60000
+both 4 "GetText Ank with a limit inside a later chunk" /NoWindowDisplay GetText base.dat o.txt /Code Ank /LIMit 60000
 [ "$(wc -l <"$work/many/o.txt")" -eq 60000 ] || fail "limit: $(wc -l <"$work/many/o.txt") lines"
 # SysRecNum counts from the chunk's first record as in the whole file: a map
-# drops record 60001 and ends the file after record 61000 (both in the
-# second of four chunks).
+# drops record 60001 and ends the file after record 61000 (both in a chunk
+# after the first).
 map=(/MAP '{Didoz' '98}{Main:Proc}{Select' 'Int}BY' '~SysRecNum{Case' '60001}{Quit' 'RecSkip}{Case'
      '61000}{Quit' 'RecDone,EOF}{EndSelect}Ank' '3' ',' 'Kanji' '20' ',' 'Ank' '6{EndProc}')
 both 4 "GetData with SysRecNum and Quit EOF" /NoWindowDisplay GetData base.dat o.txt /HostSize 80 /Delimited "${map[@]}"
@@ -106,7 +106,7 @@ both 2 "GetRand" /NoWindowDisplay GetRand short.dat o.txt /HostSize 80 /Size 40 
 both 4 "PutText Kanjimix" /NoWindowDisplay PutText put.txt o.txt /Code Kanjimix
 grep -q "8740" "$work/many/.plog" || fail "PutText Kanjimix: no unconverted-kanji log"
 [ "$(stat -c %s "$work/many/o.txt")" -eq $((200001 * 80)) ] || fail "PutText Kanjimix: $(stat -c %s "$work/many/o.txt") bytes"
-both 4 "PutText Ank with a limit inside the second chunk" /NoWindowDisplay PutText put.txt o.txt /Code Ank /LIMit 60000
+both 4 "PutText Ank with a limit inside a later chunk" /NoWindowDisplay PutText put.txt o.txt /Code Ank /LIMit 60000
 [ "$(stat -c %s "$work/many/o.txt")" -eq $((60000 * 80)) ] || fail "PutText limit: $(stat -c %s "$work/many/o.txt") bytes"
 # Under EOF the 0x1A in the last chunk ends the data; a Shift-JIS host gets
 # its lines and one end mark after the last.
@@ -116,7 +116,7 @@ both 4 "PutText to a Shift-JIS host, EOF, HostEOF" /NoWindowDisplay /Code window
 lines=$(wc -l <"$work/many/o.txt")
 [ "$lines" -gt 150000 ] && [ "$lines" -lt 190000 ] || fail "Shift-JIS host, EOF: $lines lines"
 # SysRecNum and the record numbers count from the file start: the map drops
-# record 60001 and ends the file after record 61000 (in the second chunk).
+# record 60001 and ends the file after record 61000 (in a later chunk).
 map=(/MAP '{Didoz' '98}{Main:Proc}{Select' 'Int}BY' '~SysRecNum{Case' '60001}{Quit' 'RecSkip}{Case'
      '61000}{Quit' 'RecDone,EOF}{EndSelect}Ank' '8' ',' 'Kanji' '20{EndProc}')
 both 4 "PutData delimited with SysRecNum and Quit EOF" /NoWindowDisplay PutData put.txt o.txt /HostSize 28 \
@@ -130,8 +130,8 @@ both 4 "PutText /HostVariable Blocked (runs whole)" /NoWindowDisplay PutText put
 [ "$(cat "$work/many/.status")" -eq 0 ] && [ -s "$work/many/o.txt" ] || fail "PutText /HostVariable: no output"
 
 # A failure in the middle: the output may not grow past 2,000 KiB (inside the
-# first chunk: a worker fails) or 5,000 KiB (GetText) / 12,000 KiB (PutText:
-# 8,000 KiB a chunk) (the ordered writer fails).
+# first chunk: a worker fails) or 5,000 KiB (GetText) / 12,000 KiB (PutText)
+# (inside a later chunk: a worker fails as it writes at its turn).
 for run in "2000 GetText base.dat" "5000 GetText base.dat" "2000 PutText put.txt" "12000 PutText put.txt"; do
   read -r limit command input <<<"$run"
   for d in one many; do
