@@ -156,14 +156,15 @@ struct Chunk {
 // input.
 constexpr size_t kRingRounds = 4;
 
-// Waits until a worker ends or tells `notify` it has converted its chunk,
-// at most `ms` milliseconds.
-void WaitForWorkers(const std::vector<Chunk>& chunks, int notify, int ms) {
-  // At most kRingRounds rounds of workers are alive.
+// Waits until the worker of a chunk in [from, to) ends or one tells
+// `notify` it has converted or written its chunk, at most `ms` milliseconds.
+void WaitForWorkers(const std::vector<Chunk>& chunks, size_t from, size_t to, int notify, int ms) {
+  // At most kRingRounds rounds of chunks are alive.
   pollfd fds[kRingRounds * kJobsMax + 1];
   nfds_t n = 0;
   fds[n++] = pollfd{notify, POLLIN, 0};
-  for (const Chunk& c : chunks) {
+  for (size_t i = from; i < to; ++i) {
+    const Chunk& c = chunks[i];
     if (c.pid > 0 && c.pidfd >= 0 && n < std::size(fds)) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
   }
   if (poll(fds, n, ms) > 0 && (fds[0].revents & POLLIN) != 0) {
@@ -230,6 +231,8 @@ int CoreCount() {
     slot.writeError = job.output.Release();
   }
   slot.finished.store(1, std::memory_order_release);
+  // The run goes on to the next chunk's turn now, while this process ends.
+  (void)!write(notify, "f", 1);
   _exit(0);
 }
 
@@ -386,6 +389,7 @@ int WorkerRun::Run() {
   size_t next = 0;     // the next chunk to start
   size_t written = 0;  // the next chunk to put out
   size_t running = 0;   // workers converting
+  size_t ended = 0;     // the chunks before it have no worker left
   // Workers are started as others finish converting (before the ordered
   // writer has them write what they made), at most kRingRounds rounds ahead
   // of it and with the input of at most two rounds of the largest chunks
@@ -413,10 +417,12 @@ int WorkerRun::Run() {
       ConversionCancelled();  // records the cancel
       return -1;
     }
+    // The workers of written chunks end on their own: collected as they do.
+    while (ended < written && Reap(ended, false)) ++ended;
     for (size_t i = written; i < next; ++i) {
       Chunk& c = chunks_[i];
-      const bool ended = c.pid > 0 && Reap(i, false);
-      if (!c.converted && (ended || c.pid == 0 || SlotOf(i).converted.load(std::memory_order_acquire) != 0)) {
+      const bool gone = c.pid > 0 && Reap(i, false);
+      if (!c.converted && (gone || c.pid == 0 || SlotOf(i).converted.load(std::memory_order_acquire) != 0)) {
         c.converted = true;
         --running;
       }
@@ -434,12 +440,15 @@ int WorkerRun::Run() {
       close(turn.turn);
       turn.turn = -1;
     }
-    if (turn.pid != 0) {
-      WaitForWorkers(chunks_, notify_[0], 20);  // the cancel flag is looked at every 20 ms
+    ChunkSlot& slot = SlotOf(written);
+    // Written once the worker says so (it ends in the background, collected
+    // later), or failed when it has ended without saying so.
+    const bool finished = slot.finished.load(std::memory_order_acquire) != 0;
+    if (!finished && turn.pid != 0) {
+      WaitForWorkers(chunks_, written, next, notify_[0], 20);  // the cancel flag is looked at every 20 ms
       continue;
     }
-    ChunkSlot& slot = SlotOf(written);
-    if (slot.finished.load(std::memory_order_acquire) == 0) {
+    if (!finished) {
       StopAll();
       return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
     }
