@@ -50,8 +50,9 @@
 // output writer holding what it is given), tells the run, and waits for its
 // turn. The run (the ordered writer) gives the turns in file order: the
 // worker then writes its chunk to the output it shares with the run (one
-// open file, so at the end of the chunks before it) and ends, and the run
-// merges its unconverted-kanji log. A turn that comes while the worker still
+// open file, so at the end of the chunks before it), says so and ends; the
+// run merges its unconverted-kanji log and gives the next turn at once,
+// while the worker's process ends in the background. A turn that comes while the worker still
 // converts (the chunks before it are written) has it write what it holds at
 // its next flush and write through from then on, so the last chunk's write
 // does not wait for its conversion. Each output byte is copied as often
