@@ -46,20 +46,20 @@
 // are empty).
 //
 // Workers (--jobs). The run forks one worker process per chunk, at most N
-// converting at a time; a worker converts its records into memory (the
-// output writer holding what it is given), tells the run, and waits for its
-// turn. The run (the ordered writer) gives the turns in file order: the
-// worker then writes its chunk to the output it shares with the run (one
-// open file, so at the end of the chunks before it), says so and ends; the
-// run merges its unconverted-kanji log and gives the next turn at once,
-// while the worker's process ends in the background. A turn that comes while the worker still
+// converting at a time; a worker converts its records into memory (the output
+// writer holding what it is given), tells the run, and waits for its turn. The
+// run (the ordered writer) gives the turns in file order: the worker then
+// writes its chunk to the output it shares with the run (one open file, so at
+// the end of the chunks before it), says so and ends; the run merges its
+// unconverted-kanji log and gives the next turn at once, while the worker's
+// process ends in the background. A turn that comes while the worker still
 // converts (the chunks before it are written) has it write what it holds at
 // its next flush and write through from then on, so the last chunk's write
-// does not wait for its conversion. Each output byte is copied as often
-// as in the one-process run. Worker
-// processes rather than threads: the conversion code keeps its per-record
-// state in process-wide variables (map runtime, kanji log site, error
-// state), which a process gets of its own at no cost on the hot path.
+// does not wait for its conversion. Each output byte is copied as often as in
+// the one-process run. Worker processes rather than threads: the conversion
+// code keeps its per-record state in process-wide variables (map runtime,
+// kanji log site, error state), which a process gets of its own at no cost on
+// the hot path.
 //  - N: --jobs=N; without it (0) the machine's cores when the input holds at
 //    least kAutoSplitBytes (below that the fork and the copy cost more than a
 //    second core gains). --jobs=1 never splits.
