@@ -93,6 +93,17 @@ const RecordRules kLines{};
 const RecordRules kLinesEof{0, false, true};
 const RecordRules kDelimitedEof{0, true, true};
 
+// Where each of the pieces `got` begins and ends, and its records.
+void ExpectPieces(const std::vector<InputPiece>& got, const std::vector<InputPiece>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].begin, want[i].begin) << what << " piece " << i + 1;
+    EXPECT_EQ(got[i].end, want[i].end) << what << " piece " << i + 1;
+    EXPECT_EQ(got[i].firstRecord, want[i].firstRecord) << what << " piece " << i + 1;
+    EXPECT_EQ(got[i].endRecord, want[i].endRecord) << what << " piece " << i + 1;
+  }
+}
+
 // Where the pieces of a table of Windows inputs begin and end, and the lines
 // before them.
 TEST(SplitConversionTest, PiecesEndAtLineEnds) {
@@ -130,13 +141,8 @@ TEST(SplitConversionTest, PiecesEndAtLineEnds) {
   };
   for (const Case& c : cases) {
     const std::vector<InputPiece> got = Plan(c.bytes, c.rules, c.n);
-    ASSERT_EQ(got.size(), c.want.size()) << c.what;
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].begin, c.want[i].begin) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].end, c.want[i].end) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].firstRecord, c.want[i].firstRecord) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].endRecord, c.want[i].endRecord) << c.what << " piece " << i + 1;
-    }
+    ExpectPieces(got, c.want, c.what);
+    if (got.size() != c.want.size()) continue;
     // A part plans only the pieces up to its own, alike.
     for (int k = 1; k <= c.n; ++k) {
       const std::vector<InputPiece> some = Plan(c.bytes, c.rules, c.n, k);
@@ -172,13 +178,8 @@ TEST(SplitConversionTest, PiecesAtNominalEnds) {
   for (const Case& c : cases) {
     const std::vector<InputPiece> got =
         PlanInputPiecesAt(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.rules, c.ends);
-    ASSERT_EQ(got.size(), c.want.size()) << c.what;
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].begin, c.want[i].begin) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].end, c.want[i].end) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].firstRecord, c.want[i].firstRecord) << c.what << " piece " << i + 1;
-      EXPECT_EQ(got[i].endRecord, c.want[i].endRecord) << c.what << " piece " << i + 1;
-    }
+    ExpectPieces(got, c.want, c.what);
+    if (got.size() != c.want.size()) continue;
   }
 }
 
