@@ -3,6 +3,7 @@
 #include "codes/unconverted_log.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace zq {
 
@@ -10,6 +11,9 @@ UnconvertedKanjiLog UnconvertedLogs[2];
 KanjiLogSite LogSite;
 
 namespace {
+
+// Per direction: the codes met after the log was full.
+std::unordered_map<uint32_t, int64_t> Unlisted[2];
 
 unsigned SlotOf(uint32_t code) {
   return (code * 2654435761u) >> 22;  // top 10 bits: 0..1023
@@ -21,6 +25,7 @@ void ClearUnconvertedKanjiLog(int direction) {
   UnconvertedKanjiLog& log = UnconvertedLogs[direction & 1];
   log.entryCount = 0;
   std::memset(log.slots, 0, sizeof log.slots);
+  Unlisted[direction & 1].clear();
 }
 
 namespace {
@@ -47,7 +52,10 @@ void RecordUnconvertedKanji(int direction, uint32_t code) {
     ++known->count;
     return;
   }
-  if (log.entryCount >= kUnconvertedLogMax) return;
+  if (log.entryCount >= kUnconvertedLogMax) {
+    ++Unlisted[direction & 1][code];
+    return;
+  }
   UnconvertedKanjiEntry& e = log.entries[log.entryCount];
   e.code = code;
   e.count = 1;
@@ -69,9 +77,31 @@ void MergeUnconvertedLog(int direction, const UnconvertedKanjiLog& part) {
       known->count += e.count;
       continue;
     }
-    if (log.entryCount >= kUnconvertedLogMax) continue;
+    if (log.entryCount >= kUnconvertedLogMax) {
+      Unlisted[direction & 1][e.code] += e.count;
+      continue;
+    }
     log.entries[log.entryCount] = e;
     log.slots[slot] = static_cast<int16_t>(++log.entryCount);
+  }
+}
+
+std::vector<UnlistedKanjiCount> UnlistedKanjiCounts(int direction) {
+  std::vector<UnlistedKanjiCount> counts;
+  counts.reserve(Unlisted[direction & 1].size());
+  for (const auto& [code, count] : Unlisted[direction & 1]) counts.push_back(UnlistedKanjiCount{code, count});
+  return counts;
+}
+
+void MergeUnlistedKanjiCounts(int direction, const UnlistedKanjiCount* counts, size_t n) {
+  UnconvertedKanjiLog& log = UnconvertedLogs[direction & 1];
+  for (size_t i = 0; i < n; ++i) {
+    unsigned slot = 0;
+    if (UnconvertedKanjiEntry* known = FindEntry(log, counts[i].code, &slot)) {
+      known->count += counts[i].count;
+    } else {
+      Unlisted[direction & 1][counts[i].code] += counts[i].count;
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // This file records them; writing "Zqglog.txt"/"Zqplog.txt" lives with the
 // conversion driver.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "command/direction.h"
 
@@ -55,8 +57,23 @@ extern KanjiLogSite LogSite;
 void ClearUnconvertedKanjiLog(int direction);
 
 // Counts one occurrence of `code`: a known code only has its count increased;
-// a new one is appended while fewer than 512 are listed, else not recorded.
+// a new one is appended while fewer than 512 are listed, else counted among
+// the unlisted codes.
 void RecordUnconvertedKanji(int direction, uint32_t code);
+
+// A code met after its log was full (not listed in it), and how often.
+struct UnlistedKanjiCount {
+  uint32_t code = 0;
+  int64_t count = 0;
+};
+// The most distinct codes there are: the two-byte codes, and EUC's
+// three-byte ones (0x8F0000 + two bytes).
+inline constexpr size_t kUnlistedKanjiMax = 2 * 65536;
+
+// The codes one direction's log met after it was full, with their counts,
+// in no particular order (emptied with the log). They are never written to
+// a log file; a part of a file converted on its own hands them to the merge.
+std::vector<UnlistedKanjiCount> UnlistedKanjiCounts(int direction);
 
 // Adds the log of a later part of the same file (converted on its own, its
 // record numbers already those of the whole file) to one direction's log:
@@ -64,5 +81,12 @@ void RecordUnconvertedKanji(int direction, uint32_t code);
 // than 512 are listed, with its first-occurrence fields, as if the parts had
 // been converted one after the other.
 void MergeUnconvertedLog(int direction, const UnconvertedKanjiLog& part);
+
+// Then adds that part's unlisted codes: a code the merged log lists has its
+// count increased by the part's count, as when the part's characters are
+// recorded after the parts before it. No other code can join the log: a part
+// lists the first 512 distinct codes it meets, and the part's new codes
+// before an unlisted one fill whatever room the log had left.
+void MergeUnlistedKanjiCounts(int direction, const UnlistedKanjiCount* counts, size_t n);
 
 }  // namespace zq

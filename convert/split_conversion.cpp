@@ -35,7 +35,7 @@
 namespace zq {
 namespace {
 
-constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '2', '\n'};
+constexpr char kPartLogMagic[8] = {'Z', 'Q', 'P', 'L', 'O', 'G', '3', '\n'};
 
 // Part mode: the conversion of this pair's part stopped before the end of
 // its records (the map's Quit EOF, /LIMit, the 0x1A that ends the data), so
@@ -140,6 +140,7 @@ struct ChunkSlot {
   char line[kReportLineMax + 1];
   uint64_t recordsDone;
   UnconvertedKanjiLog log;
+  uint32_t unlistedCount;  // entries in the slot's part of the unlisted area
 };
 
 struct Chunk {
@@ -185,7 +186,7 @@ int CoreCount() {
 // for its turn and writes it to the output it shares with the run (the same
 // open file, so at the run's file position), and never returns.
 [[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const Chunk& chunk, ChunkSlot& slot,
-                            pid_t parent, int turn, int notify) {
+                            UnlistedKanjiCount* unlistedArea, pid_t parent, int turn, int notify) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(0);
   signal(SIGINT, SIG_IGN);
@@ -216,6 +217,9 @@ int CoreCount() {
   std::memcpy(slot.line, capture.line.data(), slot.lineLength);
   slot.recordsDone = job.recordsDone;
   slot.log = UnconvertedLogs[LogDirection(job) & 1];
+  const std::vector<UnlistedKanjiCount> unlisted = UnlistedKanjiCounts(LogDirection(job));
+  slot.unlistedCount = static_cast<uint32_t>(std::min(unlisted.size(), kUnlistedKanjiMax));
+  std::copy_n(unlisted.begin(), slot.unlistedCount, unlistedArea);
   slot.consumed.store(job.bytesConsumed, std::memory_order_relaxed);
   slot.converted.store(1, std::memory_order_release);
   (void)!write(notify, "c", 1);
@@ -242,6 +246,7 @@ class WorkerRun {
   ~WorkerRun() {
     StopAll();
     if (slots_ != nullptr) munmap(slots_, mapped_);
+    if (unlisted_ != nullptr) munmap(unlisted_, unlistedMapped_);
   }
   // The chunks; false when the input is not worth splitting.
   bool Plan();
@@ -257,14 +262,19 @@ class WorkerRun {
   // rounds ahead of the writer at most), so that their memory does not grow
   // with the input.
   ChunkSlot& SlotOf(size_t i) { return slots_[i % ring_]; }
+  // The unconverted codes a chunk met after its log was full, beside its
+  // slot (mapped apart: its pages are used only when a chunk has that many).
+  UnlistedKanjiCount* UnlistedOf(size_t i) { return unlisted_ + (i % ring_) * kUnlistedKanjiMax; }
 
   ConversionJob& job_;
   const std::string& inOs_;
   int jobs_;
   std::vector<Chunk> chunks_;
   ChunkSlot* slots_ = nullptr;
+  UnlistedKanjiCount* unlisted_ = nullptr;
   size_t ring_ = 1;
   size_t mapped_ = 0;
+  size_t unlistedMapped_ = 0;
   uint64_t writtenBytes_ = 0;  // input bytes of the chunks written
   int notify_[2] = {-1, -1};  // workers write a byte when they have converted
 };
@@ -311,7 +321,7 @@ bool WorkerRun::Start(size_t i) {
   if (pid == 0) {
     close(turn[1]);
     close(notify_[0]);
-    RunWorker(job_, inOs_, c, slot, parent, turn[0], notify_[1]);
+    RunWorker(job_, inOs_, c, slot, UnlistedOf(i), parent, turn[0], notify_[1]);
   }
   close(turn[0]);
   c.turn = turn[1];
@@ -380,6 +390,10 @@ int WorkerRun::Run() {
   void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return job_.routine(job_);
   slots_ = static_cast<ChunkSlot*>(shared);
+  unlistedMapped_ = sizeof(UnlistedKanjiCount) * kUnlistedKanjiMax * ring_;
+  shared = mmap(nullptr, unlistedMapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (shared == MAP_FAILED) return job_.routine(job_);
+  unlisted_ = static_cast<UnlistedKanjiCount*>(shared);
   const int direction = LogDirection(job_);
   if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return job_.routine(job_);
   if (ConversionCancelled()) return -1;
@@ -457,6 +471,7 @@ int WorkerRun::Run() {
       return WriteFailureReport(job_, slot.writeError);
     }
     MergeUnconvertedLog(direction, slot.log);
+    MergeUnlistedKanjiCounts(direction, UnlistedOf(written), std::min<size_t>(slot.unlistedCount, kUnlistedKanjiMax));
     job_.recordsDone = slot.recordsDone;
     if (slot.result != 0) {
       StopAll();
@@ -531,15 +546,23 @@ int JoinParts(ConversionJob& job, const std::string& outOs) {
     std::FILE* f = std::fopen(logPath.c_str(), "rb");
     if (f == nullptr) return ReportPathFailure(kHxOtherOpen, errno, Msg::SplitPartMissing, logPath);
     static UnconvertedKanjiLog partLog;
+    static std::vector<UnlistedKanjiCount> unlisted;
     char magic[sizeof kPartLogMagic];
     uint8_t ended = 0;
+    uint32_t unlistedCount = 0;
     bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
               std::memcmp(magic, kPartLogMagic, sizeof magic) == 0 && std::fread(&ended, 1, 1, f) == 1 &&
               ended <= 1 && std::fread(&partLog, sizeof partLog, 1, f) == 1 && partLog.entryCount >= 0 &&
-              partLog.entryCount <= kUnconvertedLogMax;
+              partLog.entryCount <= kUnconvertedLogMax && std::fread(&unlistedCount, sizeof unlistedCount, 1, f) == 1 &&
+              unlistedCount <= kUnlistedKanjiMax;
+    if (ok && unlistedCount > 0) {
+      unlisted.resize(unlistedCount);
+      ok = std::fread(unlisted.data(), sizeof(UnlistedKanjiCount), unlistedCount, f) == unlistedCount;
+    }
     std::fclose(f);
     if (!ok) return ReportPathFailure(kHxBadContent, 0, Msg::SplitPartMissing, logPath);
     MergeUnconvertedLog(direction, partLog);
+    MergeUnlistedKanjiCounts(direction, unlisted.data(), unlistedCount);
     // The parts after one that ended the file hold what the whole run never
     // converts.
     if (ended != 0) break;
@@ -893,9 +916,13 @@ int WriteSplitKanjiLog(const ConversionJob& job, const std::string& createdOs) {
   if (f == nullptr) return ReportPathFailure(kHxWarning, errno, Msg::LogCreateFailed, path);
   const UnconvertedKanjiLog& log = UnconvertedLogs[LogDirection(job) & 1];
   const uint8_t ended = PartEndedFile ? 1 : 0;
+  const std::vector<UnlistedKanjiCount> unlisted = UnlistedKanjiCounts(LogDirection(job));
+  const uint32_t unlistedCount = static_cast<uint32_t>(unlisted.size());
   bool ok = std::fwrite(kPartLogMagic, 1, sizeof kPartLogMagic, f) == sizeof kPartLogMagic &&
-            std::fwrite(&ended, 1, 1, f) == 1 &&
-            std::fwrite(&log, sizeof log, 1, f) == 1;
+            std::fwrite(&ended, 1, 1, f) == 1 && std::fwrite(&log, sizeof log, 1, f) == 1 &&
+            std::fwrite(&unlistedCount, sizeof unlistedCount, 1, f) == 1 &&
+            (unlisted.empty() ||
+             std::fwrite(unlisted.data(), sizeof(UnlistedKanjiCount), unlisted.size(), f) == unlisted.size());
   int err = errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;

@@ -98,18 +98,21 @@
 //    the file itself, in this process, after the chunks put out before it.
 //  - A worker that dies without handing its outcome back (killed, crashed)
 //    fails the pair with "変換プロセスが異常終了しました．" (9001).
-//  - Known limit: a chunk keeps the first 512 distinct unconverted codes it
-//    meets, as any run does; a chunk with more than 512 distinct ones can
-//    miss the later occurrences of a code an earlier chunk listed, so its
-//    count in the log is lower than in the one-process run.
+//  - Logs: a chunk lists the first 512 distinct unconverted codes it meets,
+//    as any run does, and hands the codes it met after those, with their
+//    counts, beside its slot (in shared memory its pages are taken from
+//    only when a chunk has that many), so that a code an earlier chunk
+//    listed is counted in full however many new codes come before it.
 //
 // Parts (--part=K/N). The output of each pair is written to
 // "<output>.zqpart-K-of-N" and its unconverted-kanji log, as the raw log of
 // the part, to "<output>.zqpart-K-of-N.log"; no "Zqglog.txt"/"Zqplog.txt" is
 // written. When the environment names a file in ZQ_PART_LIST, every part file
 // created is appended to it as a line (OS path), so that a driver can remove
-// them after a failure. The log holds this build's in-memory layout: the
-// machines of one cluster run the same build.
+// them after a failure. The log file ("ZQPLOG3") holds whether the part
+// ended the file, the part's log in this build's in-memory layout (the
+// machines of one cluster run the same build) and the codes it met after its
+// log was full, with their counts.
 //
 // Join (--join-parts=N). The same command list run again with --join-parts
 // resolves the same names, concatenates the N part files of each pair into

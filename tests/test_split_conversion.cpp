@@ -320,32 +320,77 @@ TEST(SplitConversionTest, ReadersSeeTheSameLinesInPieces) {
 }
 
 // Codes met in two halves, merged, give the log of meeting them in one go.
+// The log of a file recorded in parts and merged is the log of the file
+// recorded whole: the entries, their counts and first occurrences, and the
+// codes met after the log was full. The second table case has a part meet
+// more than 512 new codes before a code an earlier part listed: the part's
+// own log is full by then, yet the whole log counts that code.
 TEST(SplitConversionTest, MergedLogsAreTheWholeRunsLog) {
-  std::vector<uint32_t> codes;
-  for (int i = 0; i < 2000; ++i) codes.push_back(0x4000u + static_cast<uint32_t>((i * 7919) % 300));
-  auto record = [&](size_t from, size_t to) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> codes;
+    std::vector<size_t> cuts;  // where the parts begin, after the first
+  };
+  std::vector<uint32_t> repeating, overflowing;
+  for (int i = 0; i < 2000; ++i) repeating.push_back(0x4000u + static_cast<uint32_t>((i * 7919) % 300));
+  for (uint32_t c = 0; c < 100; ++c) overflowing.push_back(0x4000u + c);
+  for (uint32_t c = 0; c < 600; ++c) overflowing.push_back(0x6000u + c);
+  for (uint32_t c = 0; c < 100; ++c) overflowing.push_back(0x4000u + c);
+  for (uint32_t c = 0; c < 50; ++c) overflowing.push_back(0x6000u + 550 + c);
+  const Case cases[] = {
+      {"300 codes, 2 parts", repeating, {777}},
+      {"more than 512 codes in a part", overflowing, {100}},
+      {"more than 512 codes, 3 parts", overflowing, {50, 400}},
+  };
+  auto record = [](const std::vector<uint32_t>& codes, size_t from, size_t to) {
     ClearUnconvertedKanjiLog(kLogHostToWin);
     for (size_t i = from; i < to; ++i) {
       LogSite.record = static_cast<int64_t>(i);
       LogSite.inputPosition = static_cast<int64_t>(i % 80);
       RecordUnconvertedKanji(kLogHostToWin, codes[i]);
     }
-    return UnconvertedLogs[kLogHostToWin];
   };
-  const UnconvertedKanjiLog whole = record(0, codes.size());
-  const UnconvertedKanjiLog first = record(0, 777);
-  const UnconvertedKanjiLog second = record(777, codes.size());
-  ClearUnconvertedKanjiLog(kLogHostToWin);
-  MergeUnconvertedLog(kLogHostToWin, first);
-  MergeUnconvertedLog(kLogHostToWin, second);
-  const UnconvertedKanjiLog& merged = UnconvertedLogs[kLogHostToWin];
-  ASSERT_EQ(merged.entryCount, whole.entryCount);
-  for (int i = 0; i < whole.entryCount; ++i) {
-    EXPECT_EQ(merged.entries[i].code, whole.entries[i].code) << i;
-    EXPECT_EQ(merged.entries[i].count, whole.entries[i].count) << i;
-    EXPECT_EQ(merged.entries[i].firstRecord, whole.entries[i].firstRecord) << i;
-    EXPECT_EQ(merged.entries[i].firstInputPosition, whole.entries[i].firstInputPosition) << i;
+  auto sorted = [](std::vector<UnlistedKanjiCount> v) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    return v;
+  };
+  for (const Case& c : cases) {
+    record(c.codes, 0, c.codes.size());
+    const UnconvertedKanjiLog whole = UnconvertedLogs[kLogHostToWin];
+    const std::vector<UnlistedKanjiCount> wholeUnlisted = sorted(UnlistedKanjiCounts(kLogHostToWin));
+    std::vector<UnconvertedKanjiLog> parts;
+    std::vector<std::vector<UnlistedKanjiCount>> unlisted;
+    std::vector<size_t> bounds = c.cuts;
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(c.codes.size());
+    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+      record(c.codes, bounds[k], bounds[k + 1]);
+      parts.push_back(UnconvertedLogs[kLogHostToWin]);
+      unlisted.push_back(UnlistedKanjiCounts(kLogHostToWin));
+    }
+    ClearUnconvertedKanjiLog(kLogHostToWin);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      MergeUnconvertedLog(kLogHostToWin, parts[k]);
+      MergeUnlistedKanjiCounts(kLogHostToWin, unlisted[k].data(), unlisted[k].size());
+    }
+    const UnconvertedKanjiLog& merged = UnconvertedLogs[kLogHostToWin];
+    ASSERT_EQ(merged.entryCount, whole.entryCount) << c.what;
+    for (int i = 0; i < whole.entryCount; ++i) {
+      EXPECT_EQ(merged.entries[i].code, whole.entries[i].code) << c.what << " " << i;
+      EXPECT_EQ(merged.entries[i].count, whole.entries[i].count) << c.what << " " << i;
+      EXPECT_EQ(merged.entries[i].firstRecord, whole.entries[i].firstRecord) << c.what << " " << i;
+      EXPECT_EQ(merged.entries[i].firstInputPosition, whole.entries[i].firstInputPosition) << c.what << " " << i;
+    }
+    const std::vector<UnlistedKanjiCount> mergedUnlisted = sorted(UnlistedKanjiCounts(kLogHostToWin));
+    ASSERT_EQ(mergedUnlisted.size(), wholeUnlisted.size()) << c.what;
+    for (size_t i = 0; i < wholeUnlisted.size(); ++i) {
+      EXPECT_EQ(mergedUnlisted[i].code, wholeUnlisted[i].code) << c.what;
+      EXPECT_EQ(mergedUnlisted[i].count, wholeUnlisted[i].count) << c.what;
+    }
   }
+  // The overflowing file: codes 0x4000-0x4063 are listed twice each.
+  EXPECT_EQ(UnconvertedLogs[kLogHostToWin].entries[0].count, 2);
+  ClearUnconvertedKanjiLog(kLogHostToWin);
 }
 
 class SplitRunTest : public ConvertTest {
@@ -400,6 +445,58 @@ TEST_F(SplitRunTest, WorkersGiveTheOneProcessRun) {
   EXPECT_EQ(logs[1], logs[0]);
   EXPECT_NE(logs[0].find("7F41"), std::string::npos);
   EXPECT_EQ(std::count(outputs[0].begin(), outputs[0].end(), '\n'), 3001);
+}
+
+// A chunk that meets more than 512 new unconverted codes before one an
+// earlier chunk listed: the workers' log and the parts' joined log still
+// count that code as the one-process run does (20 times).
+TEST_F(SplitRunTest, LogsCountCodesAChunkMeetsAfterItsOwnLogIsFull) {
+  auto records = [](int n, const std::string& kanji) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      std::string rec = "\xC1\x0E" + kanji + "\x0F";
+      rec.resize(80, '\x40');
+      out += rec;
+    }
+    return out;
+  };
+  std::string distinct;  // 600 codes the tables lack, 30 to a record
+  for (int i = 0; i < 600; ++i) {
+    distinct += static_cast<char>(0x76 + i / 190);
+    distinct += static_cast<char>(0x41 + i % 190);
+  }
+  std::string in = records(10, "\x7F\x41") + records(250, "\x45\x41");
+  for (int r = 0; r < 20; ++r) in += records(1, distinct.substr(static_cast<size_t>(r) * 60, 60));
+  in += records(10, "\x7F\x41") + records(250, "\x45\x42");
+  test::WriteFile(host + "/IN.DAT", in);
+  const std::string command = "A:IN.DAT\tout.txt\t/Code\tKanjimix";
+  std::string logs[3], outputs[3];
+  for (int pass = 0; pass < 2; ++pass) {
+    Process.jobs = pass == 0 ? 1 : 2;
+    SplitChunkBytes = 16 * 1024;
+    ASSERT_EQ(Run(CmdGetText, command), 0) << LastError();
+    outputs[pass] = test::ReadFile(work + "/out.txt");
+    logs[pass] = test::ReadFile(install + "/Zqglog.txt");
+  }
+  Process.jobs = 0;
+  for (int k = 1; k <= 3; ++k) {
+    Process.partIndex = k;
+    Process.partCount = 3;
+    ASSERT_EQ(Run(CmdGetText, command), 0) << "part " << k << " " << LastError();
+  }
+  Process.partIndex = Process.partCount = 0;
+  Process.joinParts = 3;
+  ASSERT_EQ(Run(CmdGetText, command), 0) << "join " << LastError();
+  Process.joinParts = 0;
+  outputs[2] = test::ReadFile(work + "/out.txt");
+  logs[2] = test::ReadFile(install + "/Zqglog.txt");
+  const size_t at = logs[0].find("7F41");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(logs[0].substr(at, 14), "7F41        20");
+  EXPECT_EQ(logs[1], logs[0]);
+  EXPECT_EQ(logs[2], logs[0]);
+  EXPECT_TRUE(outputs[1] == outputs[0]);
+  EXPECT_TRUE(outputs[2] == outputs[0]);
 }
 
 // Windows text for the Put runs: lines of several lengths and line ends,
