@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,23 @@ class SplitRunTest : public ConvertTest {
     }
     EXPECT_EQ(last, 100) << what;
   }
+  // Runs `command` in n parts (`afterPart(k)` after part k) and, with join,
+  // joins them.
+  void RunInParts(CommandHandler handler, const std::string& command, int n, bool join,
+                  const std::function<void(int)>& afterPart = nullptr) {
+    Process.jobs = 0;
+    for (int k = 1; k <= n; ++k) {
+      Process.partIndex = k;
+      Process.partCount = n;
+      ASSERT_EQ(Run(handler, command), 0) << command << " part " << k << " " << LastError();
+      if (afterPart) afterPart(k);
+    }
+    Process.partIndex = Process.partCount = 0;
+    if (!join) return;
+    Process.joinParts = n;
+    ASSERT_EQ(Run(handler, command), 0) << command << " join " << LastError();
+    Process.joinParts = 0;
+  }
   void TearDown() override {
     Process.jobs = 0;
     Process.partIndex = Process.partCount = Process.joinParts = 0;
@@ -478,16 +496,8 @@ TEST_F(SplitRunTest, LogsCountCodesAChunkMeetsAfterItsOwnLogIsFull) {
     outputs[pass] = test::ReadFile(work + "/out.txt");
     logs[pass] = test::ReadFile(install + "/Zqglog.txt");
   }
-  Process.jobs = 0;
-  for (int k = 1; k <= 3; ++k) {
-    Process.partIndex = k;
-    Process.partCount = 3;
-    ASSERT_EQ(Run(CmdGetText, command), 0) << "part " << k << " " << LastError();
-  }
-  Process.partIndex = Process.partCount = 0;
-  Process.joinParts = 3;
-  ASSERT_EQ(Run(CmdGetText, command), 0) << "join " << LastError();
-  Process.joinParts = 0;
+  RunInParts(CmdGetText, command, 3, true);
+  ASSERT_FALSE(HasFatalFailure());
   outputs[2] = test::ReadFile(work + "/out.txt");
   logs[2] = test::ReadFile(install + "/Zqglog.txt");
   const size_t at = logs[0].find("7F41");
@@ -546,22 +556,15 @@ TEST_F(SplitRunTest, PutCommandsSplitAtLines) {
       outputs[pass] = test::ReadFile(host + "/OUT");
       logs[pass] = test::ReadFile(install + "/Zqplog.txt");
     }
-    Process.jobs = 0;
-    for (int k = 1; k <= 4; ++k) {
-      Process.partIndex = k;
-      Process.partCount = 4;
-      ASSERT_EQ(Run(c.handler, command), 0) << c.options << " part " << k << " " << LastError();
+    RunInParts(c.handler, command, 4, true, [&](int k) {
       // The first half of the lines (before /LIMit and Quit EOF) is in
       // two parts.
       const std::string part = test::ReadFile(host + "/OUT.zqpart-" + std::to_string(k) + "-of-4");
       if (k <= 2) {
         EXPECT_FALSE(part.empty()) << c.options << " part " << k;
       }
-    }
-    Process.partIndex = Process.partCount = 0;
-    Process.joinParts = 4;
-    ASSERT_EQ(Run(c.handler, command), 0) << c.options << " join " << LastError();
-    Process.joinParts = 0;
+    });
+    ASSERT_FALSE(HasFatalFailure());
     outputs[2] = test::ReadFile(host + "/OUT");
     EXPECT_FALSE(std::filesystem::exists(host + "/OUT.zqpart-1-of-4")) << c.options;
     logs[2] = test::ReadFile(install + "/Zqplog.txt");
@@ -592,19 +595,15 @@ TEST_F(SplitRunTest, PutStopsAtTheEofMarkOfAnyChunk) {
   SplitChunkBytes = 2 * 1024;
   ASSERT_EQ(Run(CmdPutText, command), 0) << LastError();
   EXPECT_TRUE(test::ReadFile(host + "/OUT") == whole);
-  Process.jobs = 0;
   std::string parts;
-  for (int k = 1; k <= 5; ++k) {
-    Process.partIndex = k;
-    Process.partCount = 5;
-    ASSERT_EQ(Run(CmdPutText, command), 0) << LastError();
+  RunInParts(CmdPutText, command, 5, false, [&](int k) {
     const std::string part = test::ReadFile(host + "/OUT.zqpart-" + std::to_string(k) + "-of-5");
     if (k > 2) {
       EXPECT_TRUE(part.empty()) << "part " << k;
     }
     parts += part;
-  }
-  Process.partIndex = Process.partCount = 0;
+  });
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(parts == whole);
 }
 
