@@ -347,7 +347,8 @@ void ResetConversionJob(ConversionJob& job, Direction direction, char kind, PerF
   job.startTrace = nullptr;
   job.keepWhole = false;
   job.recordsOnPcHost = false;
-  job.winUnits = WinInputUnits::kNone;
+  job.winUnits = InputUnits::kNone;
+  job.hostLineUnits = InputUnits::kNone;
   job.winRecordSize = 0;
   job.sharedConsumed = nullptr;
 }

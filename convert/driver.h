@@ -64,11 +64,12 @@ enum QueryDialogCode : int {
   kQueryAll = 12,    // すべて変換(&A)
 };
 
-// How a Put command reads its Windows input, so that the input can be split
-// at the boundaries of its records (convert/split_conversion.h).
-enum class WinInputUnits : uint8_t {
+// How a conversion reads its input, so that the input can be split at the
+// boundaries of its records (convert/split_conversion.h): the Windows input of
+// a Put command, or the lines of a PC-style host for a Get command.
+enum class InputUnits : uint8_t {
   kNone,            // not known to split: the conversion runs whole
-  kLines,           // lines ended by LF (the Windows line reader)
+  kLines,           // lines ended by LF (the line readers)
   kDelimitedLines,  // delimited lines, ended by LF or form feed (ReadDelimitedLine)
   kFixed,           // fixed-length records of ConversionJob::winRecordSize bytes
 };
@@ -130,7 +131,11 @@ struct ConversionJob {
   bool recordsOnPcHost = false;
   // Put commands: how the routine reads the Windows input (set by the
   // command once its options are read), for the split.
-  WinInputUnits winUnits = WinInputUnits::kNone;
+  InputUnits winUnits = InputUnits::kNone;
+  // Get commands: how the routine reads the lines of a PC-style host (kLines
+  // or kDelimitedLines; set by the command, looked at only for such a host
+  // when the records are not fixed-length ones, recordsOnPcHost).
+  InputUnits hostLineUnits = InputUnits::kNone;
   uint32_t winRecordSize = 0;
   // A worker converting one part of the input tells its progress here (the
   // bytes consumed, absolute), for the run that waits for it.

@@ -237,6 +237,7 @@ int CmdGetText(const char* buffer) {
   if (!BeginConversion(Direction::HostToWin)) return -1;
   ConversionJob& job = JobOf(Direction::HostToWin);
   ResetConversionJob(job, Direction::HostToWin, 'T', GetTextFile);
+  job.hostLineUnits = InputUnits::kLines;  // a PC-style host's lines (ConvertHostLines)
   gOptions = GetTextOptions{};
   int rc = ParseConversionCommand(job, buffer, kDefaults, 2, GetTextOption, kGetTextOptions);
   if (rc == 0) rc = RunHostToWin(job);

@@ -40,12 +40,14 @@ void ResetLineReader(LineReader& reader, FileReader* file, bool stopAtEofMark, b
 
 void ResetLineReader(ConversionJob& job) {
   if (job.direction == Direction::HostToWin) {
-    ResetLineReader(HostLineReader, &job.input,
-                    job.hostEof && CodeValues.hostKanjiCode == kKanjiShiftJis, job.kind == 'T',
-                    job.hostTab);
+    ResetLineReader(HostLineReader, &job.input, HostLinesEndAtEofMark(job), job.kind == 'T', job.hostTab);
   } else {
     ResetLineReader(WinLineReader, &job.input, job.eof, job.kind == 'D', 0);
   }
+}
+
+bool HostLinesEndAtEofMark(const ConversionJob& job) {
+  return job.hostEof && CodeValues.hostKanjiCode == kKanjiShiftJis;
 }
 
 int ReadHostLine() { return ReadLine(HostLineReader); }

@@ -37,6 +37,9 @@ extern LineReader WinLineReader;
 // Windows reader: 0x1A ends the file under "EOF", NUL kept for PutData only,
 // no TAB expansion unless the routine sets it.
 void ResetLineReader(ConversionJob& job);
+// Whether a 0x1A ends the host lines of the job: a Shift-JIS host file under
+// "HostEOF".
+bool HostLinesEndAtEofMark(const ConversionJob& job);
 void ResetLineReader(LineReader& reader, FileReader* file, bool stopAtEofMark, bool keepNul,
                      int tabWidth);
 

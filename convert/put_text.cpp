@@ -194,7 +194,7 @@ int CmdPutText(const char* buffer) {
   ResetConversionJob(job, Direction::WinToHost, 'T', PutTextFile);
   gOptions = PutTextOptions{};
   int rc = ParseConversionCommand(job, buffer, kDefaults, 2, PutTextOption, kPutTextOptions);
-  job.winUnits = WinInputUnits::kLines;
+  job.winUnits = InputUnits::kLines;
   if (rc == 0) rc = RunWinToHost(job);
   EndConversion(Direction::WinToHost);
   return rc;

@@ -58,30 +58,42 @@ std::string PartPath(const std::string& outOs, int k, int n) {
 enum class SplitWay {
   kWhole,    // not at all
   kRecords,  // Get: fixed-length host records
+  kLines,    // Get: the lines of a PC-style host (job.hostLineUnits)
   kWinInput, // Put: Windows lines or fixed-length records (job.winUnits)
 };
 
+// A Get command reads lines: the host is a PC-style one and its records are
+// not read as fixed-length ones.
+bool GetReadsHostLines(const ConversionJob& job) {
+  return job.direction == Direction::HostToWin && PcStyleHost() && !job.recordsOnPcHost;
+}
+
 SplitWay WayOf(const ConversionJob& job) {
   if (job.keepWhole || job.variable.on) return SplitWay::kWhole;
-  if (job.direction == Direction::HostToWin)
-    return (!PcStyleHost() || job.recordsOnPcHost) && job.recordLength > 0 ? SplitWay::kRecords : SplitWay::kWhole;
+  if (GetReadsHostLines(job)) return job.hostLineUnits != InputUnits::kNone ? SplitWay::kLines : SplitWay::kWhole;
+  if (job.direction == Direction::HostToWin) return job.recordLength > 0 ? SplitWay::kRecords : SplitWay::kWhole;
   switch (job.winUnits) {
-    case WinInputUnits::kLines:
-    case WinInputUnits::kDelimitedLines: return SplitWay::kWinInput;
-    case WinInputUnits::kFixed: return job.winRecordSize > 0 ? SplitWay::kWinInput : SplitWay::kWhole;
-    case WinInputUnits::kNone: break;
+    case InputUnits::kLines:
+    case InputUnits::kDelimitedLines: return SplitWay::kWinInput;
+    case InputUnits::kFixed: return job.winRecordSize > 0 ? SplitWay::kWinInput : SplitWay::kWhole;
+    case InputUnits::kNone: break;
   }
   return SplitWay::kWhole;
 }
 
 RecordRules RulesOf(const ConversionJob& job) {
   RecordRules rules;
+  if (GetReadsHostLines(job)) {
+    rules.formFeedEnds = job.hostLineUnits == InputUnits::kDelimitedLines;
+    rules.stopAtEofMark = HostLinesEndAtEofMark(job);  // "HostEOF": the host reader stops at 0x1A
+    return rules;
+  }
   if (job.direction == Direction::HostToWin) {
     rules.fixedSize = static_cast<uint32_t>(job.recordLength);
     return rules;
   }
-  rules.fixedSize = job.winUnits == WinInputUnits::kFixed ? job.winRecordSize : 0;
-  rules.formFeedEnds = job.winUnits == WinInputUnits::kDelimitedLines;
+  rules.fixedSize = job.winUnits == InputUnits::kFixed ? job.winRecordSize : 0;
+  rules.formFeedEnds = job.winUnits == InputUnits::kDelimitedLines;
   rules.stopAtEofMark = job.eof;  // "EOF": the Windows reader stops at 0x1A
   return rules;
 }

@@ -9,12 +9,15 @@
 // Which conversions split. Only where a record boundary is known without
 // converting what comes before it, and no state crosses records:
 //  - Get commands (GetText, GetData, GetRand) over fixed-length host
-//    records, that is, not the lines of a Shift-JIS or EUC host (GetText
-//    there, GetData with /HostFile Data: their lines, tab expansion and 0x1A
-//    end need the text before them; GetData /HostFile Random reads records
-//    there too). A part is a run of whole records: part K of N holds records
+//    records. A part is a run of whole records: part K of N holds records
 //    [R*(K-1)/N, R*K/N) of the R records (a short last record counts as one),
 //    so only the last part sees the short record.
+//  - Get commands over the lines of a Shift-JIS or EUC host
+//    (ConversionJob::hostLineUnits: GetText there, GetData and GetRand with
+//    /HostFile Data, delimited with /HostDelimited; /HostFile Random reads
+//    fixed records there too). The host line reader is the Windows one, so
+//    these lines split as the Windows lines below do, the 0x1A that ends a
+//    Shift-JIS host file under "HostEOF" as the one under "EOF".
 //  - Put commands over their Windows input (ConversionJob::winUnits): the
 //    lines of PutText and of PutData (/NonDelimited), the delimited lines of
 //    PutData /Delimited, the fixed-length records of PutRand. A Windows line

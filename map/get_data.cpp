@@ -613,6 +613,7 @@ int RunGetCommand(const char* buffer, char kind) {
                                   data ? kGetDataOptions : kGetRandOptions);
   if (!data) gGet.delimited = false;
   job.recordsOnPcHost = !gGet.hostFileData;  // read as fixed records whatever the host (GetDataFile)
+  job.hostLineUnits = gGet.hostDelimited ? InputUnits::kDelimitedLines : InputUnits::kLines;
   if (rc == 0) rc = RunHostToWin(job);
   EndMapTraceFile();
   EndConversion(Direction::HostToWin);

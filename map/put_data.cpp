@@ -193,7 +193,7 @@ int RunPutCommand(const char* buffer, char kind) {
   // How the input splits into parts; the trace follows the records of one run
   // in order.
   job.keepWhole = MapTraceIsOn();
-  job.winUnits = !data ? WinInputUnits::kFixed : gPut.delimited ? WinInputUnits::kDelimitedLines : WinInputUnits::kLines;
+  job.winUnits = !data ? InputUnits::kFixed : gPut.delimited ? InputUnits::kDelimitedLines : InputUnits::kLines;
   job.winRecordSize = data ? 0 : WinRecordSize(job);
   // Checked before any file is touched: a delimited input with a map that
   // cannot step from field to field would put every line into one field.

@@ -578,6 +578,53 @@ TEST_F(SplitRunTest, PutCommandsSplitAtLines) {
   }
 }
 
+// The lines of a Shift-JIS host split as Windows lines do: GetText with
+// TAB expansion and with a 0x1A under HostEOF (in the middle of the file),
+// GetData of delimited host lines, in three workers over chunks of 4 KiB and
+// in four parts joined afterwards: the output and "Zqglog.txt" of the
+// one-process run.
+TEST_F(SplitRunTest, GetCommandsSplitTheLinesOfAShiftJisHost) {
+  UseTables("windows.cct");
+  std::string in = PutInput();
+  const size_t at = in.size() / 2;
+  test::WriteFile(host + "/LINES.TXT", in);
+  test::WriteFile(host + "/EOF.TXT", in.substr(0, in.find('\n', at) + 1) + "\x1A" + in.substr(at));
+  struct Case {
+    CommandHandler handler;
+    std::string command;
+  } cases[] = {
+      {CmdGetText, "A:LINES.TXT\tout.txt\t/HostTabExpand\t4"},
+      {CmdGetText, "A:EOF.TXT\tout.txt\t/HostEOF"},
+      {CmdGetData, "A:LINES.TXT\tout.txt\t/HostFile\tData\t/HostDelimited\t/Delimited\t/MAP\tAnk\t6\t,\tKanji\t30"},
+  };
+  std::vector<size_t> lines;  // of each case's output
+  for (const Case& c : cases) {
+    std::string outputs[3], logs[3];
+    for (int pass = 0; pass < 2; ++pass) {
+      Process.jobs = pass == 0 ? 1 : 3;
+      SplitChunkBytes = 4 * 1024;
+      ASSERT_EQ(Run(c.handler, c.command), 0) << c.command << " " << LastError();
+      outputs[pass] = test::ReadFile(work + "/out.txt");
+      logs[pass] = test::ReadFile(install + "/Zqglog.txt");
+    }
+    RunInParts(c.handler, c.command, 4, true);
+    ASSERT_FALSE(HasFatalFailure());
+    outputs[2] = test::ReadFile(work + "/out.txt");
+    logs[2] = test::ReadFile(install + "/Zqglog.txt");
+    EXPECT_FALSE(outputs[0].empty()) << c.command;
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_TRUE(outputs[k] == outputs[0]) << c.command << " (" << k << "): " << outputs[k].size() << " bytes, not "
+                                            << outputs[0].size();
+      EXPECT_EQ(logs[k], logs[0]) << c.command << " (" << k << ")";
+    }
+    lines.push_back(static_cast<size_t>(std::count(outputs[0].begin(), outputs[0].end(), '\n')));
+  }
+  // 2,503 lines; the 0x1A ends the data after about half of them.
+  EXPECT_EQ(lines[0], 2503u);
+  EXPECT_GT(lines[1], 1000u);
+  EXPECT_LT(lines[1], 1500u);
+}
+
 // Under "EOF" the 0x1A ends the data in whichever chunk holds it; the
 // chunks and parts after it give nothing.
 TEST_F(SplitRunTest, PutStopsAtTheEofMarkOfAnyChunk) {

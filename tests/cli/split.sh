@@ -102,6 +102,18 @@ both 4 "GetData with SysRecNum and Quit EOF" /NoWindowDisplay GetData base.dat o
 both 2 "GetData /HostFile Random on an EUC host" /NoWindowDisplay /Code unix.cct GetData base.dat o.txt \
   /HostFile Random /HostSize 80 /Delimited /MAP Ank 12 , Kanji 20
 both 2 "GetRand" /NoWindowDisplay GetRand short.dat o.txt /HostSize 80 /Size 40 /MAP Ank 6 , Kanji 30
+# The lines of a Shift-JIS host split at their line ends as Windows lines do
+# (CR LF and LF, TAB expansion, the last line without line end); under
+# HostEOF the 0x1A in the last eighth of the file ends the data.
+both 4 "GetText from a Shift-JIS host, HostTabExpand" /NoWindowDisplay /Code windows.cct GetText put.txt o.txt \
+  /HostTabExpand 4
+[ "$(wc -l <"$work/many/o.txt")" -eq 200001 ] || fail "Shift-JIS host lines: $(wc -l <"$work/many/o.txt") lines"
+both 3 "GetText from a Shift-JIS host, HostEOF" /NoWindowDisplay /Code windows.cct GetText eof.txt o.txt /HostEOF
+lines=$(wc -l <"$work/many/o.txt")
+[ "$lines" -gt 150000 ] && [ "$lines" -lt 190000 ] || fail "Shift-JIS host, HostEOF: $lines lines"
+both 3 "GetData /HostFile Data /HostDelimited from a Shift-JIS host" /NoWindowDisplay /Code windows.cct GetData \
+  put.txt o.txt /HostFile Data /HostDelimited /Delimited /MAP Ank 8 , Kanji 20
+[ -s "$work/many/o.txt" ] || fail "GetData from Shift-JIS host lines: no output"
 # Put commands split their Windows input at line ends.
 both 4 "PutText Kanjimix" /NoWindowDisplay PutText put.txt o.txt /Code Kanjimix
 grep -q "8740" "$work/many/.plog" || fail "PutText Kanjimix: no unconverted-kanji log"
@@ -188,18 +200,30 @@ mv "$home/Zqplog.txt" "$work/parts/.plog"
    </dev/null >/dev/null 2>&1)
 cmp -s "$work/parts/pd.dat" "$work/one/pd.dat" || fail "PutData parts: joined output differs"
 cmp -s "$work/parts/.plog" "$home/Zqplog.txt" || fail "PutData parts: joined log differs"
-# A conversion that does not split (the lines of an EUC host) is done whole
-# by the last part.
+# The lines of an EUC host split into parts as well.
 for k in 1 2; do
   (cd "$work/parts" && "$zq" "--part=$k/2" /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt \
      </dev/null >/dev/null 2>&1) || fail "EUC GetText part $k/2 failed"
 done
-[ -s "$work/parts/back.txt.zqpart-1-of-2" ] && fail "EUC GetText: part 1 is not empty"
+[ -s "$work/parts/back.txt.zqpart-1-of-2" ] || fail "EUC GetText: part 1 is empty"
 (cd "$work/parts" && "$zq" --join-parts=2 /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt \
    </dev/null >/dev/null 2>&1) || fail "EUC GetText join failed"
 (cd "$work/one" && "$zq" /NoWindowDisplay /Code unix.cct GetText txt.txt back.txt </dev/null >/dev/null 2>&1)
 [ -s "$work/one/back.txt" ] || fail "EUC GetText: no output"
 cmp -s "$work/parts/back.txt" "$work/one/back.txt" || fail "EUC GetText parts: joined output differs"
+# A conversion that does not split (blocked variable-length host records) is
+# done whole by the last part.
+variable=(/NoWindowDisplay PutText put.txt var.dat /Code Kanjimix /HostVariable Blocked 512)
+for k in 1 2; do
+  (cd "$work/parts" && "$zq" "--part=$k/2" "${variable[@]}" </dev/null >/dev/null 2>&1) ||
+    fail "PutText /HostVariable part $k/2 failed"
+done
+[ -s "$work/parts/var.dat.zqpart-1-of-2" ] && fail "PutText /HostVariable: part 1 is not empty"
+(cd "$work/parts" && "$zq" --join-parts=2 "${variable[@]}" </dev/null >/dev/null 2>&1) ||
+  fail "PutText /HostVariable join failed"
+(cd "$work/one" && "$zq" "${variable[@]}" </dev/null >/dev/null 2>&1)
+[ -s "$work/one/var.dat" ] || fail "PutText /HostVariable: no output"
+cmp -s "$work/parts/var.dat" "$work/one/var.dat" || fail "PutText /HostVariable parts: joined output differs"
 # A missing part fails the join with its message.
 run --join-parts=2 GetText short.dat 'parts\none.txt'
 [ "$status" -ne 0 ] || fail "join without parts succeeded"
