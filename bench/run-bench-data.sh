@@ -58,10 +58,12 @@ report() {  # label, zq seconds, peer label, peer seconds, target
   printf '%-22s %7.3f s %6.2f M rec/s | %-22s %7.3f s | ratio %5.2f %s\n' "$1" "$2" "$rate" "$3" "$4" "$ratio" "$verdict"
 }
 
-t_get=$(best zq_get host.dat zq.csv)
-t_cob_get=$(best ./get_data host.dat cob.csv)
-t_put=$(best zq_put zq.csv zq.dat)
-t_cob_put=$(best ./put_data cob.csv cob.dat)
+# Every output is written anew (--fresh): each tool pays for making its file,
+# not for truncating the one its last run left.
+t_get=$(best --fresh zq.csv zq_get host.dat zq.csv)
+t_cob_get=$(best --fresh cob.csv ./get_data host.dat cob.csv)
+t_put=$(best --fresh zq.dat zq_put zq.csv zq.dat)
+t_cob_put=$(best --fresh cob.dat ./put_data cob.csv cob.dat)
 
 echo
 echo "Data conversions, $records records of ten numeric and date fields, best of $RUNS"
