@@ -852,6 +852,39 @@ TEST(DecimalWork, FastWaysGiveWhatTheWorkAreaGives) {
   }
 }
 
+// BinDisp of whole numbers of 1 to 17 digits, either sign, at every width
+// from none to past the text (the "-" kept or cut off): what the work area
+// gives.
+TEST(DecimalWork, BinaryDisplayOfWholeNumbersAtTheirEdges) {
+  const NumericHost host = Host(kEbcdicHost);
+  const BinaryPicture bin = Bin("i8s");
+  const int64_t values[] = {0,          1,           9,           10,           99999999,        100000000,
+                            100000001,  123456789,   999999999999999, 1000000000000000, 9999999999999999,
+                            10000000000000000, 1000000000000001};
+  for (int64_t magnitude : values) {
+    for (int64_t value : {magnitude, -magnitude}) {
+      Bytes field(8);
+      for (int i = 0; i < 8; ++i) field[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (56 - 8 * i));
+      for (int width = 0; width <= 21; ++width) {
+        const std::string what = std::to_string(value) + " width " + std::to_string(width);
+        int fastUsed = 0, workUsed = 0;
+        const Bytes fast = Written(48, [&](OutSpan out) {
+          int written = 0;
+          fastUsed = HostBinaryToDisplay(bin, field, host, width, out, &written);
+          return written;
+        });
+        const Bytes work = Written(48, [&](OutSpan out) {
+          DecimalWork w;
+          workUsed = ReadHostBinary(w, bin, field, host);
+          return WriteDisplay(w, PictureOfBinary(bin), width, out, nullptr);
+        });
+        ASSERT_EQ(fastUsed, workUsed) << what;
+        ASSERT_EQ(Show(fast), Show(work)) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zq
 
