@@ -753,6 +753,8 @@ HostTextPlan PlanHostText(const NumericPicture& picture, bool packed, const Nume
   plan.skip = static_cast<uint8_t>(plan.inBytes * 2 - (picture.noSignNibble ? 0 : 1) - plan.digits);
   plan.length = static_cast<uint8_t>(picture.intDigits + (picture.decDigits > 0 ? 1 + picture.decDigits : 0));
   plan.table = (host.ebcdic && !host.pcStyle) ? host.hostToWinAnk : nullptr;
+  plan.tableDigits = plan.table != nullptr;
+  for (int k = 0; k < 10 && plan.tableDigits; ++k) plan.tableDigits = plan.table[0xF0 + k] == '0' + k;
   return plan;
 }
 

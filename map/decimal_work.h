@@ -264,6 +264,7 @@ struct HostTextPlan {
   uint8_t skip = 0;          // packed: the nibbles in front of the first digit
   uint8_t length = 0;        // the text's length without its sign
   const uint8_t* table = nullptr;  // zoned: what all but the last byte go through
+  bool tableDigits = false;        // the table gives '0'-'9' for 0xF0-0xF9
 };
 HostTextPlan PlanHostText(const NumericPicture& picture, bool packed, const NumericHost& host);
 int HostTextByPlan(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,

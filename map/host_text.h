@@ -34,6 +34,27 @@ inline void CopyShort(void* to, const void* from, size_t n) {
 // The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
 // as the readers hold them) into `out`, as BuildPictureText and
 // WritePictureText make it.
+// The rest of DigitsToPictureText once the digits (and ".") are at p in
+// `text`: leading zeros, sign, and the last `width` characters into `out`.
+inline int FinishPictureText(char* text, char* p, bool negative, const NumericPicture& picture, int width,
+                             OutSpan out) {
+  const int ints = picture.intDigits;
+  int first = 0;
+  if (!picture.keepZeros) {
+    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
+  }
+  if (picture.isSigned && negative) p[first - 1] = '-';
+  uint8_t* o = out.data();
+  int written = 0;
+  if (width > kPictureTextWidth) {
+    written = width - kPictureTextWidth;
+    std::memset(o, ' ', static_cast<size_t>(written));
+  }
+  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
+  CopyShort(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
+  return written + take;
+}
+
 inline int DigitsToPictureText(const char* d, bool negative, const NumericPicture& picture, int width,
                                OutSpan out) {
   if (width > static_cast<int>(out.size())) width = static_cast<int>(out.size());
@@ -51,22 +72,42 @@ inline int DigitsToPictureText(const char* d, bool negative, const NumericPictur
     p[ints] = '.';
     std::memcpy(p + ints + 1, d + ints, kMaxDigits);
   }
-  int first = 0;
-  if (!picture.keepZeros) {
-    while (first < ints - 1 && p[first] == '0') p[first++] = ' ';
-  }
-  if (picture.isSigned && negative) p[first - 1] = '-';
-  uint8_t* o = out.data();
-  int written = 0;
-  if (width > kPictureTextWidth) {
-    written = width - kPictureTextWidth;
-    std::memset(o, ' ', static_cast<size_t>(written));
-  }
-  const int take = width < kPictureTextWidth ? width : kPictureTextWidth;
-  CopyShort(o + written, text + kPictureTextWidth - take, static_cast<size_t>(take));
-  return written + take;
+  return FinishPictureText(text, p, negative, picture, width, out);
 }
 
+// DigitsToPictureText for at most 16 digits held in two words (digit i in
+// byte i % 8 of word i / 8, the first in the lowest byte): the digits go into
+// the text by whole words. Digits gathered byte by byte in memory and then
+// copied in wider pieces make each copy wait for the bytes' stores (the
+// processor forwards a load only from one store that holds it all).
+inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const NumericPicture& picture, int width,
+                              OutSpan out) {
+  if (width > static_cast<int>(out.size())) width = static_cast<int>(out.size());
+  if (width <= 0) return 0;
+  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
+  std::memset(text, ' ', kPictureTextWidth);
+  const int ints = picture.intDigits;
+  const int decs = picture.decDigits;
+  const int length = ints + (decs > 0 ? 1 + decs : 0);
+  char* p = text + kPictureTextWidth - length;
+  std::memcpy(p, &w0, 8);
+  std::memcpy(p + 8, &w1, 8);
+  if (decs > 0) {
+    // The decimals: the digits from `ints` on, one place further on.
+    uint64_t d0 = w0, d1 = w1;
+    if (ints >= 8) {
+      d0 = w1 >> (8 * (ints - 8));
+      d1 = 0;
+    } else if (ints > 0) {
+      d0 = (w0 >> (8 * ints)) | (w1 << (64 - 8 * ints));
+      d1 = w1 >> (8 * ints);
+    }
+    std::memcpy(p + ints + 1, &d0, 8);
+    std::memcpy(p + ints + 9, &d1, 8);
+    p[ints] = '.';
+  }
+  return FinishPictureText(text, p, negative, picture, width, out);
+}
 // The two nibbles of a byte as the work area holds them ('0'-'9', 'A'-'F').
 constexpr auto kNibblePairs = [] {
   std::array<std::array<char, 2>, 256> t{};
@@ -145,6 +186,18 @@ inline uint64_t BinaryFieldValue(const BinaryPicture& picture, bool hostBigEndia
   return value > kMaxMagnitude ? kMaxMagnitude : value;
 }
 
+// The characters of the nibbles of four bytes, the high nibble of each
+// first and the first byte's in the lowest byte, as the work area holds them
+// ('0'-'9', 'A'-'F').
+inline uint64_t NibbleCharacters(uint32_t bytes) {
+  uint64_t x = bytes;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;  // byte b in bits 16b to 16b+7
+  const uint64_t w = ((x >> 4) & 0x000F000F000F000FULL) | ((x & 0x000F000F000F000FULL) << 8);
+  const uint64_t letters = ((w + 0x0606060606060606ULL) & 0x1010101010101010ULL) >> 4;  // 1 for 10-15
+  return w + 0x3030303030303030ULL + letters * 7;
+}
+
 }  // namespace zq::host_text
 
 namespace zq {
@@ -156,6 +209,70 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
   const NumericPicture& picture = plan.picture;
   const int n = plan.inBytes;
   if (left < static_cast<size_t>(n)) return -1;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Up to 16 digits where 16 bytes can be read: the digits in two words.
+    if (plan.digits <= 16 && left >= 16) {
+      uint64_t w0, w1;
+      std::memcpy(&w0, in, 8);
+      std::memcpy(&w1, in + 8, 8);
+      bool negative = false;
+      bool words = true;
+      if (plan.packed) {
+        if (n <= 8) {
+          const uint64_t v = w0;
+          w0 = NibbleCharacters(static_cast<uint32_t>(v));
+          w1 = NibbleCharacters(static_cast<uint32_t>(v >> 32));
+          if (plan.skip == 1) {
+            w0 = (w0 >> 8) | (w1 << 56);
+            w1 >>= 8;
+          }
+          if (!picture.noSignNibble) {
+            const int sign = in[n - 1] & 0x0F;
+            negative = (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+          }
+        } else {
+          words = false;
+        }
+      } else {
+        if (plan.table != nullptr) {
+          // Digits 0xF0-0xF9 only, where the table gives '0'-'9' for them.
+          const int body = n - 1;
+          const uint64_t m0 = body >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * body)) - 1;
+          const uint64_t m1 = body <= 8 ? 0 : (uint64_t{1} << (8 * (body - 8))) - 1;
+          auto bad = [](uint64_t w) {
+            return ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0xF0F0F0F0F0F0F0F0ULL) |
+                   (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+          };
+          words = plan.tableDigits && ((bad(w0) & m0) | (bad(w1) & m1)) == 0;
+          w0 = (w0 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
+          w1 = (w1 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
+        }
+        // The last byte: its digit and the sign.
+        const uint8_t last = in[n - 1];
+        uint8_t digit;
+        if (plan.host.pcStyle) {
+          int value;
+          if (CobolSignLookup(plan.host.hostVendor, last, &value, &negative)) {
+            digit = static_cast<uint8_t>('0' + value);
+          } else {
+            digit = last;
+            negative = false;
+          }
+        } else {
+          digit = static_cast<uint8_t>('0' + (last & 0x0F));
+          negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+        }
+        const int at = n - 1;
+        uint64_t& w = at < 8 ? w0 : w1;
+        const int shift = 8 * (at & 7);
+        w = (w & ~(uint64_t{0xFF} << shift)) | (uint64_t{digit} << shift);
+      }
+      if (words) {
+        *written = WordsToPictureText(w0, w1, negative, picture, width, OutSpan(out, room));
+        return n;
+      }
+    }
+  }
   // The digits as the readers hold them, then room for the fixed-size copies.
   char nibble[2 * kMaxDigits + 2];
   const char* d = nibble;

@@ -775,7 +775,8 @@ TEST(DecimalWork, FastWaysGiveWhatTheWorkAreaGives) {
   const NumericHost hosts[] = {Host(kEbcdicHost), Host(kJis8Host), Host(kPcHost, 0), Host(kPcHost, 1),
                                Host(kPcHost, 2), Host(kEbcdicHost, 0, 0, false)};
   const char* pictures[] = {"1", "s1", "5", "s3", "s7.2", "9.2", "s9.2", "s13.2", "018", "s018", "s0.18",
-                            "s17.1", "b4", "b5.1", "B18", "u6.3", "s0.3", "s19", "s10.9"};
+                            "s17.1", "b4", "b5.1", "B18", "u6.3", "s0.3", "s19", "s10.9", "s9.1", "14",
+                            "u11.3"};
   const char* binaries[] = {"i1", "i1s", "i2s", "i2Ns", "i2Xs", "i4s", "i4s5.2", "i4Ns.3", "i8s", "i8", "i8s.18",
                             "i8s0", "i3s08.4", "i4s.19", "i4"};
   // Field bytes: random, all 0x99 / 0xF9 (nines), zeros with a minus sign,
@@ -806,7 +807,10 @@ TEST(DecimalWork, FastWaysGiveWhatTheWorkAreaGives) {
         const NumericPicture pic = Pic(text);
         const int natural = width < 0 ? NaturalWidth(pic) : width;
         for (bool packed : {false, true}) {
-          Bytes field(static_cast<size_t>(packed ? PackedSize(pic, true) : ZonedSize(pic)) + rng() % 3);
+          // Now and then more bytes after the field than the fast way reads
+          // at once (16).
+          const size_t after = round % 4 == 3 ? 16 + rng() % 4 : rng() % 3;
+          Bytes field(static_cast<size_t>(packed ? PackedSize(pic, true) : ZonedSize(pic)) + after);
           fill(field, kind);
           if (round % 11 == 0 && !field.empty()) field.pop_back();  // perhaps short
           const std::string what = std::string(packed ? "packed " : "zoned ") + text + " " + Show(field) +
