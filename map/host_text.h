@@ -55,24 +55,35 @@ inline int FinishPictureText(char* text, char* p, bool negative, const NumericPi
   return written + take;
 }
 
+// A picture text being made: 32 blanks and the place of its first digit.
+// The text takes the first 32 bytes; the fixed-size copies (cheaper than
+// copies of the exact length) may spill into the rest.
+struct PictureTextFrame {
+  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
+  char* p = nullptr;
+  int width = 0;  // within the room
+};
+// False when the text has no room at all (nothing is written).
+inline bool StartPictureText(const NumericPicture& picture, int width, OutSpan out, PictureTextFrame& f) {
+  f.width = width > static_cast<int>(out.size()) ? static_cast<int>(out.size()) : width;
+  if (f.width <= 0) return false;
+  std::memset(f.text, ' ', kPictureTextWidth);
+  const int length = picture.intDigits + (picture.decDigits > 0 ? 1 + picture.decDigits : 0);
+  f.p = f.text + kPictureTextWidth - length;
+  return true;
+}
+
 inline int DigitsToPictureText(const char* d, bool negative, const NumericPicture& picture, int width,
                                OutSpan out) {
-  if (width > static_cast<int>(out.size())) width = static_cast<int>(out.size());
-  if (width <= 0) return 0;
-  // The text takes the first 32 bytes; the fixed-size copies (cheaper than
-  // copies of the exact length) may spill into the rest.
-  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
-  std::memset(text, ' ', kPictureTextWidth);
+  PictureTextFrame f;
+  if (!StartPictureText(picture, width, out, f)) return 0;
   const int ints = picture.intDigits;
-  const int decs = picture.decDigits;
-  const int length = ints + (decs > 0 ? 1 + decs : 0);
-  char* p = text + kPictureTextWidth - length;
-  std::memcpy(p, d, kMaxDigits);
-  if (decs > 0) {
-    p[ints] = '.';
-    std::memcpy(p + ints + 1, d + ints, kMaxDigits);
+  std::memcpy(f.p, d, kMaxDigits);
+  if (picture.decDigits > 0) {
+    f.p[ints] = '.';
+    std::memcpy(f.p + ints + 1, d + ints, kMaxDigits);
   }
-  return FinishPictureText(text, p, negative, picture, width, out);
+  return FinishPictureText(f.text, f.p, negative, picture, f.width, out);
 }
 
 // DigitsToPictureText for at most 16 digits held in two words (digit i in
@@ -82,17 +93,13 @@ inline int DigitsToPictureText(const char* d, bool negative, const NumericPictur
 // processor forwards a load only from one store that holds it all).
 inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const NumericPicture& picture, int width,
                               OutSpan out) {
-  if (width > static_cast<int>(out.size())) width = static_cast<int>(out.size());
-  if (width <= 0) return 0;
-  char text[kPictureTextWidth + 2 * kMaxDigits + 2];
-  std::memset(text, ' ', kPictureTextWidth);
+  PictureTextFrame f;
+  if (!StartPictureText(picture, width, out, f)) return 0;
   const int ints = picture.intDigits;
-  const int decs = picture.decDigits;
-  const int length = ints + (decs > 0 ? 1 + decs : 0);
-  char* p = text + kPictureTextWidth - length;
+  char* p = f.p;
   std::memcpy(p, &w0, 8);
   std::memcpy(p + 8, &w1, 8);
-  if (decs > 0) {
+  if (picture.decDigits > 0) {
     // The decimals: the digits from `ints` on, one place further on.
     uint64_t d0 = w0, d1 = w1;
     if (ints >= 8) {
@@ -106,7 +113,7 @@ inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const Num
     std::memcpy(p + ints + 9, &d1, 8);
     p[ints] = '.';
   }
-  return FinishPictureText(text, p, negative, picture, width, out);
+  return FinishPictureText(f.text, p, negative, picture, f.width, out);
 }
 // The two nibbles of a byte as the work area holds them ('0'-'9', 'A'-'F').
 constexpr auto kNibblePairs = [] {
