@@ -54,31 +54,26 @@ std::string PartPath(const std::string& outOs, int k, int n) {
   return outOs + ".zqpart-" + std::to_string(k) + "-of-" + std::to_string(n);
 }
 
-// How the input of a conversion splits.
-enum class SplitWay {
-  kWhole,    // not at all
-  kRecords,  // Get: fixed-length host records
-  kLines,    // Get: the lines of a PC-style host (job.hostLineUnits)
-  kWinInput, // Put: Windows lines or fixed-length records (job.winUnits)
-};
-
 // A Get command reads lines: the host is a PC-style one and its records are
 // not read as fixed-length ones.
 bool GetReadsHostLines(const ConversionJob& job) {
   return job.direction == Direction::HostToWin && PcStyleHost() && !job.recordsOnPcHost;
 }
 
-SplitWay WayOf(const ConversionJob& job) {
-  if (job.keepWhole || job.variable.on) return SplitWay::kWhole;
-  if (GetReadsHostLines(job)) return job.hostLineUnits != InputUnits::kNone ? SplitWay::kLines : SplitWay::kWhole;
-  if (job.direction == Direction::HostToWin) return job.recordLength > 0 ? SplitWay::kRecords : SplitWay::kWhole;
+// Whether the input splits at all: Get over fixed-length host records or
+// over the lines of a PC-style host (job.hostLineUnits), Put over Windows
+// lines or fixed-length records (job.winUnits).
+bool Splits(const ConversionJob& job) {
+  if (job.keepWhole || job.variable.on) return false;
+  if (GetReadsHostLines(job)) return job.hostLineUnits != InputUnits::kNone;
+  if (job.direction == Direction::HostToWin) return job.recordLength > 0;
   switch (job.winUnits) {
     case InputUnits::kLines:
-    case InputUnits::kDelimitedLines: return SplitWay::kWinInput;
-    case InputUnits::kFixed: return job.winRecordSize > 0 ? SplitWay::kWinInput : SplitWay::kWhole;
+    case InputUnits::kDelimitedLines: return true;
+    case InputUnits::kFixed: return job.winRecordSize > 0;
     case InputUnits::kNone: break;
   }
-  return SplitWay::kWhole;
+  return false;
 }
 
 RecordRules RulesOf(const ConversionJob& job) {
@@ -288,7 +283,7 @@ class WorkerRun {
   size_t mapped_ = 0;
   size_t unlistedMapped_ = 0;
   uint64_t writtenBytes_ = 0;  // input bytes of the chunks written
-  int notify_[2] = {-1, -1};  // workers write a byte when they have converted
+  int notify_[2] = {-1, -1};  // workers write a byte when they have converted, and when written
 };
 
 bool WorkerRun::Plan() {
@@ -510,7 +505,7 @@ int WorkerRun::Run() {
 }
 
 int JobsFor(const ConversionJob& job) {
-  if (WayOf(job) == SplitWay::kWhole || job.inputSize == 0) return 1;
+  if (!Splits(job) || job.inputSize == 0) return 1;
   if (Process.jobs > 0) return Process.jobs;
   if (job.inputSize < kAutoSplitBytes) return 1;
   return std::min(CoreCount(), kJobsMax);
@@ -887,14 +882,15 @@ int RunFileRoutine(ConversionJob& job, const std::string& inOs, const std::strin
   if (PartMode()) {
     const int k = Process.partIndex, n = Process.partCount;
     PartEndedFile = false;
-    if (WayOf(job) == SplitWay::kWhole) {
+    if (!Splits(job)) {
       // Converted whole by the last part; the parts before it stay empty.
       if (k == n) return job.routine(job);
       ReportConversionDone(job);
       return 0;
     }
     std::vector<InputPiece> pieces;
-    // Only a Windows input is read to plan (fixed host records need no byte).
+    // Only lines are read to plan (fixed records need no byte, but for a 0x1A
+    // that ends the data).
     if (int err = PlanPieces(job, inOs, n, k, {}, &pieces); err != 0)
       return ReportFailure(kHxWinRead, err, Msg::WinReadError);
     const InputPiece& piece = pieces.back();

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "map/digit_bytes.h"
+
 namespace zq {
 namespace {
 
@@ -196,15 +198,6 @@ int DateMaskWidth(int mask) { return mask >= 0 && mask < kDateMaskCount ? kMasks
 
 namespace {
 
-// 0x80 in each byte of w that is no digit, 0 in the others. Each byte is
-// tested on its own (no carry crosses a byte): a digit has the high nibble 3
-// and a low nibble that stays below 16 when 6 is added.
-inline uint64_t OtherThanDigits(uint64_t w) {
-  const uint64_t t = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
-                     (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
-  return (((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t) & 0x8080808080808080ULL;
-}
-
 // The fast way of ReadDate: a field of the full width without an era whose
 // parts are all digits, each at its place in the mask, with a non-digit
 // between the parts of a dashed mask. The stepwise reading of such a field
@@ -217,7 +210,7 @@ bool ReadWholeDate(const DateMaskRow& row, YearRule rule, const uint8_t* buf, in
     uint64_t first, last;
     std::memcpy(&first, buf, 8);
     std::memcpy(&last, buf + n - 8, 8);
-    if (OtherThanDigits(first) != row.otherFirst || OtherThanDigits(last) != row.otherLast) return false;
+    if (NonDigitBytes(first) != row.otherFirst || NonDigitBytes(last) != row.otherLast) return false;
   } else {
     for (int i = 0; i < n; ++i) {
       if (IsDigit(buf[i]) != (((row.digitAt >> i) & 1) != 0)) return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "map/cobol_sign.h"
+#include "map/digit_bytes.h"
 #include "map/host_text.h"
 #include "map/map_bytecode.h"
 
@@ -21,22 +22,9 @@ inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 inline uint8_t Translate(const uint8_t* table, uint8_t c) { return table ? table[c] : c; }
 
-// Copies n <= 18 bytes with fixed-size moves (a call of memcpy would cost
-// more than the digits).
-inline void CopyFewDigits(char* d, const uint8_t* s, size_t n) {
-  if (n >= 8) {
-    std::memcpy(d, s, 8);
-    if (n > 16) std::memcpy(d + 8, s + 8, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 4, s + n - 4, 4);
-  } else if (n > 0) {
-    d[0] = static_cast<char>(s[0]);
-    d[n / 2] = static_cast<char>(s[n / 2]);
-    d[n - 1] = static_cast<char>(s[n - 1]);
-  }
-}
+// Digits are copied with fixed-size moves (a call of memcpy would cost more
+// than the digits).
+using host_text::CopyShort;
 
 // Pictures come from compiled maps, but a handler may build one from a
 // binary picture without digits; anything beyond 18 digits is refused so
@@ -101,11 +89,7 @@ inline bool EightDigits(const char* p, uint64_t* value) {
   if constexpr (std::endian::native == std::endian::little) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    // Every byte 0x30-0x39: its high nibble 3, and adding 6 keeps it 3.
-    if (((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
-        0x3333333333333333ULL) {
-      return false;
-    }
+    if (NonDigitBytes(w) != 0) return false;
     // Pairs, then fours, then all eight (the first character is the lowest byte).
     w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
     w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
@@ -181,7 +165,7 @@ int WritePacked(const DecimalWork& work, const NumericPicture& picture, int byte
   char d[1 + kMaxDigits];
   const int digits = picture.intDigits + picture.decDigits;
   d[0] = '0';
-  CopyFewDigits(d + 1, reinterpret_cast<const uint8_t*>(work.digit) + (kWorkUnits + 1 - picture.intDigits),
+  CopyShort(d + 1, reinterpret_cast<const uint8_t*>(work.digit) + (kWorkUnits + 1 - picture.intDigits),
                 static_cast<size_t>(digits));
   const char* p = d + 1 + digits - nibbles;
   const int pairs = nibbles / 2 < count ? nibbles / 2 : count;
@@ -415,18 +399,13 @@ int ReadWinPacked(DecimalWork& work, const NumericPicture& picture, ByteSpan in)
 namespace {
 
 
-// The first byte of [s, end) that is no digit, or end. Eight bytes at a
-// time: a digit byte makes 0x33 of its high nibble and that of the byte plus
-// 6, any other byte something else; a carry of the addition reaches only
-// bytes above a byte that is no digit, so the lowest one found is the first.
+// The first byte of [s, end) that is no digit, or end; eight bytes at a time.
 inline const uint8_t* SkipDigits(const uint8_t* s, const uint8_t* end) {
   if constexpr (std::endian::native == std::endian::little) {
     while (end - s >= 8) {
       uint64_t w;
       std::memcpy(&w, s, 8);
-      const uint64_t marks =
-          ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ^
-          0x3333333333333333ULL;
+      const uint64_t marks = NonDigitBytes(w);
       if (marks != 0) return s + (std::countr_zero(marks) >> 3);
       s += 8;
     }
@@ -451,13 +430,13 @@ bool ReadPlainDisplay(DecimalWork& work, ByteSpan in) {
   s = SkipDigits(s, end);
   const size_t intCount = static_cast<size_t>(s - ints);
   if (intCount == 0 || intCount > kMaxDigits) return false;
-  CopyFewDigits(work.digit + (kWorkUnits + 1) - intCount, ints, intCount);
+  CopyShort(work.digit + (kWorkUnits + 1) - intCount, ints, intCount);
   if (s < end && *s == '.') {
     const uint8_t* const fraction = ++s;
     s = SkipDigits(s, end);
     const size_t fracCount = static_cast<size_t>(s - fraction);
     if (fracCount > kMaxDigits) return false;
-    CopyFewDigits(work.digit + kWorkUnits + 1, fraction, fracCount);
+    CopyShort(work.digit + kWorkUnits + 1, fraction, fracCount);
   }
   return s == end || *s == ' ';
 }
@@ -559,7 +538,7 @@ int WriteHostZoned(const DecimalWork& work, const NumericPicture& picture, OutSp
   if (table != nullptr) {
     for (int i = 0; i < plain; ++i) out[i] = table[static_cast<uint8_t>(p[i])];
   } else if (plain > 0) {
-    CopyFewDigits(reinterpret_cast<char*>(out.data()), reinterpret_cast<const uint8_t*>(p), static_cast<size_t>(plain));
+    CopyShort(reinterpret_cast<char*>(out.data()), reinterpret_cast<const uint8_t*>(p), static_cast<size_t>(plain));
   }
   if (plain == count) return count;
   const uint8_t c = static_cast<uint8_t>(p[n - 1]);

@@ -10,6 +10,7 @@
 
 #include "map/cobol_sign.h"
 #include "map/decimal_work.h"
+#include "map/digit_bytes.h"
 
 namespace zq::host_text {
 
@@ -209,6 +210,26 @@ inline uint64_t NibbleCharacters(uint32_t bytes) {
 
 namespace zq {
 
+// The sign of a packed field of the plan, from its last byte.
+inline bool PackedNegative(const HostTextPlan& plan, uint8_t last) {
+  if (plan.picture.noSignNibble) return false;
+  const int sign = last & 0x0F;
+  return (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
+}
+
+// The character of the last digit of a zoned field of the plan, from its
+// last byte, and the field's sign.
+inline uint8_t ZonedLastDigit(const HostTextPlan& plan, uint8_t last, bool* negative) {
+  *negative = false;
+  if (plan.host.pcStyle) {
+    int digit;
+    if (CobolSignLookup(plan.host.hostVendor, last, &digit, negative)) return static_cast<uint8_t>('0' + digit);
+    return last;
+  }
+  *negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
+  return static_cast<uint8_t>('0' + (last & 0x0F));
+}
+
 // HostTextByPlan for a plan that is `fast`.
 inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
                         size_t room, int* written) {
@@ -233,10 +254,7 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
             w0 = (w0 >> 8) | (w1 << 56);
             w1 >>= 8;
           }
-          if (!picture.noSignNibble) {
-            const int sign = in[n - 1] & 0x0F;
-            negative = (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
-          }
+          negative = PackedNegative(plan, in[n - 1]);
         } else {
           words = false;
         }
@@ -246,29 +264,15 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
           const int body = n - 1;
           const uint64_t m0 = body >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * body)) - 1;
           const uint64_t m1 = body <= 8 ? 0 : (uint64_t{1} << (8 * (body - 8))) - 1;
-          auto bad = [](uint64_t w) {
-            return ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0xF0F0F0F0F0F0F0F0ULL) |
-                   (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-          };
-          words = plan.tableDigits && ((bad(w0) & m0) | (bad(w1) & m1)) == 0;
+          // 0xF0-0xF9 become 0x30-0x39, every other byte something else.
+          constexpr uint64_t kZoneFlip = 0xC0C0C0C0C0C0C0C0ULL;
+          words = plan.tableDigits &&
+                  ((NonDigitBytes(w0 ^ kZoneFlip) & m0) | (NonDigitBytes(w1 ^ kZoneFlip) & m1)) == 0;
           w0 = (w0 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
           w1 = (w1 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
         }
         // The last byte: its digit and the sign.
-        const uint8_t last = in[n - 1];
-        uint8_t digit;
-        if (plan.host.pcStyle) {
-          int value;
-          if (CobolSignLookup(plan.host.hostVendor, last, &value, &negative)) {
-            digit = static_cast<uint8_t>('0' + value);
-          } else {
-            digit = last;
-            negative = false;
-          }
-        } else {
-          digit = static_cast<uint8_t>('0' + (last & 0x0F));
-          negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
-        }
+        const uint8_t digit = ZonedLastDigit(plan, in[n - 1], &negative);
         const int at = n - 1;
         uint64_t& w = at < 8 ? w0 : w1;
         const int shift = 8 * (at & 7);
@@ -287,29 +291,14 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
   if (plan.packed) {
     for (int b = 0; b < n; ++b) std::memcpy(nibble + 2 * b, kNibblePairs[in[b]].data(), 2);
     d = nibble + plan.skip;
-    if (!picture.noSignNibble) {
-      const int sign = in[n - 1] & 0x0F;
-      negative = (plan.host.ebcdic || plan.host.pcStyle) ? sign == 0x0D : (sign & 0x08) != 0;
-    }
+    negative = PackedNegative(plan, in[n - 1]);
   } else {
     if (plan.table != nullptr) {
       for (int i = 0; i < n - 1; ++i) nibble[i] = static_cast<char>(plan.table[in[i]]);
     } else {
       CopyShort(nibble, in, static_cast<size_t>(n - 1));
     }
-    const uint8_t last = in[n - 1];
-    if (plan.host.pcStyle) {
-      int digit;
-      if (CobolSignLookup(plan.host.hostVendor, last, &digit, &negative)) {
-        nibble[n - 1] = static_cast<char>('0' + digit);
-      } else {
-        nibble[n - 1] = static_cast<char>(last);
-        negative = false;
-      }
-    } else {
-      nibble[n - 1] = static_cast<char>('0' + (last & 0x0F));
-      negative = plan.host.ebcdic ? (last >> 4) == 0x0D : (last & 0x80) != 0;
-    }
+    nibble[n - 1] = static_cast<char>(ZonedLastDigit(plan, in[n - 1], &negative));
   }
   *written = DigitsToPictureText(d, negative, picture, width, OutSpan(out, room));
   return n;

@@ -148,6 +148,26 @@ int FileReader::ReadSpan(std::span<const uint8_t>& out) {
 
 // ---- writer ----
 
+namespace {
+
+// Writes all `size` bytes at fd's position. 0 or errno (ENOSPC for a write
+// that takes nothing, which would loop for ever: the device is full).
+int WriteFully(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 FileWriter::~FileWriter() {
   Close();
   DropHeld();
@@ -177,17 +197,7 @@ int FileWriter::WriteAll(const uint8_t* data, size_t size) {
     buffer_ = held_ + heldBytes_;
     return 0;
   }
-  while (size > 0) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error_ = errno;
-    }
-    // A write that takes nothing would loop for ever; the device is full.
-    if (n == 0) return error_ = ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+  if (int err = WriteFully(fd_, data, size)) return error_ = err;
   return 0;
 }
 
@@ -418,21 +428,7 @@ int ReplaceFile(const std::string& osPath, std::string_view bytes, ReplaceStage*
   }
   if (fd < 0) return errno;
   at = ReplaceStage::kWrite;
-  int err = 0;
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0 && err == 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-    } else if (n == 0) {
-      err = ENOSPC;
-    } else {
-      data += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
+  int err = WriteFully(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (err == 0 && !device && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (err == 0) at = ReplaceStage::kClose;
   if (::close(fd) != 0 && err == 0) err = errno;
