@@ -279,10 +279,24 @@ class TestSimpleMapEditorPreview : public QObject {
     QVERIFY(d.RecordLength() == nullptr);
     QCOMPARE(d.InputForm()->currentText(), QStringLiteral("ﾃﾞﾘﾐﾀ(ﾀﾌﾞ)"));
     QCOMPARE(d.InputForm()->count(), 4);
-    // Host to Windows has no Windows source to edit.
+    // Spoken by its label's name and reached by the label's Alt+I.
+    QCOMPARE(d.InputForm()->accessibleName(), QStringLiteral("入力形式"));
+    QVERIFY(Show(&d));
+    d.Grid()->setFocus();
+    QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.InputForm()));
+    Shot(QStringLiteral("simple-map-input-form"));
+    // Host to Windows has no Windows source to edit; its fixed records have
+    // the record length, named and reached alike.
     SimpleMapEditorDialog host(HostSubject(80, "A:X.DAT"), "");
     QVERIFY(!host.WinEditorButton()->isEnabled());
     QVERIFY(!host.WinEditorAction()->isEnabled());
+    QVERIFY(host.RecordLength() != nullptr);
+    QCOMPARE(host.RecordLength()->accessibleName(), QStringLiteral("入力ﾚｺｰﾄﾞ長"));
+    QVERIFY(Show(&host));
+    host.Grid()->setFocus();
+    QTest::keyClick(&host, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host.RecordLength()));
   }
 
   void WinEditorBesideTheModalMapEditor() {
