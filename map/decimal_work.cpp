@@ -684,7 +684,7 @@ int HostBinaryToDisplay(const BinaryPicture& picture, ByteSpan in, const Numeric
   const int size = picture.size;
   if (in.size() < static_cast<size_t>(size)) return -1;
   bool negative = false;
-  const uint64_t value = host_text::BinaryFieldValue(picture, host.hostBigEndian, in.data(), &negative);
+  const uint64_t value = host_text::BinaryFieldValue(picture, host.hostBigEndian, in.data(), in.size(), &negative);
   width = Limit(width, out);
   *written = 0;
   if (width <= 0) return size;

@@ -338,6 +338,7 @@ void ClearOutputRecord(uint8_t fill) {
   uint32_t reached = std::max({out.reached, out.used, out.position});
   if (reached > out.capacity) reached = out.capacity;
   std::memset(out.bytes, fill, reached);
+  out.fill = fill;
   out.position = 0;
   out.used = 0;
   out.reached = 0;

@@ -32,6 +32,25 @@ inline void CopyShort(void* to, const void* from, size_t n) {
   }
 }
 
+// Blanks out[0, n) (n <= 32) with a few fixed-size stores inside it.
+inline void BlankShort(uint8_t* out, size_t n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  if (n >= 16) {
+    std::memcpy(out, &kBlanks, 8);
+    std::memcpy(out + 8, &kBlanks, 8);
+    std::memcpy(out + n - 16, &kBlanks, 8);
+    std::memcpy(out + n - 8, &kBlanks, 8);
+  } else if (n >= 8) {
+    std::memcpy(out, &kBlanks, 8);
+    std::memcpy(out + n - 8, &kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, &kBlanks, 4);
+    std::memcpy(out + n - 4, &kBlanks, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = ' ';
+  }
+}
+
 // The Zone / Pack text of the picture's digits d[0, ints + decs) (characters
 // as the readers hold them) into `out`, as BuildPictureText and
 // WritePictureText make it.
@@ -116,6 +135,61 @@ inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const Num
   }
   return FinishPictureText(f.text, p, negative, picture, f.width, out);
 }
+// WordsToPictureText straight into out[0, width) when the whole text and its
+// "-" fit in `width` (at most 32), the picture has integer digits, and the
+// 16 bytes after the text may be written so long as they are set back to
+// `fill`: the digit words go where they belong and spill past the text.
+// Nothing is built elsewhere and copied (a copy's loads would wait for the
+// narrower stores that made the text). False, and nothing written, otherwise.
+inline bool WordsIntoPictureText(uint64_t w0, uint64_t w1, bool negative, const NumericPicture& picture,
+                                 int length, int width, uint8_t* out, uint8_t fill) {
+  const int ints = picture.intDigits;
+  const bool minus = picture.isSigned && negative;
+  if (ints < 1 || width > kPictureTextWidth || width < length + (minus ? 1 : 0)) return false;
+  // The leading zeros to blank: all but the last integer digit.
+  int first = 0;
+  if (!picture.keepZeros && ints > 1) {
+    constexpr uint64_t kZeros = 0x3030303030303030ULL;
+    const uint64_t z0 = w0 ^ kZeros;
+    first = z0 != 0 ? std::countr_zero(z0) >> 3 : 8 + (((w1 ^ kZeros) != 0 ? std::countr_zero(w1 ^ kZeros) : 64) >> 3);
+    if (first > ints - 1) first = ints - 1;
+  }
+  uint64_t d0 = w0, d1 = w1;  // the decimals: the digits from `ints` on
+  if (picture.decDigits > 0) {
+    if (ints >= 8) {
+      d0 = w1 >> (8 * (ints - 8));
+      d1 = 0;
+    } else {
+      d0 = (w0 >> (8 * ints)) | (w1 << (64 - 8 * ints));
+      d1 = w1 >> (8 * ints);
+    }
+  }
+  // '0' ^ ' ' over the blanked digits, and ' ' ^ '-' just before the first shown.
+  constexpr uint64_t kFlip = 0x1010101010101010ULL;
+  if (first >= 8) {
+    w0 ^= kFlip;
+    w1 ^= kFlip & ((uint64_t{1} << (8 * (first - 8))) - 1);
+  } else {
+    w0 ^= kFlip & ((uint64_t{1} << (8 * first)) - 1);
+  }
+  if (minus && first > 0) {
+    const int at = first - 1;
+    (at < 8 ? w0 : w1) ^= uint64_t{' ' ^ '-'} << (8 * (at & 7));
+  }
+  BlankShort(out, static_cast<size_t>(width));
+  uint8_t* p = out + width - length;
+  std::memcpy(p, &w0, 8);
+  std::memcpy(p + 8, &w1, 8);
+  if (picture.decDigits > 0) {
+    std::memcpy(p + ints + 1, &d0, 8);
+    std::memcpy(p + ints + 9, &d1, 8);
+    p[ints] = '.';
+  }
+  if (minus && first == 0) p[-1] = '-';
+  std::memset(out + width, fill, 16);
+  return true;
+}
+
 // The two nibbles of a byte as the work area holds them ('0'-'9', 'A'-'F').
 constexpr auto kNibblePairs = [] {
   std::array<std::array<char, 2>, 256> t{};
@@ -173,17 +247,33 @@ inline char* PutDigitsBefore(uint64_t v, char* end) {
   return end;
 }
 
+// The number of decimal digits of v (1 for 0), for v below 2^63.
+inline int DecimalDigits(uint64_t v) {
+  v |= 1;  // as many digits, and 0 has one
+  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;  // about log10 v
+  return t + 1 - (v < kPow10[t] ? 1 : 0);
+}
+
 // The value of a binary field of `picture.size` bytes at `in` (1 to 8),
 // its magnitude at most 18 nines, and whether it is negative.
-inline uint64_t BinaryFieldValue(const BinaryPicture& picture, bool hostBigEndian, const uint8_t* in,
+// `left` bytes can be read at `in`: with 8 or more the field is read as one
+// word and cut down (a copy of just its bytes into a word in memory makes
+// the word's load wait for those stores).
+inline uint64_t BinaryFieldValue(const BinaryPicture& picture, bool hostBigEndian, const uint8_t* in, size_t left,
                                  bool* negative) {
   const int size = picture.size;
   const bool reverse = picture.bigEndian || (!picture.littleEndian && hostBigEndian);
   // The field's bytes as the low bytes of a little-endian word, turned
   // round for a big-endian field.
   uint64_t value = 0;
-  std::memcpy(&value, in, static_cast<size_t>(size));
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  if (left >= 8) {
+    std::memcpy(&value, in, 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    if (size < 8 && !reverse) value &= (uint64_t{1} << (8 * size)) - 1;
+  } else {
+    std::memcpy(&value, in, static_cast<size_t>(size));
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  }
   if (reverse) value = __builtin_bswap64(value) >> (64 - 8 * size);
   const int bits = 8 * size;
   *negative = false;
@@ -230,6 +320,56 @@ inline uint8_t ZonedLastDigit(const HostTextPlan& plan, uint8_t last, bool* nega
   return static_cast<uint8_t>('0' + (last & 0x0F));
 }
 
+// The digits of a field of the plan in two words (digit i in byte i % 8 of
+// word i / 8, as '0'-'9'), and its sign, read where 16 bytes can be read at
+// `in`. False when the field is not for this way: more than 16 digits, a
+// packed field of more than 8 bytes, or a zoned one whose table is not kept
+// to or whose bytes are not digits.
+inline bool FieldDigitWords(const HostTextPlan& plan, const uint8_t* in, uint64_t* word0, uint64_t* word1,
+                            bool* negative) {
+  using namespace host_text;
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const int n = plan.inBytes;
+  if (plan.digits > 16) return false;
+  uint64_t w0, w1;
+  std::memcpy(&w0, in, 8);
+  std::memcpy(&w1, in + 8, 8);
+  *negative = false;
+  if (plan.packed) {
+    if (n > 8) return false;
+    const uint64_t v = w0;
+    w0 = NibbleCharacters(static_cast<uint32_t>(v));
+    w1 = NibbleCharacters(static_cast<uint32_t>(v >> 32));
+    if (plan.skip == 1) {
+      w0 = (w0 >> 8) | (w1 << 56);
+      w1 >>= 8;
+    }
+    *negative = PackedNegative(plan, in[n - 1]);
+  } else {
+    if (plan.table != nullptr) {
+      // Digits 0xF0-0xF9 only, where the table gives '0'-'9' for them.
+      const int body = n - 1;
+      const uint64_t m0 = body >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * body)) - 1;
+      const uint64_t m1 = body <= 8 ? 0 : (uint64_t{1} << (8 * (body - 8))) - 1;
+      // 0xF0-0xF9 become 0x30-0x39, every other byte something else.
+      constexpr uint64_t kZoneFlip = 0xC0C0C0C0C0C0C0C0ULL;
+      if (!plan.tableDigits || ((NonDigitBytes(w0 ^ kZoneFlip) & m0) | (NonDigitBytes(w1 ^ kZoneFlip) & m1)) != 0)
+        return false;
+      w0 = (w0 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
+      w1 = (w1 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
+    }
+    // The last byte: its digit and the sign.
+    const uint8_t digit = ZonedLastDigit(plan, in[n - 1], negative);
+    const int at = n - 1;
+    uint64_t& w = at < 8 ? w0 : w1;
+    const int shift = 8 * (at & 7);
+    w = (w & ~(uint64_t{0xFF} << shift)) | (uint64_t{digit} << shift);
+  }
+  *word0 = w0;
+  *word1 = w1;
+  return true;
+}
+
 // HostTextByPlan for a plan that is `fast`.
 inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left, int width, uint8_t* out,
                         size_t room, int* written) {
@@ -237,52 +377,12 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
   const NumericPicture& picture = plan.picture;
   const int n = plan.inBytes;
   if (left < static_cast<size_t>(n)) return -1;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Up to 16 digits where 16 bytes can be read: the digits in two words.
-    if (plan.digits <= 16 && left >= 16) {
-      uint64_t w0, w1;
-      std::memcpy(&w0, in, 8);
-      std::memcpy(&w1, in + 8, 8);
-      bool negative = false;
-      bool words = true;
-      if (plan.packed) {
-        if (n <= 8) {
-          const uint64_t v = w0;
-          w0 = NibbleCharacters(static_cast<uint32_t>(v));
-          w1 = NibbleCharacters(static_cast<uint32_t>(v >> 32));
-          if (plan.skip == 1) {
-            w0 = (w0 >> 8) | (w1 << 56);
-            w1 >>= 8;
-          }
-          negative = PackedNegative(plan, in[n - 1]);
-        } else {
-          words = false;
-        }
-      } else {
-        if (plan.table != nullptr) {
-          // Digits 0xF0-0xF9 only, where the table gives '0'-'9' for them.
-          const int body = n - 1;
-          const uint64_t m0 = body >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * body)) - 1;
-          const uint64_t m1 = body <= 8 ? 0 : (uint64_t{1} << (8 * (body - 8))) - 1;
-          // 0xF0-0xF9 become 0x30-0x39, every other byte something else.
-          constexpr uint64_t kZoneFlip = 0xC0C0C0C0C0C0C0C0ULL;
-          words = plan.tableDigits &&
-                  ((NonDigitBytes(w0 ^ kZoneFlip) & m0) | (NonDigitBytes(w1 ^ kZoneFlip) & m1)) == 0;
-          w0 = (w0 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
-          w1 = (w1 & 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL;
-        }
-        // The last byte: its digit and the sign.
-        const uint8_t digit = ZonedLastDigit(plan, in[n - 1], &negative);
-        const int at = n - 1;
-        uint64_t& w = at < 8 ? w0 : w1;
-        const int shift = 8 * (at & 7);
-        w = (w & ~(uint64_t{0xFF} << shift)) | (uint64_t{digit} << shift);
-      }
-      if (words) {
-        *written = WordsToPictureText(w0, w1, negative, picture, width, OutSpan(out, room));
-        return n;
-      }
-    }
+  // Up to 16 digits where 16 bytes can be read: the digits in two words.
+  uint64_t w0, w1;
+  bool wordNegative;
+  if (left >= 16 && FieldDigitWords(plan, in, &w0, &w1, &wordNegative)) {
+    *written = WordsToPictureText(w0, w1, wordNegative, picture, width, OutSpan(out, room));
+    return n;
   }
   // The digits as the readers hold them, then room for the fixed-size copies.
   char nibble[2 * kMaxDigits + 2];
@@ -304,6 +404,30 @@ inline int HostTextFast(const HostTextPlan& plan, const uint8_t* in, size_t left
   return n;
 }
 
+// The display text of a binary field's value (its magnitude at most 18
+// nines) straight into out[0, width) when all of it fits and width is at
+// most 32: blanks, then the digits from the right. Nothing is built
+// elsewhere and copied (the copy's loads would wait for the narrower stores
+// that made the text). False, and nothing written, otherwise.
+inline bool BinaryTextInto(uint64_t value, bool negative, int decs, int width, uint8_t* out) {
+  using namespace host_text;
+  if (width > kPictureTextWidth) return false;
+  const uint64_t whole = decs > 0 ? value / kPow10[decs] : value;
+  const int length = DecimalDigits(whole) + (decs > 0 ? 1 + decs : 0) + (negative ? 1 : 0);
+  if (length > width) return false;
+  BlankShort(out, static_cast<size_t>(width));
+  char* e = reinterpret_cast<char*>(out) + width;
+  if (decs > 0) {
+    char* f = PutDigitsBefore(value - whole * kPow10[decs], e);
+    e -= decs;
+    while (f > e) *--f = '0';
+    *--e = '.';
+  }
+  e = PutDigitsBefore(whole, e);
+  if (negative) e[-1] = '-';
+  return true;
+}
+
 // HostBinaryToDisplay for a picture of 1 to 8 bytes and at most 18 digits
 // without "0" (leading zeros blanked).
 inline bool BinaryDisplayFast(const BinaryPicture& p) {
@@ -316,11 +440,15 @@ inline int HostBinaryDisplayFast(const BinaryPicture& picture, bool hostBigEndia
   const int size = picture.size;
   if (left < static_cast<size_t>(size)) return -1;
   bool negative = false;
-  const uint64_t value = BinaryFieldValue(picture, hostBigEndian, in, &negative);
+  const uint64_t value = BinaryFieldValue(picture, hostBigEndian, in, left, &negative);
   if (width > static_cast<int>(room)) width = static_cast<int>(room);
   *written = 0;
   if (width <= 0) return size;
   const int decs = picture.decDigits;
+  if (BinaryTextInto(value, negative, decs, width, out)) {
+    *written = width;
+    return size;
+  }
   // As WriteDisplay without leading zeros: the number right-aligned in
   // blanks ("-", the integer digits from the first that is not a leading
   // zero, "." and the decimals), of which the last `width` characters.

@@ -302,6 +302,86 @@ void PreparedBinaryDisplay(MapRunState& run, const PreparedItem& row) {
   FinishFastItem(in, out, used, written);
 }
 
+// ---- fields written past all the record holds -----------------------------
+// The fastest rows write a field of their full width where nothing has been
+// written after it (the record's bytes from there on are all `fill`) and
+// there is room for it and `spare` bytes more; with kComma they also do what
+// the "," row after them does (folded in by FoldCommaInto).
+
+// The field's input may be read `reach` bytes from its start (past its end
+// into the record's room), and its output of `width` goes at the end of the
+// record with `spare` bytes after it.
+inline bool FieldFitsAtEnd(const MapRunState& run, uint32_t inBytes, uint32_t reach, long width, uint32_t spare) {
+  const InputRecord& in = *run.input;
+  const OutputRecord& out = *run.output;
+  const uint32_t end = out.position + static_cast<uint32_t>(width);
+  return run.selectMode == kSelectOff && in.Left() >= inBytes && in.begin + in.position + reach <= kMapRecordSize &&
+         end + spare <= out.capacity && end >= out.reached && end >= out.used;
+}
+inline const uint8_t* FieldAt(const InputRecord& in) { return in.bytes + in.begin + in.position; }
+
+// The positions after a field of `inBytes` in and `width` out, written by
+// FieldFitsAtEnd; with kComma then the "," row's work: the next input field
+// and the mark closing the field.
+template <bool kComma>
+inline void EndFieldAtEnd(MapRunState& run, uint32_t inBytes, long width) {
+  InputRecord& in = *run.input;
+  OutputRecord& out = *run.output;
+  in.position += inBytes;
+  const uint32_t end = out.position + static_cast<uint32_t>(width);
+  if constexpr (kComma) {
+    if (in.fieldCount > 0) NextInputField(run);
+    out.fieldEnd = static_cast<int32_t>(end);
+    out.bytes[end] = 0xFF;  // the field mark a delimited record ends with
+    out.position = out.used = out.reached = end + 1;
+  } else {
+    out.position = out.used = out.reached = end;
+  }
+}
+
+// The way of a row that cannot take the fast one: its own handler, then
+// the "," row's.
+template <bool kComma>
+inline void RunRowsSlowly(MapRunState& run, const PreparedItem& row, PreparedItemHandler handler) {
+  handler(run, row);
+  if constexpr (kComma) (&row)[1].run(run, (&row)[1]);
+}
+
+// PreparedPictureText for a picture whose text goes straight into the
+// record (WordsIntoPictureText at its width), when the field's digits come
+// as words. The words spill 16 bytes past the text and set them back.
+template <bool kComma>
+void PreparedWordText(MapRunState& run, const PreparedItem& row) {
+  uint64_t w0, w1;
+  bool negative;
+  OutputRecord& out = *run.output;
+  if (FieldFitsAtEnd(run, row.text.inBytes, 16, row.width, 16) &&
+      FieldDigitWords(row.text, FieldAt(*run.input), &w0, &w1, &negative) &&
+      host_text::WordsIntoPictureText(w0, w1, negative, row.text.picture, row.text.length, static_cast<int>(row.width),
+                                      out.bytes + out.position, out.fill)) {
+    EndFieldAtEnd<kComma>(run, row.text.inBytes, row.width);
+    return;
+  }
+  RunRowsSlowly<kComma>(run, row, PreparedPictureText);
+}
+
+// PreparedBinaryDisplay straight into the record (BinaryTextInto).
+template <bool kComma>
+void PreparedBinaryText(MapRunState& run, const PreparedItem& row) {
+  OutputRecord& out = *run.output;
+  const uint32_t size = static_cast<uint32_t>(row.binary.size);
+  if (FieldFitsAtEnd(run, size, 8, row.width, kComma ? 1 : 0)) {
+    bool negative = false;
+    const uint64_t value =
+        host_text::BinaryFieldValue(row.binary, row.host.hostBigEndian, FieldAt(*run.input), 8, &negative);
+    if (BinaryTextInto(value, negative, row.binary.decDigits, static_cast<int>(row.width), out.bytes + out.position)) {
+      EndFieldAtEnd<kComma>(run, size, row.width);
+      return;
+    }
+  }
+  RunRowsSlowly<kComma>(run, row, PreparedBinaryDisplay);
+}
+
 }  // namespace
 
 void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared) {
@@ -315,12 +395,18 @@ void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, Prepa
     prepared->width = PictureTextWidth(item.param[1], picture);
     prepared->text = PlanHostText(picture, row.reader == kReadPacked, CurrentNumericHost());
     prepared->run = PreparedPictureText;
+    const HostTextPlan& plan = prepared->text;
+    if (plan.fast && plan.digits <= 16 && picture.intDigits >= 1 && prepared->width <= kPictureTextWidth &&
+        prepared->width >= plan.length + (picture.isSigned ? 1 : 0))
+      prepared->run = PreparedWordText<false>;
   } else if (row.writer == kWriteDisplay && row.reader == kReadBinary) {
     // A width expression reads the output position: only the default width is fixed.
     if (!DecodeBinaryPicture(item.param[0], &prepared->binary) || IsWidthForm(item.param[1])) return;
     prepared->width = BinaryDisplayWidth(prepared->binary);
     prepared->host = CurrentNumericHost();
     prepared->run = PreparedBinaryDisplay;
+    if (BinaryDisplayFast(prepared->binary) && prepared->width >= 1 && prepared->width <= kPictureTextWidth)
+      prepared->run = PreparedBinaryText<false>;
   }
 }
 
@@ -438,16 +524,17 @@ enum PlainDatePlace : uint8_t { kPlaceYear = 0, kPlaceMonth = 4, kPlaceDay = 6, 
 // A date whose input mask is digits alone (no "-") and whose output mask has
 // no era: when the whole field is there and every byte of it is a digit, the
 // date is read and written here, as ReadDate and WriteDate do it; any other
-// field goes to them.
+// field goes to them. With kComma the "," row after it is folded in.
+template <bool kComma>
 void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
   InputRecord& in = *run.input;
-  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return PreparedDate(run, row);
+  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return RunRowsSlowly<kComma>(run, row, PreparedDate);
   const uint8_t* src = in.Data() + in.position;
   // A mask without a month or day stands for the first one.
   char date[kPlaceDelim + 1] = {'0', '0', '0', '0', '0', '1', '0', '1', '0', '0', DateDelimChar(run.dateDelimiter)};
   for (uint32_t i = 0; i < row.inCount; ++i) {
     const uint8_t c = row.table != nullptr ? row.table[src[i]] : src[i];
-    if (c < '0' || c > '9') return PreparedDate(run, row);
+    if (c < '0' || c > '9') return RunRowsSlowly<kComma>(run, row, PreparedDate);
     date[row.inPlace[i]] = static_cast<char>(c);
   }
   int year = -1;  // the four-digit year as a number, once it is needed
@@ -473,13 +560,19 @@ void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
       date[kPlaceShortYear + 1] = date[3];
     }
   }
-  in.position += row.inCount;
   OutputRecord& out = *run.output;
-  const uint32_t count = row.outWidth < out.Room() ? row.outWidth : out.Room();
   uint8_t* dst = out.bytes + out.position;
+  if (kComma && FieldFitsAtEnd(run, row.inCount, row.inCount, row.outWidth, 1)) {
+    for (uint32_t i = 0; i < row.outWidth; ++i) dst[i] = static_cast<uint8_t>(date[row.outPlace[i]]);
+    EndFieldAtEnd<kComma>(run, row.inCount, row.outWidth);
+    return;
+  }
+  in.position += row.inCount;
+  const uint32_t count = row.outWidth < out.Room() ? row.outWidth : out.Room();
   for (uint32_t i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(date[row.outPlace[i]]);
   out.position += count;
   NoteOutputEnd(out);
+  if constexpr (kComma) (&row)[1].run(run, (&row)[1]);
 }
 
 // The places of the characters of a mask made of "yyyy" or "yy", "mm", "dd"
@@ -541,7 +634,7 @@ void PrepareDateItem(const uint8_t* inTable, PreparedItem* prepared) {
       !inDashed && inYear &&
       PlainDatePlaces(prepared->outMask, true, prepared->outPlace, &outDashed, &prepared->outShortYear, &outYear)) {
     prepared->outWidth = static_cast<uint8_t>(DateMaskWidth(prepared->outMask));
-    prepared->run = PreparedPlainDate;
+    prepared->run = PreparedPlainDate<false>;
   }
 }
 
@@ -607,6 +700,20 @@ void ItemSelectField(MapRunState& run, const MapItem& item) {
   if (in.fieldCount <= 0) return;
   const long v = EvalWidth(item.param[0], static_cast<unsigned>(in.field), static_cast<unsigned>(in.fieldCount));
   SelectInputField(in, v < 0 || v > in.fieldCount ? in.fieldCount : static_cast<int>(v));
+}
+
+bool FoldCommaInto(PreparedItem& row) {
+  if (row.run == PreparedWordText<false>) {
+    row.run = PreparedWordText<true>;
+  } else if (row.run == PreparedBinaryText<false>) {
+    row.run = PreparedBinaryText<true>;
+  } else if (row.run == PreparedPlainDate<false>) {
+    row.run = PreparedPlainDate<true>;
+  } else {
+    return false;
+  }
+  row.skip = 1;
+  return true;
 }
 
 }  // namespace zq

@@ -70,6 +70,9 @@ void NumericItem(MapRunState& run, const MapItem& item, const NumericItemRow& ro
 // for every record, BinDisp with its default width; it leaves the row alone
 // otherwise. `run` gives the settings.
 void PrepareNumericItem(const MapRunState& run, const NumericItemRow& row, PreparedItem* prepared);
+// Makes a fast row also run the "," row that follows it (a delimited output
+// without Compress), where its handler can; false when it cannot.
+bool FoldCommaInto(PreparedItem& row);
 
 // ---- positions, years, dates -------------------------------------------------
 void ItemSetPositions(MapRunState& run, const MapItem& item);  // "@"

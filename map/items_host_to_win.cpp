@@ -243,6 +243,12 @@ void PreparedComma(MapRunState& run, const PreparedItem& row) {
 
 }  // namespace
 
+void FoldHostToWinItems(std::vector<PreparedItem>& items) {
+  for (size_t i = 0; i + 1 < items.size(); ++i) {
+    if (items[i + 1].run == PreparedComma && FoldCommaInto(items[i])) ++i;
+  }
+}
+
 void PrepareHostToWinItem(const MapRunState& run, PreparedItem* prepared) {
   const uint8_t opcode = prepared->item.opcode;
   if (opcode == kH2wComma && run.settings.delimitedOutput && !run.settings.compress) {

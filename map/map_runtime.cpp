@@ -559,6 +559,7 @@ void PrepareMap(const MapRunState& run, const MapProgram& program, PreparedMap* 
     prepared->items.push_back(row);
     at += n;
   }
+  if (program.direction == HostToWin) FoldHostToWinItems(prepared->items);
   prepared->end = at;
 }
 
@@ -570,7 +571,8 @@ void RunPreparedRecord(MapRunState& run, const PreparedMap& prepared) {
   BeginRecord(run, *prepared.program);
   // No handler reads the code positions or the last opcode: they are set
   // once, as the last item leaves them.
-  for (const PreparedItem& row : prepared.items) row.run(run, row);
+  const PreparedItem* const end = prepared.items.data() + prepared.items.size();
+  for (const PreparedItem* row = prepared.items.data(); row < end; row += 1 + row->skip) row->run(run, *row);
   if (!prepared.items.empty()) {
     run.operandPosition = prepared.items.back().item.address + 1;
     run.lastItemOpcode = prepared.items.back().item.opcode;
@@ -616,6 +618,7 @@ void ResetOutputRecord(OutputRecord& output, uint32_t capacity, uint8_t fill) {
   if (capacity > kMapRecordSize) capacity = kMapRecordSize;
   std::memset(output.bytes, fill, capacity);
   output.capacity = capacity;
+  output.fill = fill;
   output.position = 0;
   output.used = 0;
   output.fieldEnd = -1;

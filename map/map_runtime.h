@@ -91,6 +91,10 @@ struct OutputRecord {
   // record; unlike `used` it is never lowered (a Compress trim lowers `used`
   // but leaves the trimmed bytes), so the loop knows what to clear.
   uint32_t reached = 0;
+  // The byte the record is cleared to. Every byte from the greatest of
+  // `reached`, `used` and `position` to `capacity` holds it: a writer may
+  // spill past what it writes there if it sets those bytes back.
+  uint8_t fill = ' ';
 
   uint32_t Room() const { return position < capacity ? capacity - position : 0; }
 };
@@ -221,6 +225,7 @@ struct PreparedItem {
   MapItemHandler handler = nullptr;   // the direction's handler (nullptr: skipped)
   PreparedItemHandler run = nullptr;  // what a prepared record calls
   uint32_t next = 0;                  // code address after the item
+  uint8_t skip = 0;                   // rows after this one that `run` runs too (a "," folded in)
   // Decoded for the fast handlers (see PrepareHostToWinItem).
   HostTextPlan text;                  // Zone and Pack
   BinaryPicture binary;               // BinDisp
@@ -255,6 +260,9 @@ void RunGeneralItem(MapRunState& run, const PreparedItem& item);
 // parameters and the settings of `run` (map/items_host_to_win.cpp); leaves
 // the row to its general handler otherwise.
 void PrepareHostToWinItem(const MapRunState& run, PreparedItem* item);
+// Folds the "," after a fast HostToWin row into that row's handler, where
+// one can take it (the "," row stays, for the handler's slow way).
+void FoldHostToWinItems(std::vector<PreparedItem>& items);
 
 // Items that only steer the run (separators, quotes, line ends, positions,
 // field moves, skips, BY, and for WinToHost the kanji shift marks): they

@@ -12,6 +12,7 @@
 
 #include "map/cobol_sign.h"
 #include "map/decimal_work.h"
+#include "map/host_text.h"
 
 namespace zq {
 namespace {
@@ -931,6 +932,23 @@ TEST(DecimalWork, PlainDisplayTextGivesWhatTheStepwiseReaderGives) {
     usual += std::string(rng() % 3, ' ');
     same(usual);
   }
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// The digit count the fast display texts size their text by, at every power
+// of ten and either side of it, against the number's own text.
+TEST(DecimalWork, DecimalDigitsCountsTheDigitsOfTheText) {
+  std::vector<uint64_t> values = {0, 1, 2, 7, 8, 15, 16, 1023, 1024, 9223372036854775807ULL};
+  uint64_t p = 1;
+  for (int k = 0; k <= 18; ++k, p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1});
+  }
+  for (uint64_t v : values) EXPECT_EQ(host_text::DecimalDigits(v), static_cast<int>(std::to_string(v).size())) << v;
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ class PreparedMapTest : public test::ItemsTest {
                                << "\ngeneral " << Show(general);
       if (fast != general) break;
     }
+    folded_ = 0;
+    for (const PreparedItem& row : prepared.items) folded_ += row.skip;
     return FastRows(prepared);
   }
+  int folded_ = 0;  // the "," rows folded into the row before them, in the last map compared
 };
 
 // Record bytes that reach the fast rows' every branch: host digits (so that
@@ -124,6 +127,10 @@ constexpr const char* kMaps[] = {
     "Date\tyyyymmdd:nyy-mm-dd\tDate\tyyyy-mm-dd:yymmdd\tDate\tgyymmdd:yyyy-mm-dd\tDate\tyymmdd:gyy",
     // Items without a fast way in between, and the delimited marks.
     "Ank\t3\t\"\tZone\ts3\t\"\t,\tNumeric\t4\tPack\ts5\t!R\tBinDisp\ti2s\t_\t2\tDate\tyymmdd:yyyymmdd\t@\t1:60\tZone\t4",
+    // Fields with "," after them written back over what the record holds
+    // (not at its end), after a gap, and last.
+    "Zone\ts7.2\t,\tPack\ts9.2\t,\t@\t0:4\tBinDisp\ti4s\t,\tZone\t5\t,\tDate\tyyyymmdd:yyyy-mm-dd\t,\tPack\ts5\t,\t"
+    "@\t:70\tZone\ts3\t,\tPack\ts13.2\t,\tBinDisp\ti2s\t,\tDate\tyymmdd:yyyy-mm-dd\t,\tZone\ts3\t,",
 };
 
 TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
@@ -155,6 +162,7 @@ TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
       {false, false, true, false}, {true, false, false, true},
   };
   int fastRows[std::size(kMaps)] = {};
+  int folded[std::size(kMaps)] = {};
   for (const Host& host : hosts) {
     host.use(*this);
     for (const Settings& s : settings) {
@@ -167,8 +175,9 @@ TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
         const std::vector<std::string> records = Records(rng, host.digits, 40);
         SCOPED_TRACE(std::string(host.name) + (s.delimited ? " delimited" : "") + (s.compress ? " compress" : "") +
                      (s.random ? " random" : "") + (s.hostFileData ? " text host" : ""));
-        for (uint32_t capacity : {200u, 23u, 5u}) {
+        for (uint32_t capacity : {200u, 40u, 23u, 5u}) {
           fastRows[m] = std::max(fastRows[m], Compare(kMaps[m], records, capacity, s.random ? 0x00 : 0x20));
+          folded[m] = std::max(folded[m], folded_);
           MapRun.sysRecNum = static_cast<long>(rng() % 40);
           if (HasFailure()) return;
         }
@@ -179,6 +188,10 @@ TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
   // record-decided widths' map the Pack (whose "*" is fixed), the "," and the
   // last Zone, and all the dates.
   EXPECT_EQ(fastRows[0], 19);
+  // Every "," of the benchmark's record follows a row that takes it in
+  // (delimited without Compress); so do all of the gap map's.
+  EXPECT_EQ(folded[0], 9);
+  EXPECT_EQ(folded[6], 11);
   EXPECT_EQ(fastRows[2], 3);
   EXPECT_EQ(fastRows[3], 10);
 }
