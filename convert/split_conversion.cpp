@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,12 +133,15 @@ InputPiece RestFrom(const ConversionJob& job, const InputPiece& piece) {
 
 // ---- worker processes ------------------------------------------------------------
 
-// What a worker hands back, in memory shared with the run.
+// What a worker hands back for one chunk, in memory shared with the run. The
+// slots form a ring; a worker fills the slot of the chunk it takes, and the
+// run reads it only while `chunk` names that chunk.
 struct ChunkSlot {
+  std::atomic<int64_t> chunk;      // the chunk the fields are about (-1: none yet)
   std::atomic<uint64_t> consumed;  // absolute bytes consumed (progress)
   std::atomic<int> converted;      // 1 once the fields below are final
   std::atomic<int> finished;       // 1 once the worker has written its output
-  std::atomic<int> turnGiven;      // set by the run: the chunks before it are written
+  int worker;                      // the worker that took the chunk
   int writeError;                  // errno of that write, or 0
   int result;
   int hxCode;
@@ -150,30 +154,37 @@ struct ChunkSlot {
   uint32_t unlistedCount;  // entries in the slot's part of the unlisted area
 };
 
-struct Chunk {
-  InputPiece piece;
-  pid_t pid = -1;
-  int pidfd = -1;          // readable once the worker has ended (-1: none)
-  int turn = -1;           // the run writes a byte here: the worker's turn to write
-  bool converted = false;  // the worker no longer converts (done or gone)
-  int64_t outputAt = -1;   // where its turn began in the output (-1: no position)
+// What the run and all its workers share besides the slots.
+struct WorkShared {
+  std::atomic<int64_t> next;  // the next chunk a worker takes
+  std::atomic<int64_t> turn;  // the chunk whose output goes to the file now
 };
 
-// The chunks alive at once (converting, or waiting to be written): at most
-// this many rounds of workers, and at most two rounds of the largest chunks'
-// input.
+struct Chunk {
+  InputPiece piece;
+  int64_t outputAt = -1;  // where its turn began in the output (-1: no position)
+};
+
+struct Worker {
+  pid_t pid = -1;  // 0 once collected
+  int pidfd = -1;  // readable once the process has ended
+  int wake = -1;   // the run sends a byte here when it gives the worker a turn
+};
+
+// The slots of the chunks alive at once: kRingRounds rounds of workers. A
+// worker takes a chunk only after writing its last one, which the run
+// merged before it gave the next turn, so at most a round of chunks plus one
+// is alive and a ring of two rounds and more is never overrun.
 constexpr size_t kRingRounds = 4;
 
-// Waits until the worker of a chunk in [from, to) ends or one tells
-// `notify` it has converted or written its chunk, at most `ms` milliseconds.
-void WaitForWorkers(const std::vector<Chunk>& chunks, size_t from, size_t to, int notify, int ms) {
-  // At most kRingRounds rounds of chunks are alive.
-  pollfd fds[kRingRounds * kJobsMax + 1];
+// Waits until a worker ends or one tells `notify` it has converted or
+// written a chunk, at most `ms` milliseconds.
+void WaitForWorkers(const std::vector<Worker>& workers, int notify, int ms) {
+  pollfd fds[kJobsMax + 1];
   nfds_t n = 0;
   fds[n++] = pollfd{notify, POLLIN, 0};
-  for (size_t i = from; i < to; ++i) {
-    const Chunk& c = chunks[i];
-    if (c.pid > 0 && c.pidfd >= 0 && n < std::size(fds)) fds[n++] = pollfd{c.pidfd, POLLIN, 0};
+  for (const Worker& w : workers) {
+    if (w.pid > 0 && w.pidfd >= 0 && n < std::size(fds)) fds[n++] = pollfd{w.pidfd, POLLIN, 0};
   }
   if (poll(fds, n, ms) > 0 && (fds[0].revents & POLLIN) != 0) {
     char drain[64];
@@ -189,30 +200,36 @@ int CoreCount() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// The worker's side: converts the chunk into memory, tells the run, waits
-// for its turn and writes it to the output it shares with the run (the same
-// open file, so at the run's file position), and never returns.
-[[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const Chunk& chunk, ChunkSlot& slot,
-                            UnlistedKanjiCount* unlistedArea, pid_t parent, int turn, int notify) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(0);
-  signal(SIGINT, SIG_IGN);
-  static SilentFrontend silent;
-  SetFrontend(&silent);
-  CurrentRun.windowOpen = false;
+// Where a worker hands chunks back: the ring of slots and the codes each
+// chunk met after its log was full, beside them.
+struct SlotRing {
+  ChunkSlot* slots = nullptr;
+  UnlistedKanjiCount* unlisted = nullptr;
+  size_t size = 1;
+  ChunkSlot& Of(int64_t i) const { return slots[static_cast<size_t>(i) % size]; }
+  UnlistedKanjiCount* UnlistedOf(int64_t i) const {
+    return unlisted + (static_cast<size_t>(i) % size) * kUnlistedKanjiMax;
+  }
+};
+
+// Converts one chunk into the slot: the output held in memory until its
+// turn (or written through once the turn has come). True when the worker
+// must take no further chunk (the chunk failed or ended the data).
+bool ConvertChunk(ConversionJob& job, int openError, const InputPiece& piece, int64_t i, const WorkShared& shared,
+                  ChunkSlot& slot, UnlistedKanjiCount* unlistedArea) {
   ReportCapture capture;
   ClearHxError();
   ClearUnconvertedKanjiLog(LogDirection(job));
-  job.input.Close();
   int rc = 0;
-  if (int err = job.input.Open(inOs); err != 0) {
-    rc = ReportFailure(kHxHostOpen, err, Msg::HostOpenFailed);
-  } else if (int err2 = job.output.Hold(&slot.turnGiven); err2 != 0) {
-    rc = ReportFailure(kHxCreate, err2, Msg::WinCreateFailed);
+  if (openError != 0) {
+    rc = ReportFailure(kHxHostOpen, openError, Msg::HostOpenFailed);
+  } else if (int err = shared.turn.load(std::memory_order_acquire) == i ? 0 : job.output.Hold(&shared.turn, i);
+             err != 0) {
+    rc = ReportFailure(kHxCreate, err, Msg::WinCreateFailed);
   } else {
     ResetLineReader(job);
     job.sharedConsumed = &slot.consumed;
-    rc = ConvertPiece(job, chunk.piece);
+    rc = ConvertPiece(job, piece);
     int flushError = job.output.Flush();
     if (rc == 0 && flushError != 0) rc = WriteFailureReport(job, flushError);
   }
@@ -228,22 +245,55 @@ int CoreCount() {
   slot.unlistedCount = static_cast<uint32_t>(std::min(unlisted.size(), kUnlistedKanjiMax));
   std::copy_n(unlisted.begin(), slot.unlistedCount, unlistedArea);
   slot.consumed.store(job.bytesConsumed, std::memory_order_relaxed);
-  slot.converted.store(1, std::memory_order_release);
-  (void)!write(notify, "c", 1);
-  // A turn that came while it converted has had the output written through
-  // since (a failed write is then the conversion's failure, as in the
-  // one-process run); else the worker waits for it.
-  if (job.output.Holding()) {
-    char go = 0;
-    ssize_t got;
-    while ((got = read(turn, &go, 1)) < 0 && errno == EINTR) {
+  return rc != 0 || job.recordsDone < piece.endRecord;
+}
+
+// The worker's side: takes the chunks one after another, in file order with
+// the other workers, converts each into memory, tells the run, waits for its
+// turn and writes it to the output it shares with the run (the same open
+// file, so at the run's file position); never returns.
+[[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const std::vector<Chunk>& chunks, int self,
+                            WorkShared& shared, const SlotRing& ring, pid_t parent, int wake, int notify) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(0);
+  signal(SIGINT, SIG_IGN);
+  static SilentFrontend silent;
+  SetFrontend(&silent);
+  CurrentRun.windowOpen = false;
+  job.input.Close();
+  const int openError = job.input.Open(inOs);
+  for (;;) {
+    const int64_t i = shared.next.fetch_add(1);
+    if (i >= static_cast<int64_t>(chunks.size())) break;
+    ChunkSlot& slot = ring.Of(i);
+    slot.consumed.store(chunks[static_cast<size_t>(i)].piece.begin, std::memory_order_relaxed);
+    slot.converted.store(0, std::memory_order_relaxed);
+    slot.finished.store(0, std::memory_order_relaxed);
+    slot.worker = self;
+    slot.writeError = 0;
+    // Seen by the run before it looks for this chunk's worker to give it its turn.
+    slot.chunk.store(i, std::memory_order_seq_cst);
+    const bool last = ConvertChunk(job, openError, chunks[static_cast<size_t>(i)].piece, i, shared, slot,
+                                   ring.UnlistedOf(i));
+    slot.converted.store(1, std::memory_order_release);
+    (void)!write(notify, "c", 1);
+    // A turn that came while it converted has had the output written through
+    // since (a failed write is then the conversion's failure, as in the
+    // one-process run); else the worker waits for it. A byte of a turn
+    // written through may still be in the pipe: the turn itself decides.
+    if (job.output.Holding()) {
+      while (shared.turn.load(std::memory_order_seq_cst) != i) {
+        char go = 0;
+        const ssize_t got = read(wake, &go, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1) _exit(0);  // the run has stopped: nothing is written
+      }
+      slot.writeError = job.output.Release();
     }
-    if (got != 1) _exit(0);  // the run has stopped: nothing is written
-    slot.writeError = job.output.Release();
+    slot.finished.store(1, std::memory_order_release);
+    (void)!write(notify, "f", 1);
+    if (last || slot.writeError != 0) break;
   }
-  slot.finished.store(1, std::memory_order_release);
-  // The run goes on to the next chunk's turn now, while this process ends.
-  (void)!write(notify, "f", 1);
   _exit(0);
 }
 
@@ -252,34 +302,31 @@ class WorkerRun {
   WorkerRun(ConversionJob& job, const std::string& inOs, int jobs) : job_(job), inOs_(inOs), jobs_(jobs) {}
   ~WorkerRun() {
     StopAll();
-    if (slots_ != nullptr) munmap(slots_, mapped_);
-    if (unlisted_ != nullptr) munmap(unlisted_, unlistedMapped_);
+    if (shared_ != nullptr) munmap(shared_, sizeof(WorkShared));
+    if (ring_.slots != nullptr) munmap(ring_.slots, mapped_);
+    if (ring_.unlisted != nullptr) munmap(ring_.unlisted, unlistedMapped_);
   }
   // The chunks; false when the input is not worth splitting.
   bool Plan();
   int Run();
 
  private:
-  bool Start(size_t i);
+  bool Start(int w);
   void StopAll();
-  bool Reap(size_t i, bool wait);
+  bool Reap(Worker& w, bool wait);
+  // The worker that took chunk i, or null when none has yet.
+  Worker* OwnerOf(size_t i);
+  void GiveTurn(size_t i);
   void StopWriter(size_t i);
-  void ShowProgress(size_t written, size_t next);
-  // The slots form a ring as long as the chunks alive at once (kRingRounds
-  // rounds ahead of the writer at most), so that their memory does not grow
-  // with the input.
-  ChunkSlot& SlotOf(size_t i) { return slots_[i % ring_]; }
-  // The unconverted codes a chunk met after its log was full, beside its
-  // slot (mapped apart: its pages are used only when a chunk has that many).
-  UnlistedKanjiCount* UnlistedOf(size_t i) { return unlisted_ + (i % ring_) * kUnlistedKanjiMax; }
+  void ShowProgress(size_t written);
 
   ConversionJob& job_;
   const std::string& inOs_;
   int jobs_;
   std::vector<Chunk> chunks_;
-  ChunkSlot* slots_ = nullptr;
-  UnlistedKanjiCount* unlisted_ = nullptr;
-  size_t ring_ = 1;
+  std::vector<Worker> workers_;
+  WorkShared* shared_ = nullptr;
+  SlotRing ring_;
   size_t mapped_ = 0;
   size_t unlistedMapped_ = 0;
   uint64_t writtenBytes_ = 0;  // input bytes of the chunks written
@@ -303,64 +350,56 @@ bool WorkerRun::Plan() {
   return chunks_.size() >= 2;
 }
 
-bool WorkerRun::Start(size_t i) {
-  Chunk& c = chunks_[i];
-  int turn[2];
-  if (pipe2(turn, O_CLOEXEC) != 0) return false;
-  ChunkSlot& slot = SlotOf(i);
-  new (&slot) ChunkSlot();
-  slot.consumed.store(c.piece.begin, std::memory_order_relaxed);
+bool WorkerRun::Start(int self) {
+  // A socket rather than a pipe: the run's word to a worker that has died
+  // fails with EPIPE and no SIGPIPE (send with MSG_NOSIGNAL), whatever the
+  // program does with that signal.
+  int wake[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wake) != 0) return false;
   const pid_t parent = getpid();
-  // The worker writes through the output it inherits: the run's buffer must
-  // hold nothing of the chunks put out so far.
-  if (job_.output.Flush() != 0) {
-    close(turn[0]);
-    close(turn[1]);
-    return false;
-  }
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    close(turn[0]);
-    close(turn[1]);
+    close(wake[0]);
+    close(wake[1]);
     return false;
   }
   if (pid == 0) {
-    close(turn[1]);
+    close(wake[1]);
     close(notify_[0]);
-    RunWorker(job_, inOs_, c, slot, UnlistedOf(i), parent, turn[0], notify_[1]);
+    RunWorker(job_, inOs_, chunks_, self, *shared_, ring_, parent, wake[0], notify_[1]);
   }
-  close(turn[0]);
-  c.turn = turn[1];
-  c.pid = pid;
-  c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  close(wake[0]);
+  Worker& w = workers_[static_cast<size_t>(self)];
+  w.wake = wake[1];
+  w.pid = pid;
+  w.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return true;
 }
 
-// Collects the worker of chunk i once it has ended (waiting for it when
-// told to). True when it has ended.
-bool WorkerRun::Reap(size_t i, bool wait) {
-  Chunk& c = chunks_[i];
-  if (c.pid <= 0) return true;
+// Collects a worker once it has ended (waiting for it when told to). True
+// when it has ended.
+bool WorkerRun::Reap(Worker& w, bool wait) {
+  if (w.pid <= 0) return true;
   int status = 0;
-  pid_t got = waitpid(c.pid, &status, wait ? 0 : WNOHANG);
+  pid_t got = waitpid(w.pid, &status, wait ? 0 : WNOHANG);
   if (got == 0) return false;
   if (got < 0 && errno == EINTR) return false;
-  c.pid = 0;
-  if (c.pidfd >= 0) close(c.pidfd);
-  c.pidfd = -1;
+  w.pid = 0;
+  if (w.pidfd >= 0) close(w.pidfd);
+  w.pidfd = -1;
   return true;
 }
 
 void WorkerRun::StopAll() {
-  for (Chunk& c : chunks_) {
-    if (c.pid > 0) kill(c.pid, SIGKILL);
+  for (Worker& w : workers_) {
+    if (w.pid > 0) kill(w.pid, SIGKILL);
   }
-  for (size_t i = 0; i < chunks_.size(); ++i) {
-    while (chunks_[i].pid > 0 && !Reap(i, true)) {
+  for (Worker& w : workers_) {
+    while (w.pid > 0 && !Reap(w, true)) {
     }
-    if (chunks_[i].turn >= 0) close(chunks_[i].turn);
-    chunks_[i].turn = -1;
+    if (w.wake >= 0) close(w.wake);
+    w.wake = -1;
   }
   for (int& fd : notify_) {
     if (fd >= 0) close(fd);
@@ -368,23 +407,51 @@ void WorkerRun::StopAll() {
   }
 }
 
-// Stops the worker of chunk i while it writes its turn, so that the output
-// ends at a record's end, as the one-process run's does when it stops: its
-// chunk is cut off again where its turn began. An output without a position
-// (a pipe) cannot be cut: the run then lets the write finish.
+Worker* WorkerRun::OwnerOf(size_t i) {
+  const ChunkSlot& slot = ring_.Of(static_cast<int64_t>(i));
+  if (slot.chunk.load(std::memory_order_seq_cst) != static_cast<int64_t>(i)) return nullptr;
+  return &workers_[static_cast<size_t>(slot.worker)];
+}
+
+// Chunk i's turn: the chunks before it are in the output. Its worker, still
+// converting, writes what it holds at its next flush and writes through from
+// then on; one that has converted writes it now; one that has not taken it
+// yet sees the turn when it does.
+void WorkerRun::GiveTurn(size_t i) {
+  chunks_[i].outputAt = job_.output.Position();
+  shared_->turn.store(static_cast<int64_t>(i), std::memory_order_seq_cst);
+  if (Worker* w = OwnerOf(i); w != nullptr && w->wake >= 0) (void)!send(w->wake, "w", 1, MSG_NOSIGNAL);
+}
+
+// Stops the worker writing chunk i, so that the output ends at a record's
+// end, as the one-process run's does when it stops: its chunk is cut off
+// again where its turn began. An output without a position (a pipe) cannot
+// be cut: the run then lets the write finish.
 void WorkerRun::StopWriter(size_t i) {
-  if (i >= chunks_.size() || chunks_[i].turn >= 0 || chunks_[i].pid <= 0) return;
-  Chunk& c = chunks_[i];
-  if (c.outputAt >= 0) kill(c.pid, SIGKILL);
-  while (!Reap(i, true)) {
+  if (i >= chunks_.size()) return;
+  Worker* w = OwnerOf(i);
+  if (w == nullptr || w->pid <= 0) return;
+  const Chunk& c = chunks_[i];
+  if (c.outputAt < 0) {
+    // Until the worker says the chunk is written (it takes no other turn) or ends.
+    const ChunkSlot& slot = ring_.Of(static_cast<int64_t>(i));
+    while (slot.finished.load(std::memory_order_acquire) == 0 && !Reap(*w, false))
+      WaitForWorkers(workers_, notify_[0], 20);
+  }
+  if (w->pid > 0) kill(w->pid, SIGKILL);
+  while (!Reap(*w, true)) {
   }
   if (c.outputAt >= 0) job_.output.CutBackTo(static_cast<uint64_t>(c.outputAt));
 }
 
-void WorkerRun::ShowProgress(size_t written, size_t next) {
+void WorkerRun::ShowProgress(size_t written) {
   uint64_t done = writtenBytes_;
-  for (size_t i = written; i < next; ++i)
-    done += SlotOf(i).consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
+  const size_t end = std::min(chunks_.size(), written + ring_.size);
+  for (size_t i = written; i < end; ++i) {
+    const ChunkSlot& slot = ring_.Of(static_cast<int64_t>(i));
+    if (slot.chunk.load(std::memory_order_acquire) == static_cast<int64_t>(i))
+      done += slot.consumed.load(std::memory_order_relaxed) - chunks_[i].piece.begin;
+  }
   if (done > job_.bytesConsumed) {
     job_.bytesConsumed = done;
     ReportConversionProgress(job_);
@@ -392,93 +459,82 @@ void WorkerRun::ShowProgress(size_t written, size_t next) {
 }
 
 int WorkerRun::Run() {
-  ring_ = std::min(chunks_.size(), kRingRounds * static_cast<size_t>(jobs_));
-  mapped_ = sizeof(ChunkSlot) * ring_;
-  void* shared = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return job_.routine(job_);
-  slots_ = static_cast<ChunkSlot*>(shared);
-  unlistedMapped_ = sizeof(UnlistedKanjiCount) * kUnlistedKanjiMax * ring_;
-  shared = mmap(nullptr, unlistedMapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (shared == MAP_FAILED) return job_.routine(job_);
-  unlisted_ = static_cast<UnlistedKanjiCount*>(shared);
+  ring_.size = std::min(chunks_.size(), kRingRounds * static_cast<size_t>(jobs_));
+  mapped_ = sizeof(ChunkSlot) * ring_.size;
+  void* area = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return job_.routine(job_);
+  ring_.slots = static_cast<ChunkSlot*>(area);
+  unlistedMapped_ = sizeof(UnlistedKanjiCount) * kUnlistedKanjiMax * ring_.size;
+  area = mmap(nullptr, unlistedMapped_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return job_.routine(job_);
+  ring_.unlisted = static_cast<UnlistedKanjiCount*>(area);
+  area = mmap(nullptr, sizeof(WorkShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return job_.routine(job_);
+  shared_ = new (area) WorkShared();
+  for (size_t s = 0; s < ring_.size; ++s) new (&ring_.slots[s]) ChunkSlot();
+  for (size_t s = 0; s < ring_.size; ++s) ring_.slots[s].chunk.store(-1, std::memory_order_relaxed);
+  shared_->next.store(0, std::memory_order_relaxed);
+  shared_->turn.store(0, std::memory_order_relaxed);
   const int direction = LogDirection(job_);
   if (pipe2(notify_, O_CLOEXEC | O_NONBLOCK) != 0) return job_.routine(job_);
   if (ConversionCancelled()) return -1;
   job_.bytesConsumed = 0;
   ReportConversionProgress(job_);
 
-  size_t next = 0;     // the next chunk to start
+  // The workers write through the output they inherit: the run's buffer
+  // must hold nothing. The first chunk's turn is there from the start.
+  if (job_.output.Flush() != 0) return job_.routine(job_);
+  chunks_[0].outputAt = job_.output.Position();
+  workers_.resize(static_cast<size_t>(jobs_));
+  int started = 0;
+  for (int w = 0; w < jobs_; ++w) started += Start(w) ? 1 : 0;
+  if (started == 0) {
+    // No worker could be started (fork or socketpair failed): the run converts
+    // the file itself, in this process.
+    job_.sharedConsumed = nullptr;
+    return ConvertPiece(job_, RestFrom(job_, chunks_[0].piece));
+  }
+
   size_t written = 0;  // the next chunk to put out
-  size_t running = 0;   // workers converting
-  size_t ended = 0;     // the chunks before it have no worker left
-  // Workers are started as others finish converting (before the ordered
-  // writer has them write what they made), at most kRingRounds rounds ahead
-  // of it and with the input of at most two rounds of the largest chunks
-  // alive (the shrinking chunks toward the end make more of them).
-  const uint64_t aliveBytes = 2 * static_cast<uint64_t>(jobs_) * SplitChunkBytes;
-  auto startMore = [&] {
-    while (running < static_cast<size_t>(jobs_) && next < chunks_.size() && next < written + ring_ &&
-           (next == written || chunks_[next].piece.end - chunks_[written].piece.begin <= aliveBytes)) {
-      if (!Start(next)) break;
-      ++next;
-      ++running;
-    }
-  };
   while (written < chunks_.size()) {
-    startMore();
-    if (next == written) {
-      // No worker could be started for the chunk whose turn it is: the run
-      // converts the rest of the file itself, straight into the output.
-      job_.sharedConsumed = nullptr;
-      return ConvertPiece(job_, RestFrom(job_, chunks_[written].piece));
-    }
     if (CurrentRun.cancelFlag.load(std::memory_order_relaxed)) {
       StopWriter(written);
       StopAll();
       ConversionCancelled();  // records the cancel
       return -1;
     }
-    // The workers of written chunks end on their own: collected as they do.
-    while (ended < written && Reap(ended, false)) ++ended;
-    for (size_t i = written; i < next; ++i) {
-      Chunk& c = chunks_[i];
-      const bool gone = c.pid > 0 && Reap(i, false);
-      if (!c.converted && (gone || c.pid == 0 || SlotOf(i).converted.load(std::memory_order_acquire) != 0)) {
-        c.converted = true;
-        --running;
+    ShowProgress(written);
+    ChunkSlot& slot = ring_.Of(static_cast<int64_t>(written));
+    auto finished = [&] {
+      return slot.chunk.load(std::memory_order_acquire) == static_cast<int64_t>(written) &&
+             slot.finished.load(std::memory_order_acquire) != 0;
+    };
+    if (!finished()) {
+      // The chunk's worker, or with none yet any worker, still alive: wait.
+      Worker* owner = OwnerOf(written);
+      bool alive = false;
+      if (owner != nullptr) {
+        alive = !Reap(*owner, false);
+      } else {
+        for (Worker& w : workers_) alive = !Reap(w, false) || alive;
       }
-    }
-    startMore();
-    ShowProgress(written, next);
-    Chunk& turn = chunks_[written];
-    if (turn.pid > 0 && turn.turn >= 0) {
-      // Its turn: the chunks before it are in the output. A worker still
-      // converting writes what it holds at its next flush and writes
-      // through from then on; one that has converted writes it now.
-      turn.outputAt = job_.output.Position();
-      SlotOf(written).turnGiven.store(1, std::memory_order_release);
-      (void)!write(turn.turn, "w", 1);
-      close(turn.turn);
-      turn.turn = -1;
-    }
-    ChunkSlot& slot = SlotOf(written);
-    // Written once the worker says so (it ends in the background, collected
-    // later), or failed when it has ended without saying so.
-    const bool finished = slot.finished.load(std::memory_order_acquire) != 0;
-    if (!finished && turn.pid != 0) {
-      WaitForWorkers(chunks_, written, next, notify_[0], 20);  // the cancel flag is looked at every 20 ms
-      continue;
-    }
-    if (!finished) {
-      StopAll();
-      return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
+      if (alive) {
+        WaitForWorkers(workers_, notify_[0], 20);  // the cancel flag is looked at every 20 ms
+        continue;
+      }
+      // Ended without saying so (the word was written before the end).
+      if (!finished()) {
+        StopAll();
+        return ReportFailure(kHxGeneral, 0, Msg::SplitWorkerFailed);
+      }
     }
     if (slot.writeError != 0) {
       StopAll();
       return WriteFailureReport(job_, slot.writeError);
     }
     MergeUnconvertedLog(direction, slot.log);
-    MergeUnlistedKanjiCounts(direction, UnlistedOf(written), std::min<size_t>(slot.unlistedCount, kUnlistedKanjiMax));
+    MergeUnlistedKanjiCounts(direction, ring_.UnlistedOf(static_cast<int64_t>(written)),
+                             std::min<size_t>(slot.unlistedCount, kUnlistedKanjiMax));
     job_.recordsDone = slot.recordsDone;
     if (slot.result != 0) {
       StopAll();
@@ -496,6 +552,7 @@ int WorkerRun::Run() {
     ++written;
     // A chunk that stopped before its last record ended the file there.
     if (slot.recordsDone < chunks_[written - 1].piece.endRecord) break;
+    if (written < chunks_.size()) GiveTurn(written);
   }
   StopAll();
   if (ConversionCancelled()) return -1;

@@ -48,37 +48,36 @@
 // --jobs in one process, with --part in the last part (the parts before it
 // are empty).
 //
-// Workers (--jobs). The run forks one worker process per chunk, at most N
-// converting at a time; a worker converts its records into memory (the output
-// writer holding what it is given), tells the run, and waits for its turn. The
-// run (the ordered writer) gives the turns in file order: the worker then
-// writes its chunk to the output it shares with the run (one open file, so at
-// the end of the chunks before it), says so and ends; the run merges its
-// unconverted-kanji log and gives the next turn at once, while the worker's
-// process ends in the background. A turn that comes while the worker still
-// converts (the chunks before it are written) has it write what it holds at
-// its next flush and write through from then on, so the last chunk's write
-// does not wait for its conversion. Each output byte is copied as often as in
-// the one-process run. Worker processes rather than threads: the conversion
-// code keeps its per-record state in process-wide variables (map runtime,
-// kanji log site, error state), which a process gets of its own at no cost on
-// the hot path.
+// Workers (--jobs). The run forks N worker processes, which take the chunks
+// of the input one after another in file order (a counter they share). A
+// worker converts its chunk into memory (the output writer holding what it is
+// given), tells the run, and waits for its turn; the run (the ordered writer)
+// gives the turns in file order. At its turn the worker writes the chunk to
+// the output it shares with the run (one open file, so at the end of the
+// chunks before it), says so and takes the next chunk; the run merges the
+// chunk's unconverted-kanji log and gives the next turn at once. A turn that
+// comes while the worker still converts (the chunks before it are written)
+// has it write what it holds at its next flush and write through from then
+// on, and a worker that takes a chunk whose turn has come writes it through
+// from the start. Each output byte is copied as often as in the one-process
+// run, and a worker holds one chunk at a time in a region it keeps from
+// chunk to chunk: memory already touched, not fresh pages for every chunk.
+// Worker processes rather than threads: the conversion code keeps its
+// per-record state in process-wide variables (map runtime, kanji log site,
+// error state), which a process gets of its own at no cost on the hot path.
 //  - N: --jobs=N; without it (0) the machine's cores when the input holds at
 //    least kAutoSplitBytes (below that the fork and the copy cost more than a
 //    second core gains). --jobs=1 never splits.
 //  - Chunks shrink toward the end of the file (ShrinkingChunkEnds): each
-//    takes 1/(2N) of the input still left, at most kChunkBytes (so that the
-//    memory a finished chunk holds while it waits for its turn stays small)
-//    and at least kChunkBytes / kChunkShrink; a Windows chunk runs on to the
-//    end of the line that crosses its nominal end. The workers' last chunks
-//    so end close together, and the last chunk, which is written after all
-//    the others, holds little. A worker starts as soon as another has
-//    converted its chunk, while the chunks alive at once (converting, or
-//    waiting for their turn) stay within kRingRounds rounds of workers and
-//    two rounds of the largest chunks' input; their shared slots form a
-//    ring of that length, so memory does not grow with the input, however
-//    large. An input that cannot be read for planning runs whole (a part
-//    reports the read error).
+//    takes 1/(2N) of the input still left, at most kChunkBytes (small, so
+//    that the memory a worker holds stays small and warm) and at least
+//    kChunkBytes / kChunkShrink; a Windows chunk runs on to the end of the
+//    line that crosses its nominal end. The workers' last chunks so end
+//    close together. A worker takes a chunk only once it has written its
+//    last, so at most a round of chunks and one more are alive at once;
+//    their shared slots form a ring of kRingRounds rounds, so memory does
+//    not grow with the input, however large. An input that cannot be read
+//    for planning runs whole (a part reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed, the worker writes the part of the chunk's
 //    output it had made at its turn, then the run reports its failure (its
@@ -96,9 +95,9 @@
 //    cancel: a prefix of the complete output ending at a record's end (with
 //    workers, the chunks written whole).
 //  - Workers ignore SIGINT (the run decides) and die with the run
-//    (PR_SET_PDEATHSIG). When no worker can be started for the chunk whose
-//    turn it is (fork or pipe2 failed), the run converts the rest of
-//    the file itself, in this process, after the chunks put out before it.
+//    (PR_SET_PDEATHSIG). When no worker can be started at all (fork or
+//    socketpair failed), the run converts the file itself, in this process;
+//    with fewer workers than asked for, those that started take all chunks.
 //  - A worker that dies without handing its outcome back (killed, crashed)
 //    fails the pair with "変換プロセスが異常終了しました．" (9001).
 //  - Logs: a chunk lists the first 512 distinct unconverted codes it meets,
@@ -136,7 +135,7 @@ namespace zq {
 struct ConversionJob;
 
 inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
-inline constexpr uint64_t kChunkBytes = 32u << 20;     // 32 MiB
+inline constexpr uint64_t kChunkBytes = 4u << 20;      // 4 MiB
 // The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
 // small, so that a small file has many chunks.
 inline uint64_t SplitChunkBytes = kChunkBytes;

@@ -204,15 +204,16 @@ int FileWriter::WriteAll(const uint8_t* data, size_t size) {
 int FileWriter::Flush() {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
-  if (used_ == 0) return 0;
   size_t n = used_;
   used_ = 0;
   if (Holding()) {
-    // The bytes are in place already: the buffer moves on past them.
+    // The bytes are in place already: the buffer moves on past them. The
+    // turn is looked at even with nothing new to move past.
     heldBytes_ += n;
-    if (releaseWhen_ != nullptr && releaseWhen_->load(std::memory_order_acquire) != 0) return Release();
+    if (turn_ != nullptr && turn_->load(std::memory_order_acquire) == mine_) return Release();
     return GrowHeld(0);
   }
+  if (n == 0) return 0;
   return WriteAll(buffer_, n);
 }
 
@@ -237,7 +238,7 @@ int FileWriter::GrowHeld(size_t size) {
 void FileWriter::DropHeld() {
   if (holdBuffer_ != nullptr) buffer_ = holdBuffer_;
   holdBuffer_ = nullptr;
-  releaseWhen_ = nullptr;
+  turn_ = nullptr;
   if (held_ != nullptr) munmap(held_, heldCapacity_);
   held_ = nullptr;
   heldCapacity_ = heldBytes_ = 0;
@@ -261,12 +262,13 @@ int FileWriter::CutBackTo(uint64_t at) {
   return 0;
 }
 
-int FileWriter::Hold(const std::atomic<int>* releaseWhen) {
+int FileWriter::Hold(const std::atomic<int64_t>* turn, int64_t mine) {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
   if (Holding()) return 0;
   if (int err = Flush()) return err;
-  releaseWhen_ = releaseWhen;
+  turn_ = turn;
+  mine_ = mine;
   holdBuffer_ = buffer_;
   heldBytes_ = 0;
   if (int err = GrowHeld(0)) {
@@ -285,8 +287,9 @@ int FileWriter::Release() {
   const size_t n = heldBytes_;
   buffer_ = holdBuffer_;
   holdBuffer_ = nullptr;
+  turn_ = nullptr;
   int err = error_ == 0 ? WriteAll(held, n) : error_;
-  DropHeld();
+  heldBytes_ = 0;  // the region stays for the next Hold
   return err;
 }
 
@@ -367,6 +370,7 @@ int FileWriter::Close() {
   } else {
     Flush();
   }
+  DropHeld();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   return error_;

@@ -111,12 +111,14 @@ class FileWriter {
   // OS, until Release writes it all at once at the file's position then.
   // Worker processes convert their part of a file ahead of their turn this
   // way and write it when the parts before them are in the file. With
-  // `releaseWhen`, a flush that finds it set (by another process, in shared
-  // memory) releases by itself, and the writer writes through from then on.
-  // 0 or errno.
-  int Hold(const std::atomic<int>* releaseWhen = nullptr);
+  // `turn`, a flush that finds it at `mine` (set by another process, in
+  // shared memory) releases by itself, and the writer writes through from
+  // then on. 0 or errno.
+  int Hold(const std::atomic<int64_t>* turn = nullptr, int64_t mine = 0);
   // Writes what Hold kept, as one Flush would, and goes back to writing
-  // through the buffer. 0 or errno (sticking as a Write failure does).
+  // through the buffer. The region stays for the next Hold (memory already
+  // touched is the cheapest to fill again) until Close or Remove.
+  // 0 or errno (sticking as a Write failure does).
   int Release();
   bool Holding() const { return holdBuffer_ != nullptr; }
   // Where the next byte lands in the file (buffered bytes counted), or -1
@@ -158,7 +160,8 @@ class FileWriter {
   // While holding: the writer's own buffer is kept in holdBuffer_ and
   // buffer_ points into the held region, after its heldBytes_ bytes.
   uint8_t* holdBuffer_ = nullptr;
-  const std::atomic<int>* releaseWhen_ = nullptr;
+  const std::atomic<int64_t>* turn_ = nullptr;
+  int64_t mine_ = 0;
   uint8_t* held_ = nullptr;
   size_t heldCapacity_ = 0;
   size_t heldBytes_ = 0;

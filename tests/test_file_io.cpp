@@ -2,6 +2,8 @@
 // every size, and errors that surface with their errno (full device,
 // unwritable folders, missing files) instead of vanishing.
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +195,43 @@ TEST(FileIoTest, HeldWritesReachTheFileAtRelease) {
   EXPECT_EQ(full.Release(), ENOSPC);
   EXPECT_EQ(full.Write(std::string_view("x")), ENOSPC);
   EXPECT_EQ(full.Close(), ENOSPC);
+}
+
+// A worker holds chunk after chunk in one writer: each reaches the file at
+// its Release, the region kept from one to the next; and a flush releases
+// by itself once the shared turn is the writer's own chunk, not before.
+TEST(FileIoTest, HoldAgainAndReleaseAtTheTurn) {
+  test::TempDir dir;
+  const std::string data = Pattern(3 * kFileBufferSize + 5);
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "turns.bin"), 0);
+  std::string want;
+  std::atomic<int64_t> turn{0};
+  for (int64_t chunk = 1; chunk <= 3; ++chunk) {
+    ASSERT_EQ(out.Hold(&turn, chunk), 0);
+    ASSERT_EQ(out.Write(std::string_view(data).substr(0, kFileBufferSize)), 0);
+    turn.store(chunk - 1);  // another chunk's turn: still held
+    ASSERT_EQ(out.Flush(), 0);
+    EXPECT_TRUE(out.Holding()) << chunk;
+    EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want) << chunk;
+    want.append(data, 0, kFileBufferSize);
+    turn.store(chunk);  // its own: the next flush writes what was held, then through
+    ASSERT_EQ(out.Flush(), 0);
+    EXPECT_FALSE(out.Holding()) << chunk;
+    EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want) << chunk;
+    ASSERT_EQ(out.Write(std::string_view(data).substr(kFileBufferSize)), 0);
+    want.append(data, kFileBufferSize);
+    ASSERT_EQ(out.Flush(), 0);
+    EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want) << chunk;
+  }
+  // Held and released by hand after the first region was used: in order.
+  ASSERT_EQ(out.Hold(), 0);
+  ASSERT_EQ(out.Write(std::string_view(data)), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want);
+  ASSERT_EQ(out.Release(), 0);
+  want += data;
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want);
 }
 
 // A cancelled worker's chunk is cut off again where its turn began.

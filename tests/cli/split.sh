@@ -295,5 +295,32 @@ for _ in $(seq 16); do cat put.txt; echo; done >putbig.txt
 for _ in $(seq 16); do cat put.dat; done >wholeput.dat
 cancel "PutText" "$work/wholeput.dat" 32 PutText putbig.txt o.txt /Code Kanjimix /HostSize 32
 
+# A worker killed in the middle of the run (a crash, the OOM killer): the run
+# stops its other workers and fails with "変換プロセスが異常終了しました．"
+# (9001) when the killed worker's chunk is due; the output is a prefix of the
+# whole output ending at a line's end (the chunks written before).
+fresh "$work/killed"
+rm -f "$home/ZQ.ERR"
+(cd "$work/killed" && exec "$zq" --jobs=2 /NoWindowDisplay GetText big.dat o.txt /Code Kanjimix \
+   </dev/null >.out 2>.err) &
+pid=$!
+for _ in $(seq 600); do
+  [ -s "$work/killed/o.txt" ] && break
+  sleep 0.05
+done
+victim=$(pgrep -P "$pid" | tail -n 1)
+[ -n "$victim" ] || fail "killed worker: no worker was running"
+kill -KILL "$victim"
+wait "$pid"
+status=$?
+[ "$status" -ne 0 ] || fail "killed worker: the run succeeded"
+iconv -f CP932 -t UTF-8 "$home/ZQ.ERR" 2>/dev/null | grep -qF "変換プロセスが異常終了しました．" ||
+  fail "killed worker: not in ZQ.ERR"
+[ -z "$(pgrep -P "$pid")" ] || fail "killed worker: a worker still runs"
+size=$(stat -c %s "$work/killed/o.txt")
+[ "$size" -eq 0 ] || [ "$(tail -c2 "$work/killed/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+  fail "killed worker: output ends mid-line"
+cmp -s -n "$size" "$work/killed/o.txt" "$work/whole.txt" || fail "killed worker: not a prefix of the whole output"
+
 [ -n "${KEEP:-}" ] && { trap - EXIT; echo "kept $work $home" >&2; }
 finish
