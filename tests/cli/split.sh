@@ -308,9 +308,14 @@ for _ in $(seq 600); do
   [ -s "$work/killed/o.txt" ] && break
   sleep 0.05
 done
+# With the run stopped, no turn is given: each worker ends up holding a chunk
+# it has converted, so the one killed surely takes a chunk with it.
+kill -STOP "$pid"
+sleep 0.3
 victim=$(pgrep -P "$pid" | tail -n 1)
 [ -n "$victim" ] || fail "killed worker: no worker was running"
 kill -KILL "$victim"
+kill -CONT "$pid"
 wait "$pid"
 status=$?
 [ "$status" -ne 0 ] || fail "killed worker: the run succeeded"
