@@ -485,9 +485,10 @@ int WorkerRun::Run() {
   // must hold nothing. The first chunk's turn is there from the start.
   if (job_.output.Flush() != 0) return job_.routine(job_);
   chunks_[0].outputAt = job_.output.Position();
-  workers_.resize(static_cast<size_t>(jobs_));
+  // No more workers than chunks: one without a chunk would only be forked.
+  workers_.resize(std::min(static_cast<size_t>(jobs_), chunks_.size()));
   int started = 0;
-  for (int w = 0; w < jobs_; ++w) started += Start(w) ? 1 : 0;
+  for (size_t w = 0; w < workers_.size(); ++w) started += Start(static_cast<int>(w)) ? 1 : 0;
   if (started == 0) {
     // No worker could be started (fork or socketpair failed): the run converts
     // the file itself, in this process.

@@ -135,6 +135,7 @@ inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const Num
   }
   return FinishPictureText(f.text, p, negative, picture, f.width, out);
 }
+
 // WordsToPictureText straight into out[0, width) when the whole text and its
 // "-" fit in `width` (at most 32), the picture has integer digits, and the
 // 16 bytes after the text may be written so long as they are set back to
