@@ -519,6 +519,81 @@ int GetOption(const char* text, const char* code) {
 
 enum class HostInput { kFixed, kVariable, kLines, kDelimitedLines };
 
+// The record loop of GetDataFile for fixed records and a map of fields at
+// fixed places (RecordColumns): the records are read a batch at a time and
+// converted row by row; each record's line then goes out in turn, or, for a
+// record a row could not convert (and a short last record), the record runs
+// through the prepared map as in the plain loop. What reaches the output,
+// the progress and the numbering are those of the plain loop.
+int GetDataColumns(ConversionJob& job, const DataRecordFormat& format, const PreparedMap& prepared,
+                   const RecordColumns& columns, uint32_t recordLength) {
+  constexpr uint32_t kBatch = 256;
+  const uint32_t lineStride = columns.outBytes + 16;
+  const uint32_t lineLength = columns.outBytes - (columns.lastComma ? 1 : 0);
+  std::vector<uint8_t> records(size_t{kBatch} * recordLength + 16);
+  std::vector<uint8_t> lines(size_t{kBatch} * lineStride);
+  uint32_t sizes[kBatch];
+  uint8_t bad[kBatch];
+  for (;;) {
+    uint32_t count = 0;
+    int readError = 0;
+    bool last = false;
+    while (count < kBatch) {
+      if (job.limitOn && job.recordsDone + count >= static_cast<uint64_t>(job.limit)) {
+        last = true;
+        break;
+      }
+      std::span<const uint8_t> record;
+      if (int err = job.input.ReadRecord(recordLength, record); err != 0) {
+        readError = err;
+        break;
+      }
+      if (record.empty()) {
+        last = true;
+        break;
+      }
+      std::memcpy(records.data() + size_t{count} * recordLength, record.data(), record.size());
+      sizes[count] = static_cast<uint32_t>(record.size());
+      bad[count] = record.size() < recordLength ? 1 : 0;
+      ++count;
+    }
+    RunRecordColumns(columns, records.data(), recordLength, count, lines.data(), lineStride, format.delimiter, bad);
+    for (uint32_t b = 0; b < count; ++b) {
+      job.bytesConsumed += sizes[b];
+      if (ConversionCancelled()) return -1;
+      if (bad[b] != 0) {
+        LoadInputRecord(records.data() + size_t{b} * recordLength, sizes[b], recordLength);
+        ConvertDataRecord(job, prepared);
+        const uint32_t length = OutputRecordLength(format);
+        ReportConversionProgress(job);
+        const int end = FinishDataRecord(job, format, length, false);
+        if (end < 0) return -1;
+        if (end > 0) return EndDataFile(job);
+        continue;
+      }
+      LogSite.record = static_cast<int64_t>(job.recordsDone);
+      ++MapRun.sysRecNum;
+      ++job.recordsDone;
+      ReportConversionProgress(job);
+      uint8_t* dst = job.output.Reserve(lineLength + 2);
+      if (dst == nullptr) return WriteFailureReport(job, job.output.Error());
+      std::memcpy(dst, lines.data() + size_t{b} * lineStride, lineLength);
+      dst[lineLength] = '\r';
+      dst[lineLength + 1] = '\n';
+      job.output.Commit(lineLength + 2);
+      if (job.output.Error() != 0) return WriteFailureReport(job, job.output.Error());
+    }
+    if (readError != 0) {
+      // The read message of the line services, as ReadFixedRecord gives it.
+      SetHxError(kHxWinRead, readError);
+      ReportError(Msg::WinReadError, nullptr);
+      return -1;
+    }
+    if (last || count == 0) break;
+  }
+  return EndDataFile(job);
+}
+
 int GetDataFile(ConversionJob& job) {
   DataTraceScope traceScope;
   const bool random = job.kind == 'R';
@@ -551,6 +626,13 @@ int GetDataFile(ConversionJob& job) {
   // The map's items decoded once for the file.
   PreparedMap prepared;
   PrepareMap(MapRun, ConversionMap(HostToWin), &prepared);
+  RecordColumns columns;
+  if (how == HostInput::kFixed && format.delimited && !format.compress && format.lineEnd == 2 && !MapTraceRecording &&
+      MapRun.observer == nullptr && MapRun.stepLimit == 0 && PlanRecordColumns(prepared, &columns) &&
+      recordLength >= columns.inBytes && recordLength + 16 <= kMapRecordSize &&
+      columns.outBytes + 16 <= format.capacity) {
+    return GetDataColumns(job, format, prepared, columns, recordLength);
+  }
 
   for (;;) {
     if (job.limitOn && job.recordsDone >= static_cast<uint64_t>(job.limit)) break;

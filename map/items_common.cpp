@@ -521,25 +521,21 @@ inline void PutTwoDigits(char* d, int v) {
 // The characters of a plain date, in this order.
 enum PlainDatePlace : uint8_t { kPlaceYear = 0, kPlaceMonth = 4, kPlaceDay = 6, kPlaceShortYear = 8, kPlaceDelim = 10 };
 
-// A date whose input mask is digits alone (no "-") and whose output mask has
-// no era: when the whole field is there and every byte of it is a digit, the
-// date is read and written here, as ReadDate and WriteDate do it; any other
-// field goes to them. With kComma the "," row after it is folded in.
-template <bool kComma>
-void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
-  InputRecord& in = *run.input;
-  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return RunRowsSlowly<kComma>(run, row, PreparedDate);
-  const uint8_t* src = in.Data() + in.position;
+// The characters of the plain date of row at src, in the order of the
+// places (PlainDatePlace); false when a byte of it is not a digit.
+inline bool PlainDateCharacters(const PreparedItem& row, const uint8_t* src, YearRule inputYear, YearRule outputYear,
+                                int delimiter, char (&date)[kPlaceDelim + 1]) {
   // A mask without a month or day stands for the first one.
-  char date[kPlaceDelim + 1] = {'0', '0', '0', '0', '0', '1', '0', '1', '0', '0', DateDelimChar(run.dateDelimiter)};
+  const char start[kPlaceDelim + 1] = {'0', '0', '0', '0', '0', '1', '0', '1', '0', '0', DateDelimChar(delimiter)};
+  std::memcpy(date, start, sizeof start);
   for (uint32_t i = 0; i < row.inCount; ++i) {
     const uint8_t c = row.table != nullptr ? row.table[src[i]] : src[i];
-    if (c < '0' || c > '9') return RunRowsSlowly<kComma>(run, row, PreparedDate);
+    if (c < '0' || c > '9') return false;
     date[row.inPlace[i]] = static_cast<char>(c);
   }
   int year = -1;  // the four-digit year as a number, once it is needed
   if (row.inShortYear) {
-    const YearRule rule = run.inputYear;
+    const YearRule rule = inputYear;
     const int yy = (date[2] - '0') * 10 + (date[3] - '0');
     if (rule.mode == kYearShift) {
       year = 1900 + yy + rule.value;
@@ -551,7 +547,7 @@ void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
     }
   }
   if (row.outShortYear) {
-    const YearRule rule = run.outputYear;
+    const YearRule rule = outputYear;
     if (rule.mode == kYearShift) {
       if (year < 0) year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
       PutTwoDigits(date + kPlaceShortYear, ((year - rule.value) % 100 + 100) % 100);
@@ -560,6 +556,20 @@ void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
       date[kPlaceShortYear + 1] = date[3];
     }
   }
+  return true;
+}
+
+// A date whose input mask is digits alone (no "-") and whose output mask has
+// no era: when the whole field is there and every byte of it is a digit, the
+// date is read and written here, as ReadDate and WriteDate do it; any other
+// field goes to them. With kComma the "," row after it is folded in.
+template <bool kComma>
+void PreparedPlainDate(MapRunState& run, const PreparedItem& row) {
+  InputRecord& in = *run.input;
+  if (run.selectMode != kSelectOff || in.Left() < row.inCount) return RunRowsSlowly<kComma>(run, row, PreparedDate);
+  char date[kPlaceDelim + 1];
+  if (!PlainDateCharacters(row, in.Data() + in.position, run.inputYear, run.outputYear, run.dateDelimiter, date))
+    return RunRowsSlowly<kComma>(run, row, PreparedDate);
   OutputRecord& out = *run.output;
   uint8_t* dst = out.bytes + out.position;
   if (kComma && FieldFitsAtEnd(run, row.inCount, row.inCount, row.outWidth, 1)) {
@@ -714,6 +724,97 @@ bool FoldCommaInto(PreparedItem& row) {
   }
   row.skip = 1;
   return true;
+}
+
+}  // namespace zq
+
+namespace zq {
+
+bool PlanRecordColumns(const PreparedMap& prepared, RecordColumns* columns) {
+  *columns = RecordColumns{};
+  if (!prepared.straight || prepared.items.empty()) return false;
+  const PreparedItem* const end = prepared.items.data() + prepared.items.size();
+  uint32_t inAt = 0, outAt = 0;
+  for (const PreparedItem* row = prepared.items.data(); row < end; row += 1 + row->skip) {
+    ColumnRow c;
+    c.row = row;
+    c.inAt = inAt;
+    c.outAt = outAt;
+    uint32_t inBytes = 0;
+    if (row->run == PreparedWordText<false> || row->run == PreparedWordText<true>) {
+      c.kind = 0;
+      c.comma = row->run == PreparedWordText<true>;
+      inBytes = row->text.inBytes;
+      c.width = static_cast<uint32_t>(row->width);
+    } else if (row->run == PreparedBinaryText<false> || row->run == PreparedBinaryText<true>) {
+      c.kind = 1;
+      c.comma = row->run == PreparedBinaryText<true>;
+      inBytes = static_cast<uint32_t>(row->binary.size);
+      c.width = static_cast<uint32_t>(row->width);
+    } else if (row->run == PreparedPlainDate<false> || row->run == PreparedPlainDate<true>) {
+      c.kind = 2;
+      c.comma = row->run == PreparedPlainDate<true>;
+      inBytes = row->inCount;
+      c.width = row->outWidth;
+    } else {
+      return false;
+    }
+    inAt += inBytes;
+    outAt += c.width + (c.comma ? 1 : 0);
+    columns->rows.push_back(c);
+  }
+  columns->inBytes = inAt;
+  columns->outBytes = outAt;
+  columns->lastComma = columns->rows.back().comma;
+  return true;
+}
+
+void RunRecordColumns(const RecordColumns& columns, const uint8_t* records, uint32_t recordStride, uint32_t count,
+                      uint8_t* lines, uint32_t lineStride, uint8_t delimiter, uint8_t* bad) {
+  for (const ColumnRow& c : columns.rows) {
+    const PreparedItem& row = *c.row;
+    const uint8_t* in = records + c.inAt;
+    uint8_t* out = lines + c.outAt;
+    switch (c.kind) {
+      case 0: {
+        const HostTextPlan plan = row.text;
+        const int width = static_cast<int>(c.width);
+        for (uint32_t b = 0; b < count; ++b, in += recordStride, out += lineStride) {
+          uint64_t w0, w1;
+          bool negative;
+          if (!FieldDigitWords(plan, in, &w0, &w1, &negative) ||
+              !host_text::WordsIntoPictureText(w0, w1, negative, plan.picture, plan.length, width, out, ' '))
+            bad[b] = 1;
+          if (c.comma) out[width] = delimiter;
+        }
+        break;
+      }
+      case 1: {
+        const BinaryPicture picture = row.binary;
+        const bool bigEndian = row.host.hostBigEndian;
+        const int width = static_cast<int>(c.width);
+        for (uint32_t b = 0; b < count; ++b, in += recordStride, out += lineStride) {
+          bool negative = false;
+          const uint64_t value = host_text::BinaryFieldValue(picture, bigEndian, in, 8, &negative);
+          if (!BinaryTextInto(value, negative, picture.decDigits, width, out)) bad[b] = 1;
+          if (c.comma) out[width] = delimiter;
+        }
+        break;
+      }
+      default: {
+        for (uint32_t b = 0; b < count; ++b, in += recordStride, out += lineStride) {
+          char date[kPlaceDelim + 1];
+          if (!PlainDateCharacters(row, in, YearRule{}, YearRule{}, 0, date)) {
+            bad[b] = 1;
+            continue;
+          }
+          for (uint32_t i = 0; i < c.width; ++i) out[i] = static_cast<uint8_t>(date[row.outPlace[i]]);
+          if (c.comma) out[c.width] = delimiter;
+        }
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace zq

@@ -249,6 +249,35 @@ struct PreparedMap {
   uint32_t end = 0;                   // code address where the run stops
   std::vector<PreparedItem> items;
 };
+// A prepared map whose rows are all fields with a fast way that writes
+// their full width (Zone and Pack text, BinDisp, plain dates), each with the
+// "," after it folded in or none: every record that is long enough and whose
+// fields all take the fast way puts its fields at the same places. Records
+// of a file are then converted row by row over many records at once
+// (RunRecordColumns), the line of each record whole; a record a row cannot
+// convert goes through RunPreparedRecord.
+struct ColumnRow {
+  const PreparedItem* row = nullptr;
+  uint8_t kind = 0;        // 0 Zone/Pack text, 1 BinDisp, 2 plain date
+  bool comma = false;      // the "," after it is folded in
+  uint32_t inAt = 0;       // where the field starts in the record
+  uint32_t outAt = 0;      // and in the line
+  uint32_t width = 0;      // the field's width in the line (its "," not counted)
+};
+struct RecordColumns {
+  std::vector<ColumnRow> rows;
+  uint32_t inBytes = 0;    // the record bytes the fields take
+  uint32_t outBytes = 0;   // the line's bytes, the "," after the last field included
+  bool lastComma = false;  // the map ends with a ",": the line ends before it
+};
+// False when the map is not of that kind.
+bool PlanRecordColumns(const PreparedMap& prepared, RecordColumns* columns);
+// The lines of `count` records (record b at records + b * recordStride, at
+// least columns.inBytes long, with 16 bytes readable after each) into
+// lines + b * lineStride (columns.outBytes + 16 bytes of room each), the
+// ","s as `delimiter`; bad[b] is set for a record a row could not convert.
+void RunRecordColumns(const RecordColumns& columns, const uint8_t* records, uint32_t recordStride, uint32_t count,
+                      uint8_t* lines, uint32_t lineStride, uint8_t delimiter, uint8_t* bad);
 // Builds `prepared` for `program` run in `run` (its direction's handlers, its
 // settings and the code tables in force).
 void PrepareMap(const MapRunState& run, const MapProgram& program, PreparedMap* prepared);

@@ -3,6 +3,9 @@
 // squeeze, /Size, option errors, progress and malformed input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "map/data_commands.h"
 #include "map/map_dump.h"
 #include "map/map_trace.h"
@@ -294,6 +297,60 @@ TEST_F(GetDataTest, AnotherMapCompiledAndDumpedWhileTheConversionRuns) {
   EXPECT_GT(previews, 10);
   EXPECT_EQ(dumps, otherDump);
   EXPECT_EQ(during, alone);
+}
+
+// Fixed records through a map of number and date fields at fixed places go
+// row by row over many records at once; the output is that of the run
+// record by record (a trace makes a run go so): records a row refuses among
+// them, a short last record, a limit inside a batch, another delimiter.
+TEST_F(GetDataTest, RecordsConvertedByColumnsGiveTheRecordByRecordOutput) {
+  std::mt19937 rng(5);
+  auto digits = [&](std::string& r, int n) {
+    for (int i = 0; i < n; ++i) r += static_cast<char>(0xF0 + rng() % 10);
+  };
+  auto zoned = [&](std::string& r, int n) {
+    digits(r, n - 1);
+    r += static_cast<char>((rng() % 2 ? 0xC0 : 0xD0) + rng() % 10);
+  };
+  auto packed = [&](std::string& r, int n) {
+    for (int i = 0; i < n; ++i) r += static_cast<char>((rng() % 10) << 4 | (i + 1 == n ? 0x0C + rng() % 2 : rng() % 10));
+  };
+  auto binary = [&](std::string& r, int n) {
+    for (int i = 0; i < n; ++i) r += static_cast<char>(rng());
+  };
+  std::string in;
+  for (int n = 0; n < 700; ++n) {
+    std::string r;
+    zoned(r, 9);
+    packed(r, 6);
+    binary(r, 4);
+    digits(r, 8);
+    zoned(r, 5);
+    packed(r, 3);
+    binary(r, 2);
+    packed(r, 8);
+    zoned(r, 3);
+    digits(r, 6);
+    if (n % 23 == 7) r[rng() % r.size()] = static_cast<char>(rng());  // a field a row may refuse
+    in += r;
+  }
+  in += in.substr(0, 20);  // a short last record
+  const std::string map =
+      "/MAP\tZone\ts7.2\t,\tPack\ts9.2\t,\tBinDisp\ti4s\t,\tDate\tyyyymmdd:yyyy-mm-dd\t,\tZone\t5\t,\tPack\ts5\t,\t"
+      "BinDisp\ti2s\t,\tPack\ts13.2\t,\tZone\ts3\t,\tDate\tyymmdd:yyyy-mm-dd";
+  const std::string options[] = {
+      "/HostSize\t54\t/Delimited\tNoCompress\t" + map,
+      "/HostSize\t54\t/Delimited\tBy\tTAB\tNoCompress\t/LIMit\t300\t" + map,
+  };
+  for (const std::string& o : options) {
+    const std::string byColumns = Get(CmdGetData, in, o);
+    ASSERT_TRUE(ToggleMapTrace());
+    const std::string byRecords = Get(CmdGetData, in, o);
+    ResetMapTrace();
+    EXPECT_EQ(byColumns.size(), byRecords.size()) << o;
+    EXPECT_TRUE(byColumns == byRecords) << o;
+    EXPECT_EQ(std::count(byColumns.begin(), byColumns.end(), '\n'), o.find("LIMit") != std::string::npos ? 300 : 701);
+  }
 }
 
 TEST_F(GetDataTest, CancelFailsTheFile) {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <random>
 
+#include "map/data_commands.h"
 #include "tests/test_items_setup.h"
 
 namespace zq {
 namespace {
 
+using test::HexOf;
 using test::Sj;
 using test::U8;
 
@@ -194,6 +196,102 @@ TEST_F(PreparedMapTest, GivesWhatTheByteCodeGives) {
   EXPECT_EQ(folded[6], 11);
   EXPECT_EQ(fastRows[2], 3);
   EXPECT_EQ(fastRows[3], 10);
+}
+
+// Records converted row by row (RunRecordColumns) give, for every record no
+// row refuses, the line the prepared map gives record by record; a record a
+// row refuses is marked, and the maps that are not all such fields are not
+// planned so.
+TEST_F(PreparedMapTest, ColumnsGiveTheLinesOfTheRecordByRecordRun) {
+  std::mt19937 rng(77);
+  struct Host {
+    std::function<void(PreparedMapTest&)> use;
+    std::string digits;
+  };
+  const std::vector<Host> hosts = {
+      {[](PreparedMapTest& t) { t.UseEbcdicHost(); }, "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xC5\xD7"},
+      {[](PreparedMapTest& t) { t.UsePcHost(); }, "0123456789pqy"},
+  };
+  const char* maps[] = {
+      kMaps[0],
+      // Without "," between some fields, a "," at the end, decimals and an 8-byte BinDisp.
+      "Pack\ts5\tZone\t05\t,\tBinDisp\ti8s\tDate\tyymmdd:yy/mm/dd\t,\tPack\ts3.4\t,\tBinDisp\ti4s.2\t,",
+  };
+  for (const Host& host : hosts) {
+    host.use(*this);
+    MapRun.settings = MapConversionSettings{};
+    MapRun.settings.delimitedOutput = true;
+    DataRecordFormat format;
+    format.direction = HostToWin;
+    format.delimited = true;
+    format.delimiter = ';';
+    format.capacity = 1000;
+    for (const char* map : maps) {
+      Compile(Sj(map), HostToWin);
+      PreparedMap prepared;
+      PrepareMap(MapRun, program_, &prepared);
+      RecordColumns columns;
+      ASSERT_TRUE(PlanRecordColumns(prepared, &columns)) << map;
+      // Records of the fields' length, each field made as its kind wants it
+      // (host digits with a signed last one, packed digits with a sign
+      // nibble, any binary bytes, date digits), every fourth record with one
+      // byte anywhere made any byte.
+      const uint32_t length = columns.inBytes;
+      const uint32_t count = 300;
+      std::string records;
+      for (uint32_t b = 0; b < count; ++b) {
+        std::string record;
+        for (size_t r = 0; r < columns.rows.size(); ++r) {
+          const ColumnRow& c = columns.rows[r];
+          const uint32_t end = r + 1 < columns.rows.size() ? columns.rows[r + 1].inAt : length;
+          for (uint32_t i = c.inAt; i < end; ++i) {
+            const bool last = i + 1 == end;
+            if (c.kind == 1) {
+              record += static_cast<char>(rng());
+            } else if (c.kind == 0 && c.row->text.packed) {
+              record += static_cast<char>((rng() % 10) << 4 | (last ? 0x0C + rng() % 2 : rng() % 10));
+            } else {
+              record += host.digits[rng() % (last && c.kind == 0 ? host.digits.size() : 10)];
+            }
+          }
+        }
+        if (b % 4 == 3) record[rng() % length] = static_cast<char>(rng());
+        records += record;
+      }
+      records.append(16, '\0');
+      const uint32_t stride = columns.outBytes + 16;
+      std::vector<uint8_t> lines(size_t{count} * stride);
+      std::vector<uint8_t> bad(count, 0);
+      RunRecordColumns(columns, reinterpret_cast<const uint8_t*>(records.data()), length, count, lines.data(), stride,
+                       ';', bad.data());
+      int good = 0;
+      for (uint32_t b = 0; b < count; ++b) {
+        if (bad[b] != 0) continue;
+        ++good;
+        LoadInputRecord(reinterpret_cast<const uint8_t*>(records.data()) + size_t{b} * length, length);
+        ResetOutputRecord(format.capacity, ' ');
+        MapOutput.reached = 0;
+        RunPreparedRecord(MapRun, prepared);
+        const uint32_t n = OutputRecordLength(format);
+        std::string want(n, '\0');
+        want.resize(FinishDelimited(MapOutput.bytes, n, reinterpret_cast<uint8_t*>(want.data()), ';', false, false));
+        const std::string got(reinterpret_cast<const char*>(lines.data()) + size_t{b} * stride,
+                              columns.outBytes - (columns.lastComma ? 1 : 0));
+        ASSERT_EQ(HexOf(got), HexOf(want)) << map << " record " << b;
+      }
+      // Both ways were seen: records the rows convert, and records one refuses.
+      EXPECT_GT(good, 100) << map;
+      EXPECT_LT(good, static_cast<int>(count)) << map;
+    }
+  }
+  // Maps with any other row are not planned by columns.
+  for (size_t m = 1; m < std::size(kMaps); ++m) {
+    Compile(Sj(kMaps[m]), HostToWin);
+    PreparedMap prepared;
+    PrepareMap(MapRun, program_, &prepared);
+    RecordColumns columns;
+    EXPECT_FALSE(PlanRecordColumns(prepared, &columns)) << kMaps[m];
+  }
 }
 
 TEST_F(PreparedMapTest, StatementsAndWatchersRunTheByteCode) {
