@@ -47,6 +47,8 @@ const char* const kGetMaps[] = {
     "Ebcdic\t3\t,\tEbcdicKana\t3\t,\tZoneZone\ts3:s4\t,\tPackBin\ts5:i4s",
     "@@\t$-1\tAnk\t,\tAnk\t,\t@@\t0\tKanjiMix",
     "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1}Binary\t4{Quit}",
+    // Number and date fields alone: GetData over fixed records by columns.
+    "Zone\ts5.2\t,\tPack\ts7\t,\tBinDisp\ti4s\t,\tDate\tyymmdd:yyyy-mm-dd\t,\tZone\t3",
 };
 const char* const kPutMaps[] = {
     "Ank\t:5\t,\tZone\t*:s5.2\t,\tPack\t*:s7\t,\tDispBin\t*:i4s",
@@ -55,6 +57,7 @@ const char* const kPutMaps[] = {
     "Ebcdic\t:3\t,\tZoneZone\ts3:s4\t,\tBinPack\ti4s:s5",
     "@@\t$-1\tAnk\t,\tAnk\t,\t@@\t0\tKanjiMix",
     "{Didoz\t98}{Main:Proc}{Select\tInt}BY\t~SysRecNum{Case\t1}Binary\t4{Quit}",
+    "Zone\t*:s5.2\t,\tPack\t*:s7\t,\tDispBin\t*:i4s\t,\tDate\tyyyy-mm-dd:yymmdd\t,\tZone\t*:3",
 };
 constexpr size_t kMapCount = sizeof kGetMaps / sizeof kGetMaps[0];
 static_assert(kMapCount == sizeof kPutMaps / sizeof kPutMaps[0]);
