@@ -802,6 +802,8 @@ void RunRecordColumns(const RecordColumns& columns, const uint8_t* records, uint
         break;
       }
       default: {
+        // The year rules and the delimiter every record starts with: no row
+        // of such a map changes them.
         for (uint32_t b = 0; b < count; ++b, in += recordStride, out += lineStride) {
           char date[kPlaceDelim + 1];
           if (!PlainDateCharacters(row, in, YearRule{}, YearRule{}, 0, date)) {
