@@ -660,24 +660,26 @@ uint64_t NominalBoundary(uint64_t size, int k, int n) {
 // The line ends (LF, and with formFeed the form feeds) in [p, p + n): eight
 // bytes at a time, a byte that matches counted exactly.
 uint64_t CountLineEnds(const uint8_t* p, size_t n, bool formFeed) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  // The high bit of every byte of v that is zero.
-  auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & ~kLow7; };
+  // 16 bytes at a time: a match is -1 in its lane, taken from a lane count
+  // that is summed before it can pass 255.
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  const Bytes16 lf = Bytes16{} + '\n', ff = Bytes16{} + 0x0C;
   uint64_t count = 0;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    uint64_t hits = zeroBytes(v ^ (kOnes * '\n'));
-    if (formFeed) hits |= zeroBytes(v ^ (kOnes * 0x0C));
-    count += static_cast<uint64_t>(std::popcount(hits));
+  while (i + 16 <= n) {
+    Bytes16 lanes{};
+    const size_t stop = std::min(n - 15, i + 255 * 16);
+    for (; i < stop; i += 16) {
+      Bytes16 v;
+      std::memcpy(&v, p + i, 16);
+      lanes -= reinterpret_cast<Bytes16>(v == lf);
+      if (formFeed) lanes -= reinterpret_cast<Bytes16>(v == ff);
+    }
+    for (int k = 0; k < 16; ++k) count += lanes[k];
   }
   for (; i < n; ++i) count += p[i] == '\n' || (formFeed && p[i] == 0x0C);
   return count;
 }
-
-// The first line end in [p, p + n), or n.
 size_t FirstLineEnd(const uint8_t* p, size_t n, bool formFeed) {
   const void* lf = std::memchr(p, '\n', n);
   size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - p) : n;

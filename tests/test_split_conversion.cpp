@@ -139,6 +139,13 @@ TEST(SplitConversionTest, PiecesEndAtLineEnds) {
       {"fixed, 0x1A", "AAAABBBBC\x1A" "CCDDDDEE", {4, false, true}, 4,
        {{0, 4, 0, 1}, {4, 8, 1, 2}, {8, 18, 2, kU}, {18, 18, 3, 3}}},
       {"fixed, short last", "AAAABBBBCC", {4, false, false}, 2, {{0, 4, 0, 1}, {4, 10, 1, 3}}},
+      // Runs of line ends longer than a counter of 255 per 16 bytes holds.
+      {"empty lines", std::string(10000, '\n'), kLines, 2, {{0, 5000, 0, 5000}, {5000, 10000, 5000, kU}}},
+      {"LF and FF by turns", [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "\n\f";
+         return s;
+       }(), kDelimitedEof, 2, {{0, 5000, 0, 5000}, {5000, 10000, 5000, kU}}},
   };
   for (const Case& c : cases) {
     const std::vector<InputPiece> got = Plan(c.bytes, c.rules, c.n);
