@@ -145,6 +145,10 @@ int PutDataFile(ConversionJob& job) {
   // A part of the file numbers its records from its first one.
   MapRun.sysRecNum = static_cast<long>(job.recordsDone);
   ResetVariableWriter();
+  // The map's items decoded once for the file: a map of items alone then
+  // runs without stepping through the byte-code per record.
+  PreparedMap prepared;
+  PrepareMap(MapRun, ConversionMap(WinToHost), &prepared);
 
   bool lastRecord = false;
   while (!lastRecord) {
@@ -169,7 +173,7 @@ int PutDataFile(ConversionJob& job) {
     if (ConversionCancelled()) return -1;
     const bool inputEmpty = MapInput.size == 0;
 
-    ConvertDataRecord(job, WinToHost);
+    ConvertDataRecord(job, prepared);
     const uint32_t length = OutputRecordLength(format);
     ReportConversionProgress(job);
     int end = FinishDataRecord(job, format, length, !random && gPut.squeeze && inputEmpty);

@@ -4,6 +4,7 @@
 // positions and the run state must come out the same, and the fast rows must
 // really be taken where they fit.
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "map/data_commands.h"
@@ -291,6 +292,68 @@ TEST_F(PreparedMapTest, ColumnsGiveTheLinesOfTheRecordByRecordRun) {
     PrepareMap(MapRun, program_, &prepared);
     RecordColumns columns;
     EXPECT_FALSE(PlanRecordColumns(prepared, &columns)) << kMaps[m];
+  }
+}
+
+// A map of the other direction (PutData, PutRand) prepared for a file runs
+// its items through their handlers without stepping through the byte-code:
+// for Windows lines, delimited or not, of numbers, dates, text and kanji, and
+// every room, the output record, positions and run state are those of the
+// byte-code.
+TEST_F(PreparedMapTest, WindowsToHostMapsGiveWhatTheByteCodeGives) {
+  std::mt19937 rng(9);
+  const char* maps[] = {
+      "Zone\t*:s7.2\t,\tPack\t*:s9.2\t,\tDispBin\t*:i4s\t,\tDate\tyyyy-mm-dd:yyyymmdd\t,\tZone\t*:5\t,\t"
+      "Pack\t*:s5\t,\tDispBin\t*:i2s\t,\tPack\t*:s13.2\t,\tZone\t*:s3\t,\tDate\tyyyy-mm-dd:yymmdd",
+      "Ank\t:5\t,\tKanjiMix\t:12\t,\tZone\t4:s3\tBinary\t2\t,\tDate\tyy-mm-dd:yymmdd\t@\t:30\tNumeric\t6",
+  };
+  const std::string parts[] = {"", "0", "-12", "123.45", "  -7.5 ", "2024-02-29", "99-12-31", "abc", "\x8a\xbf\x8e\x9a",
+                               "1e5", "9999999999999", " ", "-0.01", "31068118117.65"};
+  for (bool delimited : {true, false}) {
+    MapRun.settings = MapConversionSettings{};
+    MapRun.settings.randomFile = !delimited;
+    for (const char* map : maps) {
+      Compile(Sj(map), WinToHost);
+      PreparedMap prepared;
+      PrepareMap(MapRun, program_, &prepared);
+      ASSERT_TRUE(prepared.straight) << map;
+      for (int r = 0; r < 60; ++r) {
+        std::vector<std::string> fields(1 + rng() % 12);
+        for (std::string& f : fields) f = parts[rng() % std::size(parts)];
+        for (uint32_t capacity : {64u, 20u, 3u}) {
+          auto load = [&] {
+            if (delimited) {
+              // As ReadDelimitedLine leaves a line: the fields one after another.
+              std::string bytes;
+              for (size_t k = 0; k < fields.size(); ++k) {
+                MapInput.fieldBegin[k] = static_cast<uint32_t>(bytes.size());
+                MapInput.fieldLength[k] = static_cast<uint32_t>(fields[k].size());
+                bytes += fields[k];
+              }
+              std::memcpy(MapInput.bytes, bytes.data(), bytes.size());
+              MapInput.fieldCount = static_cast<int>(fields.size());
+              MapInput.size = static_cast<uint32_t>(bytes.size());
+              MapInput.fill = 0;
+              SelectInputField(MapInput, 0);
+            } else {
+              std::string line;
+              for (const std::string& f : fields) line += f;
+              LoadInputRecord(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint32_t>(line.size()));
+            }
+            ResetOutputRecord(capacity, 0x40);
+            MapOutput.reached = 0;
+          };
+          load();
+          RunMapRecord(program_);
+          const RecordState general = StateNow();
+          load();
+          RunPreparedRecord(MapRun, prepared);
+          const RecordState fast = StateNow();
+          ASSERT_EQ(fast, general) << map << " record " << r << " room " << capacity << "\nfast    " << Show(fast)
+                                   << "\ngeneral " << Show(general);
+        }
+      }
+    }
   }
 }
 
