@@ -280,7 +280,7 @@ bool ConvertChunk(ConversionJob& job, int openError, const InputPiece& piece, in
     // A turn that came while it converted has had the output written through
     // since (a failed write is then the conversion's failure, as in the
     // one-process run); else the worker waits for it. A byte of a turn
-    // written through may still be in the pipe: the turn itself decides.
+    // written through may still be in the socket: the turn itself decides.
     if (job.output.Holding()) {
       while (shared.turn.load(std::memory_order_seq_cst) != i) {
         char go = 0;

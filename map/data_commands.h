@@ -120,9 +120,8 @@ struct DataRecordFormat {
 // Starts a file: the map's settings, SysRecNum, an empty output record and
 // the site of the unconverted-kanji log.
 void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat& format);
-// Runs the map over the record in MapInput and counts it.
-void ConvertDataRecord(ConversionJob& job, MapDirection direction);
-// The same with the map prepared for the file (PrepareMap).
+// Runs the map, prepared for the file (PrepareMap), over the record in
+// MapInput and counts it.
 void ConvertDataRecord(ConversionJob& job, const PreparedMap& prepared);
 // The length of the record the map built: a delimited record loses the
 // separator mark of a final "," item and, with Compress, its trailing blanks.

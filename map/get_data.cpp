@@ -376,16 +376,9 @@ void BeginDataFile(const MapConversionSettings& settings, const DataRecordFormat
   LogSite = KanjiLogSite{};
 }
 
-void ConvertDataRecord(ConversionJob& job, MapDirection direction) {
-  LogSite.record = static_cast<int64_t>(job.recordsDone);
-  ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
-  RunMapRecord(ConversionMap(direction));
-  ++job.recordsDone;
-}
-
 void ConvertDataRecord(ConversionJob& job, const PreparedMap& prepared) {
   LogSite.record = static_cast<int64_t>(job.recordsDone);
-  ++MapRun.sysRecNum;
+  ++MapRun.sysRecNum;  // the record's number, from 1, while the map runs over it
   RunPreparedRecord(MapRun, prepared);
   ++job.recordsDone;
 }

@@ -106,6 +106,20 @@ inline int DigitsToPictureText(const char* d, bool negative, const NumericPictur
   return FinishPictureText(f.text, f.p, negative, picture, f.width, out);
 }
 
+// The digits from `ints` on of two digit words (digit i in byte i % 8 of
+// word i / 8), moved to the front: the decimals of a picture text.
+inline void DecimalWords(uint64_t w0, uint64_t w1, int ints, uint64_t* d0, uint64_t* d1) {
+  *d0 = w0;
+  *d1 = w1;
+  if (ints >= 8) {
+    *d0 = w1 >> (8 * (ints - 8));
+    *d1 = 0;
+  } else if (ints > 0) {
+    *d0 = (w0 >> (8 * ints)) | (w1 << (64 - 8 * ints));
+    *d1 = w1 >> (8 * ints);
+  }
+}
+
 // DigitsToPictureText for at most 16 digits held in two words (digit i in
 // byte i % 8 of word i / 8, the first in the lowest byte): the digits go into
 // the text by whole words. Digits gathered byte by byte in memory and then
@@ -121,14 +135,8 @@ inline int WordsToPictureText(uint64_t w0, uint64_t w1, bool negative, const Num
   std::memcpy(p + 8, &w1, 8);
   if (picture.decDigits > 0) {
     // The decimals: the digits from `ints` on, one place further on.
-    uint64_t d0 = w0, d1 = w1;
-    if (ints >= 8) {
-      d0 = w1 >> (8 * (ints - 8));
-      d1 = 0;
-    } else if (ints > 0) {
-      d0 = (w0 >> (8 * ints)) | (w1 << (64 - 8 * ints));
-      d1 = w1 >> (8 * ints);
-    }
+    uint64_t d0, d1;
+    DecimalWords(w0, w1, ints, &d0, &d1);
     std::memcpy(p + ints + 1, &d0, 8);
     std::memcpy(p + ints + 9, &d1, 8);
     p[ints] = '.';
@@ -155,16 +163,8 @@ inline bool WordsIntoPictureText(uint64_t w0, uint64_t w1, bool negative, const 
     first = z0 != 0 ? std::countr_zero(z0) >> 3 : 8 + (((w1 ^ kZeros) != 0 ? std::countr_zero(w1 ^ kZeros) : 64) >> 3);
     if (first > ints - 1) first = ints - 1;
   }
-  uint64_t d0 = w0, d1 = w1;  // the decimals: the digits from `ints` on
-  if (picture.decDigits > 0) {
-    if (ints >= 8) {
-      d0 = w1 >> (8 * (ints - 8));
-      d1 = 0;
-    } else {
-      d0 = (w0 >> (8 * ints)) | (w1 << (64 - 8 * ints));
-      d1 = w1 >> (8 * ints);
-    }
-  }
+  uint64_t d0, d1;  // the decimals: the digits from `ints` on
+  DecimalWords(w0, w1, ints, &d0, &d1);
   // '0' ^ ' ' over the blanked digits, and ' ' ^ '-' just before the first shown.
   constexpr uint64_t kFlip = 0x1010101010101010ULL;
   if (first >= 8) {
@@ -245,6 +245,22 @@ inline char* PutDigitsBefore(uint64_t v, char* end) {
   } else {
     *--end = static_cast<char>('0' + v);
   }
+  return end;
+}
+
+// The display text of a binary field's number, `whole` and the `decs`
+// digits of `fraction`, just before `end`: "-", the integer digits from the
+// first that is not a leading zero, "." and the decimals. Returns where it
+// starts.
+inline char* PutDisplayTextBefore(uint64_t whole, uint64_t fraction, bool negative, int decs, char* end) {
+  if (decs > 0) {
+    char* f = PutDigitsBefore(fraction, end);
+    end -= decs;
+    while (f > end) *--f = '0';
+    *--end = '.';
+  }
+  end = PutDigitsBefore(whole, end);
+  if (negative) *--end = '-';
   return end;
 }
 
@@ -417,15 +433,8 @@ inline bool BinaryTextInto(uint64_t value, bool negative, int decs, int width, u
   const int length = DecimalDigits(whole) + (decs > 0 ? 1 + decs : 0) + (negative ? 1 : 0);
   if (length > width) return false;
   BlankShort(out, static_cast<size_t>(width));
-  char* e = reinterpret_cast<char*>(out) + width;
-  if (decs > 0) {
-    char* f = PutDigitsBefore(value - whole * kPow10[decs], e);
-    e -= decs;
-    while (f > e) *--f = '0';
-    *--e = '.';
-  }
-  e = PutDigitsBefore(whole, e);
-  if (negative) e[-1] = '-';
+  PutDisplayTextBefore(whole, value - whole * kPow10[decs], negative, decs,
+                       reinterpret_cast<char*>(out) + width);
   return true;
 }
 
@@ -455,17 +464,8 @@ inline int HostBinaryDisplayFast(const BinaryPicture& picture, bool hostBigEndia
   // zero, "." and the decimals), of which the last `width` characters.
   char text[64];
   std::memset(text, ' ', sizeof text);
-  char* e = text + sizeof text;
-  uint64_t whole = value;
-  if (decs > 0) {
-    whole = value / kPow10[decs];
-    char* f = PutDigitsBefore(value - whole * kPow10[decs], e);
-    e -= decs;
-    while (f > e) *--f = '0';
-    *--e = '.';
-  }
-  e = PutDigitsBefore(whole, e);
-  if (negative) *--e = '-';
+  const uint64_t whole = decs > 0 ? value / kPow10[decs] : value;
+  PutDisplayTextBefore(whole, value - whole * kPow10[decs], negative, decs, text + sizeof text);
   uint8_t* o = out;
   int n = 0;
   if (width > static_cast<int>(sizeof text)) {

@@ -726,10 +726,6 @@ bool FoldCommaInto(PreparedItem& row) {
   return true;
 }
 
-}  // namespace zq
-
-namespace zq {
-
 bool PlanRecordColumns(const PreparedMap& prepared, RecordColumns* columns) {
   *columns = RecordColumns{};
   if (!prepared.straight || prepared.items.empty()) return false;
