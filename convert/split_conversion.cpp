@@ -171,10 +171,11 @@ struct Worker {
   int wake = -1;   // the run sends a byte here when it gives the worker a turn
 };
 
-// The slots of the chunks alive at once: kRingRounds rounds of workers. A
-// worker takes a chunk only after writing its last one, which the run
-// merged before it gave the next turn, so at most a round of chunks plus one
-// is alive and a ring of two rounds and more is never overrun.
+// The slots of the chunks alive at once: kRingRounds rounds of workers. The
+// run has merged every chunk before the turn, and the chunks taken from the
+// turn on are held by their workers, at most kHeldChunksMax each; so the
+// chunks alive lie within a round of kHeldChunksMax chunks per worker, and a
+// ring of at least that many rounds is never overrun.
 constexpr size_t kRingRounds = 4;
 
 // Waits until a worker ends or one tells `notify` it has converted or
@@ -248,10 +249,51 @@ bool ConvertChunk(ConversionJob& job, int openError, const InputPiece& piece, in
   return rc != 0 || job.recordsDone < piece.endRecord;
 }
 
+// A worker's chunks that wait for their turns at once, the one it converts
+// included: with as many, it waits for the oldest's turn before it takes
+// another. Two let it convert its next chunk while the last waits, so that
+// neither worker idles while the other writes.
+constexpr size_t kHeldChunksMax = 2;
+static_assert(kHeldChunksMax <= kRingRounds);
+
+// What the writer tells a worker about the chunks it held.
+struct WorkerWrites {
+  const SlotRing* ring;
+  int notify;
+  bool failed = false;  // a write failed: the worker takes no further chunk
+};
+
+// Tells the run that chunk `i` is in the output (or that its write failed).
+void ChunkWritten(void* context, int64_t i, int error) {
+  WorkerWrites& writes = *static_cast<WorkerWrites*>(context);
+  ChunkSlot& slot = writes.ring->Of(i);
+  slot.writeError = error;
+  if (error != 0) writes.failed = true;
+  slot.finished.store(1, std::memory_order_release);
+  (void)!write(writes.notify, "f", 1);
+}
+
+// Waits for the turn of the worker's oldest held chunk and writes it (and
+// any after it whose turn has come). False when the run has stopped.
+bool WriteOldestAtItsTurn(FileWriter& output, const WorkShared& shared, int wake) {
+  const int64_t oldest = output.OldestHeldChunk();
+  // A byte of a turn seen at a flush may still be in the socket: the turn
+  // itself decides.
+  while (shared.turn.load(std::memory_order_seq_cst) != oldest) {
+    char go = 0;
+    const ssize_t got = read(wake, &go, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1) return false;  // the run has stopped: nothing is written
+  }
+  output.Flush();  // a failed write is told to the run for the chunk
+  return true;
+}
+
 // The worker's side: takes the chunks one after another, in file order with
-// the other workers, converts each into memory, tells the run, waits for its
-// turn and writes it to the output it shares with the run (the same open
-// file, so at the run's file position); never returns.
+// the other workers, converts each into memory, tells the run, and writes it
+// at its turn (to the output it shares with the run: the same open file, so
+// at the run's file position), at the next flush after the turn came or,
+// with kHeldChunksMax chunks held, waiting for it; never returns.
 [[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const std::vector<Chunk>& chunks, int self,
                             WorkShared& shared, const SlotRing& ring, pid_t parent, int wake, int notify) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -262,7 +304,13 @@ bool ConvertChunk(ConversionJob& job, int openError, const InputPiece& piece, in
   CurrentRun.windowOpen = false;
   job.input.Close();
   const int openError = job.input.Open(inOs);
+  WorkerWrites writes{&ring, notify};
+  job.output.OnHeldWritten(ChunkWritten, &writes);
   for (;;) {
+    while (job.output.HeldChunks() >= kHeldChunksMax && job.output.Error() == 0) {
+      if (!WriteOldestAtItsTurn(job.output, shared, wake)) _exit(0);
+    }
+    if (writes.failed || job.output.Error() != 0) break;
     const int64_t i = shared.next.fetch_add(1);
     if (i >= static_cast<int64_t>(chunks.size())) break;
     ChunkSlot& slot = ring.Of(i);
@@ -277,22 +325,26 @@ bool ConvertChunk(ConversionJob& job, int openError, const InputPiece& piece, in
                                    ring.UnlistedOf(i));
     slot.converted.store(1, std::memory_order_release);
     (void)!write(notify, "c", 1);
-    // A turn that came while it converted has had the output written through
-    // since (a failed write is then the conversion's failure, as in the
-    // one-process run); else the worker waits for it. A byte of a turn
-    // written through may still be in the socket: the turn itself decides.
-    if (job.output.Holding()) {
-      while (shared.turn.load(std::memory_order_seq_cst) != i) {
-        char go = 0;
-        const ssize_t got = read(wake, &go, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got != 1) _exit(0);  // the run has stopped: nothing is written
-      }
-      slot.writeError = job.output.Release();
+    if (job.output.NewestHeldChunk() == i) {
+      // Waits for its turn (written now if it has come: ChunkWritten says so).
+      job.output.Seal();
+    } else {
+      // Written through once its turn came (a failed write is then the
+      // conversion's failure, as in the one-process run), or failed before
+      // it wrote anything.
+      slot.finished.store(1, std::memory_order_release);
+      (void)!write(notify, "f", 1);
     }
-    slot.finished.store(1, std::memory_order_release);
-    (void)!write(notify, "f", 1);
-    if (last || slot.writeError != 0) break;
+    if (last) break;
+  }
+  while (job.output.Holding()) {
+    if (job.output.Error() != 0) {
+      // Nothing more can be written: the run hears of the failure for each
+      // chunk still held, the first of which it stops at.
+      job.output.Release();
+      break;
+    }
+    if (!WriteOldestAtItsTurn(job.output, shared, wake)) _exit(0);
   }
   _exit(0);
 }

@@ -51,17 +51,20 @@
 // Workers (--jobs). The run forks N worker processes, which take the chunks
 // of the input one after another in file order (a counter they share). A
 // worker converts its chunk into memory (the output writer holding what it is
-// given), tells the run, and waits for its turn; the run (the ordered writer)
-// gives the turns in file order. At its turn the worker writes the chunk to
-// the output it shares with the run (one open file, so at the end of the
-// chunks before it), says so and takes the next chunk; the run merges the
-// chunk's unconverted-kanji log and gives the next turn at once. A turn that
-// comes while the worker still converts (the chunks before it are written)
-// has it write what it holds at its next flush and write through from then
-// on, and a worker that takes a chunk whose turn has come writes it through
-// from the start. Each output byte is copied as often as in the one-process
-// run, and a worker holds one chunk at a time in a region it keeps from
-// chunk to chunk: memory already touched, not fresh pages for every chunk.
+// given) and tells the run; the run (the ordered writer) gives the turns in
+// file order. At its turn the chunk is written to the output the worker
+// shares with the run (one open file, so at the end of the chunks before it);
+// the worker says so, and the run merges the chunk's unconverted-kanji log
+// and gives the next turn at once. A worker does not wait for a turn while it
+// can convert: it takes its next chunk while the last waits, and writes a
+// held chunk at the first flush that finds its turn come; only with
+// kHeldChunksMax chunks held (the one it converts counted) does it wait for
+// the oldest's turn. A turn that comes while the worker converts that very
+// chunk has it write what it holds and write through from then on, and a
+// worker that takes a chunk whose turn has come writes it through from the
+// start. Held bytes are gathered in the writer's buffer as ever and streamed
+// past the cache into regions the worker keeps from chunk to chunk (memory
+// already touched, not fresh pages for every chunk).
 // Worker processes rather than threads: the conversion code keeps its
 // per-record state in process-wide variables (map runtime, kanji log site,
 // error state), which a process gets of its own at no cost on the hot path.
@@ -70,13 +73,13 @@
 //    second core gains). --jobs=1 never splits.
 //  - Chunks shrink toward the end of the file (ShrinkingChunkEnds): each
 //    takes 1/(2N) of the input still left, at most kChunkBytes (small, so
-//    that the memory a worker holds stays small and warm) and at least
+//    that the memory a worker holds stays small) and at least
 //    kChunkBytes / kChunkShrink; a Windows chunk runs on to the end of the
 //    line that crosses its nominal end. The workers' last chunks so end
-//    close together. A worker takes a chunk only once it has written its
-//    last, so at most a round of chunks and one more are alive at once;
-//    their shared slots form a ring of kRingRounds rounds, so memory does
-//    not grow with the input, however large. An input that cannot be read
+//    close together. A worker holds at most kHeldChunksMax chunks, so at
+//    most that many rounds of chunks are alive at once; their shared slots
+//    form a ring of kRingRounds rounds, so memory does not grow with the
+//    input, however large. An input that cannot be read
 //    for planning runs whole (a part reports the read error).
 //  - A worker's reports are captured, not shown; when the ordered writer
 //    reaches a chunk that failed, the worker writes the part of the chunk's

@@ -5,7 +5,11 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -166,6 +170,35 @@ int WriteFully(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
+// Copies `n` bytes to memory read once, much later: a held chunk, read by
+// the write at its turn. Streaming stores where the machine has them, so
+// that the copy neither loads the lines it overwrites nor pushes the
+// converter's tables and buffers out of the cache (a worker holding half the
+// output pays for it in time otherwise).
+void CopyPastCache(uint8_t* to, const uint8_t* from, size_t n) {
+#if defined(__SSE2__)
+  const size_t head = std::min(n, (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15);
+  std::memcpy(to, from, head);
+  to += head;
+  from += head;
+  n -= head;
+  for (; n >= 64; to += 64, from += 64, n -= 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+  }
+  std::memcpy(to, from, n);
+  _mm_sfence();  // the streamed lines are in memory before the write reads them
+#else
+  std::memcpy(to, from, n);
+#endif
+}
+
 }  // namespace
 
 FileWriter::~FileWriter() {
@@ -191,10 +224,11 @@ int FileWriter::Create(const std::string& osPath, bool append) {
 
 int FileWriter::WriteAll(const uint8_t* data, size_t size) {
   if (Holding()) {
+    if (!OpenRun()) return error_ = EINVAL;  // written between Seal and Hold
     if (int err = GrowHeld(size)) return err;
-    std::memcpy(held_ + heldBytes_, data, size);
-    heldBytes_ += size;
-    buffer_ = held_ + heldBytes_;
+    HeldRun& run = runs_.back();
+    CopyPastCache(run.base + run.bytes, data, size);
+    run.bytes += size;
     return 0;
   }
   if (int err = WriteFully(fd_, data, size)) return error_ = err;
@@ -204,44 +238,72 @@ int FileWriter::WriteAll(const uint8_t* data, size_t size) {
 int FileWriter::Flush() {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
+  if (Holding()) {
+    // The turn is looked at even with nothing new to move.
+    if (int err = TakeBuffered()) return err;
+    return WriteDue();
+  }
   size_t n = used_;
   used_ = 0;
-  if (Holding()) {
-    // The bytes are in place already: the buffer moves on past them. The
-    // turn is looked at even with nothing new to move past.
-    heldBytes_ += n;
-    if (turn_ != nullptr && turn_->load(std::memory_order_acquire) == mine_) return Release();
-    return GrowHeld(0);
-  }
   if (n == 0) return 0;
   return WriteAll(buffer_, n);
 }
 
+int FileWriter::TakeBuffered() {
+  const size_t n = used_;
+  if (n == 0) return 0;
+  if (!OpenRun()) return error_ = EINVAL;  // written between Seal and Hold
+  used_ = 0;
+  return WriteAll(buffer_, n);
+}
+
 int FileWriter::GrowHeld(size_t size) {
-  const size_t need = heldBytes_ + size + kFileBufferSize;
-  if (need > heldCapacity_) {
-    size_t capacity = heldCapacity_ == 0 ? (size_t{8} << 20) : heldCapacity_;
+  HeldRun& run = runs_.back();
+  const size_t need = run.bytes + size;
+  if (need > run.capacity) {
+    size_t capacity = run.capacity == 0 ? (size_t{8} << 20) : run.capacity;
     while (capacity < need) capacity *= 2;
-    void* region = heldCapacity_ == 0
+    void* region = run.capacity == 0
                        ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                       : mremap(held_, heldCapacity_, capacity, MREMAP_MAYMOVE);
+                       : mremap(run.base, run.capacity, capacity, MREMAP_MAYMOVE);
     if (region == MAP_FAILED) return error_ = ENOMEM;
     // Large pages where the system lends them: fewer faults as it fills.
     madvise(region, capacity, MADV_HUGEPAGE);
-    held_ = static_cast<uint8_t*>(region);
-    heldCapacity_ = capacity;
+    run.base = static_cast<uint8_t*>(region);
+    run.capacity = capacity;
   }
-  buffer_ = held_ + heldBytes_;
+  return 0;
+}
+
+int FileWriter::WriteOldest() {
+  HeldRun run = runs_.front();
+  runs_.erase(runs_.begin());
+  int err = error_;
+  if (err == 0 && (err = WriteFully(fd_, run.base, run.bytes)) != 0) error_ = err;
+  const int64_t chunk = run.chunk;
+  const bool sealed = run.sealed;
+  run.bytes = 0;
+  run.sealed = false;
+  spare_.push_back(run);  // the region stays for a later Hold
+  if (runs_.empty()) turn_ = nullptr;
+  if (sealed && heldWritten_ != nullptr) heldWritten_(heldWrittenContext_, chunk, err);
+  return err;
+}
+
+int FileWriter::WriteDue() {
+  if (turn_ == nullptr) return 0;
+  while (!runs_.empty() && turn_->load(std::memory_order_acquire) == runs_.front().chunk) {
+    if (int err = WriteOldest()) return err;
+  }
   return 0;
 }
 
 void FileWriter::DropHeld() {
-  if (holdBuffer_ != nullptr) buffer_ = holdBuffer_;
-  holdBuffer_ = nullptr;
   turn_ = nullptr;
-  if (held_ != nullptr) munmap(held_, heldCapacity_);
-  held_ = nullptr;
-  heldCapacity_ = heldBytes_ = 0;
+  for (const HeldRun& run : runs_) munmap(run.base, run.capacity);
+  for (const HeldRun& run : spare_) munmap(run.base, run.capacity);
+  runs_.clear();
+  spare_.clear();
 }
 
 int64_t FileWriter::Position() const {
@@ -265,32 +327,35 @@ int FileWriter::CutBackTo(uint64_t at) {
 int FileWriter::Hold(const std::atomic<int64_t>* turn, int64_t mine) {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
-  if (Holding()) return 0;
-  if (int err = Flush()) return err;
+  // What came before goes to the file, or ends the chunk held before.
+  if (int err = Holding() ? Seal() : Flush()) return err;
   turn_ = turn;
-  mine_ = mine;
-  holdBuffer_ = buffer_;
-  heldBytes_ = 0;
-  if (int err = GrowHeld(0)) {
-    buffer_ = holdBuffer_;
-    holdBuffer_ = nullptr;
-    return err;
+  HeldRun run;
+  if (!spare_.empty()) {
+    run = spare_.back();
+    spare_.pop_back();
   }
+  run.chunk = mine;
+  runs_.push_back(run);
   return 0;
+}
+
+int FileWriter::Seal() {
+  if (OpenRun()) {
+    TakeBuffered();
+    runs_.back().sealed = true;
+  }
+  if (error_ != 0) return error_;
+  return WriteDue();
 }
 
 int FileWriter::Release() {
   if (!Holding()) return Flush();
-  heldBytes_ += used_;
-  used_ = 0;
-  uint8_t* held = held_;
-  const size_t n = heldBytes_;
-  buffer_ = holdBuffer_;
-  holdBuffer_ = nullptr;
-  turn_ = nullptr;
-  int err = error_ == 0 ? WriteAll(held, n) : error_;
-  heldBytes_ = 0;  // the region stays for the next Hold
-  return err;
+  int err = TakeBuffered();
+  while (!runs_.empty()) {
+    if (int e = WriteOldest(); err == 0) err = e;
+  }
+  return err != 0 ? err : error_;
 }
 
 int FileWriter::CopyFrom(int fd, uint64_t size) {
@@ -318,7 +383,7 @@ int FileWriter::CopyFrom(int fd, uint64_t size) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return error_ = n < 0 ? errno : EIO;
     if (Holding()) {
-      used_ = static_cast<size_t>(n);  // read in place: the buffer moves on past it
+      used_ = static_cast<size_t>(n);  // held as any bytes written
       if (int err = Flush()) return err;
     } else if (int err = WriteAll(buffer_, static_cast<size_t>(n))) {
       return err;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zq {
 
@@ -109,18 +110,41 @@ class FileWriter {
   // Holds whatever is written from now on in memory (a region that grows
   // as needed, never a system call per buffer) instead of handing it to the
   // OS, until Release writes it all at once at the file's position then.
-  // Worker processes convert their part of a file ahead of their turn this
-  // way and write it when the parts before them are in the file. With
-  // `turn`, a flush that finds it at `mine` (set by another process, in
-  // shared memory) releases by itself, and the writer writes through from
-  // then on. 0 or errno.
+  // Worker processes convert their chunks of a file ahead of their turn this
+  // way and write each when the chunks before it are in the file. With
+  // `turn` (set by another process, in shared memory), the held bytes are
+  // chunk `mine`'s, and a flush that finds the turn at the oldest held chunk
+  // writes that chunk by itself; at the chunk still being written, the
+  // writer writes through from then on. Holding again while holding ends
+  // the chunk held so far (as Seal) and holds the next after it, in a region
+  // of its own: a worker goes on to its next chunk while the last waits for
+  // its turn. All holds of one writer share one turn. 0 or errno.
   int Hold(const std::atomic<int64_t>* turn = nullptr, int64_t mine = 0);
-  // Writes what Hold kept, as one Flush would, and goes back to writing
-  // through the buffer. The region stays for the next Hold (memory already
-  // touched is the cheapest to fill again) until Close or Remove.
+  // Ends the chunk being held: its bytes are complete and wait for its turn
+  // (written now if it has come). Nothing may be written after Seal until
+  // the next Hold while chunks are held (a flush then fails with EINVAL).
+  // After a failure the chunk is sealed all the same, and Release then tells
+  // OnHeldWritten's function the failure of every sealed chunk. 0 or errno.
+  int Seal();
+  // Called with a chunk's number and 0 or the errno of its write each time a
+  // sealed chunk has been written at its turn (not for a chunk written through
+  // while it was being written: its writer knows when that is done).
+  using HeldWrittenFn = void (*)(void* context, int64_t chunk, int error);
+  void OnHeldWritten(HeldWrittenFn fn, void* context) {
+    heldWritten_ = fn;
+    heldWrittenContext_ = context;
+  }
+  // Writes everything held, in order, as Flushes would, and goes back to
+  // writing through the buffer. The regions stay for the next Hold (memory
+  // already touched is the cheapest to fill again) until Close or Remove.
   // 0 or errno (sticking as a Write failure does).
   int Release();
-  bool Holding() const { return holdBuffer_ != nullptr; }
+  bool Holding() const { return !runs_.empty(); }
+  // The chunks held (sealed ones and the one being held), the oldest and
+  // the newest (-1 when none).
+  size_t HeldChunks() const { return runs_.size(); }
+  int64_t OldestHeldChunk() const { return runs_.empty() ? -1 : runs_.front().chunk; }
+  int64_t NewestHeldChunk() const { return runs_.empty() ? -1 : runs_.back().chunk; }
   // Where the next byte lands in the file (buffered bytes counted), or -1
   // when the file has no position (a pipe).
   int64_t Position() const;
@@ -146,9 +170,23 @@ class FileWriter {
   // Reserve when the buffer lacks the room (or the writer has failed).
   uint8_t* ReserveAfterFlush(size_t size);
   int WriteAll(const uint8_t* data, size_t size);
-  // Hold: makes room for `size` more held bytes after the held ones and
-  // points the buffer at the first free byte. 0 or ENOMEM.
+  // One chunk's held bytes: a region of its own.
+  struct HeldRun {
+    uint8_t* base = nullptr;
+    size_t capacity = 0;
+    size_t bytes = 0;
+    int64_t chunk = 0;
+    bool sealed = false;
+  };
+  // Hold: makes room for `size` more bytes after the open run's. 0 or ENOMEM.
   int GrowHeld(size_t size);
+  // Writes the held chunks whose turn has come, in order. 0 or errno.
+  int WriteDue();
+  // Writes the oldest held run and keeps its region for a later Hold.
+  int WriteOldest();
+  // Moves the buffered bytes to the open run. 0 or errno.
+  int TakeBuffered();
+  bool OpenRun() const { return !runs_.empty() && !runs_.back().sealed; }
   void DropHeld();
 
   int fd_ = -1;
@@ -157,14 +195,13 @@ class FileWriter {
   int error_ = 0;
   uint64_t written_ = 0;
   std::string path_;
-  // While holding: the writer's own buffer is kept in holdBuffer_ and
-  // buffer_ points into the held region, after its heldBytes_ bytes.
-  uint8_t* holdBuffer_ = nullptr;
+  // While holding, bytes are gathered in the buffer as ever, and each flush
+  // moves them to the open run's region.
   const std::atomic<int64_t>* turn_ = nullptr;
-  int64_t mine_ = 0;
-  uint8_t* held_ = nullptr;
-  size_t heldCapacity_ = 0;
-  size_t heldBytes_ = 0;
+  std::vector<HeldRun> runs_;   // held chunks in file order; the last may be open
+  std::vector<HeldRun> spare_;  // regions written out, for the next holds
+  HeldWrittenFn heldWritten_ = nullptr;
+  void* heldWrittenContext_ = nullptr;
 };
 
 // Size of a file by OS path; 0 or errno.

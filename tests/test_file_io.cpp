@@ -234,6 +234,101 @@ TEST(FileIoTest, HoldAgainAndReleaseAtTheTurn) {
   EXPECT_TRUE(test::ReadFile(dir / "turns.bin") == want);
 }
 
+// A worker converts its next chunk while the last waits for its turn: each
+// chunk held in a region of its own reaches the file at its turn and in
+// order, sealed ones told to the caller, the one being written going
+// through once its turn has come.
+TEST(FileIoTest, HeldChunksAreWrittenAtTheirTurnsInOrder) {
+  test::TempDir dir;
+  const std::string a = Pattern(kFileBufferSize + 333);
+  const std::string b = Pattern(2 * kFileBufferSize + 7).substr(11);
+  struct Told {
+    std::vector<std::pair<int64_t, int>> chunks;
+    static void Fn(void* self, int64_t chunk, int error) {
+      static_cast<Told*>(self)->chunks.emplace_back(chunk, error);
+    }
+  } told;
+  using Written = std::vector<std::pair<int64_t, int>>;
+  FileWriter out;
+  ASSERT_EQ(out.Create(dir / "chunks.bin"), 0);
+  out.OnHeldWritten(Told::Fn, &told);
+  std::atomic<int64_t> turn{0};
+  ASSERT_EQ(out.Hold(&turn, 1), 0);
+  ASSERT_EQ(out.Write(std::string_view(a)), 0);
+  ASSERT_EQ(out.Hold(&turn, 3), 0);  // chunk 1 sealed, 3 held after it
+  ASSERT_EQ(out.Write(std::string_view(b).substr(0, 100)), 0);
+  ASSERT_EQ(out.Flush(), 0);
+  EXPECT_EQ(out.HeldChunks(), 2u);
+  EXPECT_EQ(out.OldestHeldChunk(), 1);
+  EXPECT_EQ(out.NewestHeldChunk(), 3);
+  EXPECT_EQ(test::ReadFile(dir / "chunks.bin"), "");
+  turn.store(1);
+  ASSERT_EQ(out.Write(std::string_view(b).substr(100)), 0);  // a flush on the way writes chunk 1
+  EXPECT_EQ(told.chunks, (Written{{1, 0}}));
+  EXPECT_TRUE(test::ReadFile(dir / "chunks.bin") == a);
+  EXPECT_EQ(out.HeldChunks(), 1u);
+  turn.store(3);  // the chunk being written: held bytes out, then through
+  ASSERT_EQ(out.Flush(), 0);
+  EXPECT_FALSE(out.Holding());
+  ASSERT_EQ(out.Write(std::string_view("3+")), 0);
+  ASSERT_EQ(out.Flush(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "chunks.bin") == a + b + "3+");
+  EXPECT_EQ(told.chunks, (Written{{1, 0}}));  // not told of a chunk written through
+
+  // Sealed before its turn: written by the flush that finds it; sealed at
+  // its turn: written by Seal itself.
+  ASSERT_EQ(out.Hold(&turn, 5), 0);
+  ASSERT_EQ(out.Write(std::string_view("five")), 0);
+  ASSERT_EQ(out.Seal(), 0);
+  EXPECT_TRUE(out.Holding());
+  ASSERT_EQ(out.Flush(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "chunks.bin") == a + b + "3+");
+  turn.store(5);
+  ASSERT_EQ(out.Flush(), 0);
+  EXPECT_FALSE(out.Holding());
+  ASSERT_EQ(out.Hold(&turn, 6), 0);
+  ASSERT_EQ(out.Write(std::string_view("six")), 0);
+  turn.store(6);
+  ASSERT_EQ(out.Seal(), 0);
+  EXPECT_FALSE(out.Holding());
+  EXPECT_EQ(told.chunks, (Written{{1, 0}, {5, 0}, {6, 0}}));
+  // Held by hand after the regions were used and given back: in order.
+  ASSERT_EQ(out.Hold(), 0);
+  ASSERT_EQ(out.Write(std::string_view(a)), 0);
+  ASSERT_EQ(out.Release(), 0);
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_TRUE(test::ReadFile(dir / "chunks.bin") == a + b + "3+fivesix" + a);
+
+  // Bytes written between a Seal and the next Hold have no place in the file.
+  FileWriter stray;
+  ASSERT_EQ(stray.Create(dir / "stray.bin"), 0);
+  ASSERT_EQ(stray.Hold(&turn, 9), 0);
+  ASSERT_EQ(stray.Seal(), 0);
+  ASSERT_EQ(stray.Write(std::string_view("x")), 0);
+  EXPECT_EQ(stray.Flush(), EINVAL);
+
+  // A failed write is told for its chunk and sticks; Release then tells
+  // every chunk still held of the failure, writing nothing.
+  Told failed;
+  FileWriter full;
+  ASSERT_EQ(full.Create("/dev/full"), 0);
+  full.OnHeldWritten(Told::Fn, &failed);
+  turn.store(0);
+  for (int64_t chunk : {1, 2, 3}) {
+    ASSERT_EQ(full.Hold(&turn, chunk), 0);
+    ASSERT_EQ(full.Write(std::string_view(a)), 0);
+  }
+  ASSERT_EQ(full.Seal(), 0);
+  turn.store(1);
+  EXPECT_EQ(full.Flush(), ENOSPC);
+  EXPECT_EQ(failed.chunks, (Written{{1, ENOSPC}}));
+  turn.store(2);
+  EXPECT_EQ(full.Flush(), ENOSPC);
+  EXPECT_EQ(full.Release(), ENOSPC);
+  EXPECT_FALSE(full.Holding());
+  EXPECT_EQ(failed.chunks, (Written{{1, ENOSPC}, {2, ENOSPC}, {3, ENOSPC}}));
+}
+
 // A cancelled worker's chunk is cut off again where its turn began.
 TEST(FileIoTest, PositionAndCutBack) {
   test::TempDir dir;
