@@ -13,6 +13,9 @@
 # Each timing is the median of $RUNS (default 5) runs taken in turn (1 2 1 2 ...). The
 # load average is printed before and after: the figures mean something only
 # on a machine nobody else is using, as the speed-up needs the second core.
+# For the Get commands the two halves of the file, converted at once by two
+# one-process runs into files of their own, give the ceiling: what two cores
+# of this machine give this work with no order to keep.
 #
 #   bash bench/run-bench-jobs.sh [RECORDS]      (default 2000000)
 set -euo pipefail
@@ -35,6 +38,12 @@ cobc -x -O2 -I "$here/bench/cobol" -o gen_data "$here/bench/cobol/gen_data.cob"
 echo "making $records records of 80 bytes (kanji) and of 54 bytes (numbers) in $work" >&2
 "$build/bench_text" kanji "$records" kanji.dat
 ./gen_data "$records" host.dat
+# The two halves of each file, at a record boundary, for the ceiling below.
+half=$(( records / 2 ))
+head -c $(( half * 80 )) kanji.dat >kanji1.dat
+tail -c +$(( half * 80 + 1 )) kanji.dat >kanji2.dat
+head -c $(( half * 54 )) host.dat >host1.dat
+tail -c +$(( half * 54 + 1 )) host.dat >host2.dat
 
 zq="$build/zq"
 get_map=(Zone s7.2 , Pack s9.2 , BinDisp i4s , Date yyyymmdd:yyyy-mm-dd , Zone 5 , Pack s5 , BinDisp i2s ,
@@ -44,6 +53,23 @@ data() {
   "$zq" "--jobs=$1" /NoWindowDisplay /Code unix.cct GetData host.dat "data$1.csv" /HostFile Random /HostSize 54 \
     /Delimited NoCompress /MAP "${get_map[@]}"
 }
+# The ceiling of any split on this machine: the file's two halves converted
+# at once by two one-process runs, each into a file of its own (no order to
+# keep, nothing held, nothing merged). What --jobs=2 adds to this is the cost
+# of the ordered output.
+halves() {
+  local f=$1 a b
+  "$f" 1 1 & a=$!
+  "$f" 1 2 & b=$!
+  wait "$a" && wait "$b"
+}
+texthalf() { "$zq" --jobs=1 /NoWindowDisplay GetText "kanji$2.dat" "half$2.txt" /Code Kanjimix; }
+datahalf() {
+  "$zq" --jobs=1 /NoWindowDisplay /Code unix.cct GetData "host$2.dat" "half$2.csv" /HostFile Random /HostSize 54 \
+    /Delimited NoCompress /MAP "${get_map[@]}"
+}
+texthalves() { halves texthalf; }
+datahalves() { halves datahalf; }
 # The put map of run-bench-data.sh ("*" takes the whole field).
 put_map=(Zone '*:s7.2' , Pack '*:s9.2' , DispBin '*:i4s' , Date yyyy-mm-dd:yyyymmdd , Zone '*:5' , Pack '*:s5' ,
          DispBin '*:i2s' , Pack '*:s13.2' , Zone '*:s3' , Date yyyy-mm-dd:yymmdd)
@@ -55,23 +81,30 @@ putdata() {
 
 source "$here/bench/bench_lib.bash"
 
-# compare LABEL FUNCTION OUTPUT: medians of --jobs=1 and --jobs=2 taken in
-# turn. OUTPUT names the run's output with %d for the number of jobs; it is
-# removed before each run (not timed), so that no run pays for truncating
-# the last run's file.
+# compare LABEL FUNCTION OUTPUT [HALVES]: medians of --jobs=1 and --jobs=2
+# (and of the HALVES function, the ceiling) taken in turn. OUTPUT names the
+# run's output with %d for the number of jobs; it is removed before each run
+# (not timed), so that no run pays for truncating the last run's file.
 compare() {
-  local label=$1 f=$2 out=$3 one=() two=() i t1 t2 ratio verdict
+  local label=$1 f=$2 out=$3 halves=${4:-} one=() two=() both=() i t1 t2 t3 ratio verdict ceiling=""
   run() { rm -f "$(printf "$out" "$1")"; once "$f" "$1"; }
+  run_halves() { rm -f half1.* half2.*; once "$halves"; }
   run 1 >/dev/null; run 2 >/dev/null
   for i in $(seq 1 "$RUNS"); do
     one+=("$(run 1)")
     two+=("$(run 2)")
+    [ -z "$halves" ] || both+=("$(run_halves)")
   done
   t1=$(printf '%s\n' "${one[@]}" | median)
   t2=$(printf '%s\n' "${two[@]}" | median)
   ratio=$(echo "$t1 / $t2" | bc -l)
   if [ "$(echo "$ratio >= 1.8" | bc -l)" = 1 ]; then verdict="(target >= 1.8: met)"; else verdict="(target >= 1.8: NOT met)"; fi
-  printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s\n' "$label" "$t1" "$t2" "$ratio" "$verdict"
+  if [ -n "$halves" ]; then
+    t3=$(printf '%s\n' "${both[@]}" | median)
+    ceiling=$(printf '; two halves at once %.3f s: ceiling %.2f' "$t3" "$(echo "$t1 / $t3" | bc -l)")
+  fi
+  printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s%s\n' "$label" "$t1" "$t2" "$ratio" "$verdict" \
+    "$ceiling"
 }
 
 # What two processes get here at all: sha256sum of the kanji file alone and
@@ -84,8 +117,8 @@ cpu_two=$(for i in 1 2 3; do once spin2; done | median)
 echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'two CPU-bound processes at once run %.2fx as fast as one here (2.00 when two cores are free)\n' \
   "$(echo "2 * $cpu_one / $cpu_two" | bc -l)"
-compare "GetText Kanjimix" text 'text%d.txt'
-compare "GetData /Delimited" data 'data%d.csv'
+compare "GetText Kanjimix" text 'text%d.txt' texthalves
+compare "GetData /Delimited" data 'data%d.csv' datahalves
 compare "PutText Kanjimix" puttext 'put%d.dat'
 compare "PutData /Delimited" putdata 'back%d.dat'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -97,6 +130,7 @@ printf 'CPU seconds (user+sys, workers included): GetText %s / %s, GetData %s / 
   "$(cpu text 1)" "$(cpu text 2)" "$(cpu data 1)" "$(cpu data 2)"
 cmp -s text1.txt text2.txt && echo "GetText outputs: identical" || echo "GetText outputs: DIFFER"
 cmp -s data1.csv data2.csv && echo "GetData outputs: identical" || echo "GetData outputs: DIFFER"
+cat half1.csv half2.csv | cmp -s - data1.csv && echo "GetData halves: the same lines" || echo "GetData halves: DIFFER"
 cmp -s put1.dat put2.dat && echo "PutText outputs: identical" || echo "PutText outputs: DIFFER"
 cmp -s back1.dat back2.dat && echo "PutData outputs: identical" || echo "PutData outputs: DIFFER"
 cmp -s back1.dat host.dat && echo "PutData round trip: identical host file" || echo "PutData round trip: DIFFERS"
