@@ -139,8 +139,7 @@ InputPiece RestFrom(const ConversionJob& job, const InputPiece& piece) {
 struct ChunkSlot {
   std::atomic<int64_t> chunk;      // the chunk the fields are about (-1: none yet)
   std::atomic<uint64_t> consumed;  // absolute bytes consumed (progress)
-  std::atomic<int> converted;      // 1 once the fields below are final
-  std::atomic<int> finished;       // 1 once the worker has written its output
+  std::atomic<int> finished;       // 1 once the chunk is in the output (the fields below final)
   int worker;                      // the worker that took the chunk
   int writeError;                  // errno of that write, or 0
   int result;
@@ -178,8 +177,8 @@ struct Worker {
 // ring of at least that many rounds is never overrun.
 constexpr size_t kRingRounds = 4;
 
-// Waits until a worker ends or one tells `notify` it has converted or
-// written a chunk, at most `ms` milliseconds.
+// Waits until a worker ends or one tells `notify` a chunk is written, at
+// most `ms` milliseconds.
 void WaitForWorkers(const std::vector<Worker>& workers, int notify, int ms) {
   pollfd fds[kJobsMax + 1];
   nfds_t n = 0;
@@ -315,7 +314,6 @@ bool WriteOldestAtItsTurn(FileWriter& output, const WorkShared& shared, int wake
     if (i >= static_cast<int64_t>(chunks.size())) break;
     ChunkSlot& slot = ring.Of(i);
     slot.consumed.store(chunks[static_cast<size_t>(i)].piece.begin, std::memory_order_relaxed);
-    slot.converted.store(0, std::memory_order_relaxed);
     slot.finished.store(0, std::memory_order_relaxed);
     slot.worker = self;
     slot.writeError = 0;
@@ -323,8 +321,6 @@ bool WriteOldestAtItsTurn(FileWriter& output, const WorkShared& shared, int wake
     slot.chunk.store(i, std::memory_order_seq_cst);
     const bool last = ConvertChunk(job, openError, chunks[static_cast<size_t>(i)].piece, i, shared, slot,
                                    ring.UnlistedOf(i));
-    slot.converted.store(1, std::memory_order_release);
-    (void)!write(notify, "c", 1);
     if (job.output.NewestHeldChunk() == i) {
       // Waits for its turn (written now if it has come: ChunkWritten says so).
       job.output.Seal();
@@ -382,7 +378,7 @@ class WorkerRun {
   size_t mapped_ = 0;
   size_t unlistedMapped_ = 0;
   uint64_t writtenBytes_ = 0;  // input bytes of the chunks written
-  int notify_[2] = {-1, -1};  // workers write a byte when they have converted, and when written
+  int notify_[2] = {-1, -1};  // workers write a byte when a chunk is written
 };
 
 bool WorkerRun::Plan() {
@@ -408,6 +404,15 @@ bool WorkerRun::Start(int self) {
   // program does with that signal.
   int wake[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wake) != 0) return false;
+  // The run's end never blocks: a worker that has not waited for a while
+  // leaves the words of turns it saw at a flush in the socket, and a full
+  // socket holds words enough to wake it.
+  const int flags = fcntl(wake[1], F_GETFL);
+  if (flags < 0 || fcntl(wake[1], F_SETFL, flags | O_NONBLOCK) != 0) {
+    close(wake[0]);
+    close(wake[1]);
+    return false;
+  }
   const pid_t parent = getpid();
   std::fflush(nullptr);
   pid_t pid = fork();
@@ -467,8 +472,8 @@ Worker* WorkerRun::OwnerOf(size_t i) {
 
 // Chunk i's turn: the chunks before it are in the output. Its worker, still
 // converting, writes what it holds at its next flush and writes through from
-// then on; one that has converted writes it now; one that has not taken it
-// yet sees the turn when it does.
+// then on; one that has converted it writes it at its next flush, or now if
+// it waits for it; one that has not taken it yet sees the turn when it does.
 void WorkerRun::GiveTurn(size_t i) {
   chunks_[i].outputAt = job_.output.Position();
   shared_->turn.store(static_cast<int64_t>(i), std::memory_order_seq_cst);

@@ -62,9 +62,10 @@
 // the oldest's turn. A turn that comes while the worker converts that very
 // chunk has it write what it holds and write through from then on, and a
 // worker that takes a chunk whose turn has come writes it through from the
-// start. Held bytes are gathered in the writer's buffer as ever and streamed
-// past the cache into regions the worker keeps from chunk to chunk (memory
-// already touched, not fresh pages for every chunk).
+// start. Held bytes are gathered in the writer's buffer as ever and copied
+// into regions the worker keeps from chunk to chunk (memory already touched,
+// not fresh pages for every chunk). Chunks are small, so that a held chunk
+// is mostly still in the core's cache when it is written.
 // Worker processes rather than threads: the conversion code keeps its
 // per-record state in process-wide variables (map runtime, kanji log site,
 // error state), which a process gets of its own at no cost on the hot path.
@@ -138,7 +139,7 @@ namespace zq {
 struct ConversionJob;
 
 inline constexpr uint64_t kAutoSplitBytes = 8u << 20;  // 8 MiB
-inline constexpr uint64_t kChunkBytes = 4u << 20;      // 4 MiB
+inline constexpr uint64_t kChunkBytes = 1u << 20;      // 1 MiB
 // The input bytes a worker's chunk holds at most: kChunkBytes; tests make it
 // small, so that a small file has many chunks.
 inline uint64_t SplitChunkBytes = kChunkBytes;

@@ -5,9 +5,6 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -170,35 +167,6 @@ int WriteFully(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-// Copies `n` bytes to memory read once, much later: a held chunk, read by
-// the write at its turn. Streaming stores where the machine has them, so
-// that the copy neither loads the lines it overwrites nor pushes the
-// converter's tables and buffers out of the cache (a worker holding half the
-// output pays for it in time otherwise).
-void CopyPastCache(uint8_t* to, const uint8_t* from, size_t n) {
-#if defined(__SSE2__)
-  const size_t head = std::min(n, (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15);
-  std::memcpy(to, from, head);
-  to += head;
-  from += head;
-  n -= head;
-  for (; n >= 64; to += 64, from += 64, n -= 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-  }
-  std::memcpy(to, from, n);
-  _mm_sfence();  // the streamed lines are in memory before the write reads them
-#else
-  std::memcpy(to, from, n);
-#endif
-}
-
 }  // namespace
 
 FileWriter::~FileWriter() {
@@ -227,7 +195,7 @@ int FileWriter::WriteAll(const uint8_t* data, size_t size) {
     if (!OpenRun()) return error_ = EINVAL;  // written between Seal and Hold
     if (int err = GrowHeld(size)) return err;
     HeldRun& run = runs_.back();
-    CopyPastCache(run.base + run.bytes, data, size);
+    std::memcpy(run.base + run.bytes, data, size);
     run.bytes += size;
     return 0;
   }
