@@ -289,10 +289,11 @@ bool WriteOldestAtItsTurn(FileWriter& output, const WorkShared& shared, int wake
 }
 
 // The worker's side: takes the chunks one after another, in file order with
-// the other workers, converts each into memory, tells the run, and writes it
-// at its turn (to the output it shares with the run: the same open file, so
-// at the run's file position), at the next flush after the turn came or,
-// with kHeldChunksMax chunks held, waiting for it; never returns.
+// the other workers, converts each into memory and writes it at its turn (to
+// the output it shares with the run: the same open file, so at the run's file
+// position), at the first flush after the turn came or, with kHeldChunksMax
+// chunks held, waiting for it, and tells the run each chunk written; never
+// returns.
 [[noreturn]] void RunWorker(ConversionJob& job, const std::string& inOs, const std::vector<Chunk>& chunks, int self,
                             WorkShared& shared, const SlotRing& ring, pid_t parent, int wake, int notify) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
