@@ -872,24 +872,42 @@ int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, co
       continue;
     }
     uint64_t end = pos;
+    uint64_t lines = 0;  // the line ends in [pos, end), when end is not the end of the data
     if (k + 1 == n) {
-      end = size;
+      end = size;  // the last piece: to the end, whatever it holds
     } else if (const uint64_t nominal = std::min(ends[k], size); nominal > pos) {
       // After the first line end at or after the byte before the nominal
-      // boundary.
-      end = size;
-      int err = source.Scan(nominal - 1, size, [&](const uint8_t* b, size_t length, uint64_t offset) {
-        const size_t at = FirstLineEnd(b, length, formFeed);
-        if (at == length) return false;
-        end = offset + at + 1;
-        return true;
+      // boundary: the line ends before that byte are counted, and the one
+      // found is one more; a piece that holds the 0x1A ending the data runs
+      // to the end. Each byte is read once: the search for the line end
+      // reads a small window first (a line is seldom long), growing while it
+      // finds none.
+      const uint64_t from = nominal - 1;
+      bool marked = false;
+      auto holdsMark = [&](const uint8_t* b, size_t length) {
+        return rules.stopAtEofMark && std::memchr(b, kEofMark, length) != nullptr;
+      };
+      int err = source.Scan(pos, from, [&](const uint8_t* b, size_t length, uint64_t) {
+        if (holdsMark(b, length)) return marked = true;
+        lines += CountLineEnds(b, length, formFeed);
+        return false;
       });
       if (err != 0) return err;
-    }
-    if (rules.stopAtEofMark && end > pos) {
-      uint64_t mark = 0;
-      if (int err = FindEofMark(source, pos, end, &mark); err != 0) return err;
-      if (mark < end) {
+      end = size;
+      uint64_t window = 4096;
+      for (uint64_t at = from; !marked && at < size && end == size;
+           at += window, window = std::min<uint64_t>(window * 2, 1u << 20)) {
+        err = source.Scan(at, std::min(size, at + window), [&](const uint8_t* b, size_t length, uint64_t offset) {
+          const size_t found = FirstLineEnd(b, length, formFeed);
+          if (holdsMark(b, found == length ? length : found + 1)) return marked = true;
+          if (found == length) return false;
+          end = offset + found + 1;
+          return true;
+        });
+        if (err != 0) return err;
+      }
+      ++lines;  // used only when the piece ends before the end of the data
+      if (marked) {
         ended = true;
         end = size;
       }
@@ -898,11 +916,7 @@ int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, co
     if (end == size) {
       p.endRecord = kRecordsUnknown;
     } else {
-      int err = source.Scan(pos, end, [&](const uint8_t* b, size_t length, uint64_t) {
-        records += CountLineEnds(b, length, formFeed);
-        return false;
-      });
-      if (err != 0) return err;
+      records += lines;
       p.endRecord = records;
     }
     pos = end;
