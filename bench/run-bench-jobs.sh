@@ -14,8 +14,9 @@
 # load average is printed before and after: the figures mean something only
 # on a machine nobody else is using, as the speed-up needs the second core.
 # For the Get commands the two halves of the file, converted at once by two
-# one-process runs into files of their own, give the ceiling: what two cores
-# of this machine give this work with no order to keep.
+# one-process runs into files of their own, give a reference: what two cores
+# of this machine give this work at the moment with no order to keep (two
+# start-ups and nothing merged; the workers may come out above it).
 #
 #   bash bench/run-bench-jobs.sh [RECORDS]      (default 2000000)
 set -euo pipefail
@@ -53,10 +54,10 @@ data() {
   "$zq" "--jobs=$1" /NoWindowDisplay /Code unix.cct GetData host.dat "data$1.csv" /HostFile Random /HostSize 54 \
     /Delimited NoCompress /MAP "${get_map[@]}"
 }
-# The ceiling of any split on this machine: the file's two halves converted
+# The reference for a split on this machine: the file's two halves converted
 # at once by two one-process runs, each into a file of its own (no order to
-# keep, nothing held, nothing merged). What --jobs=2 adds to this is the cost
-# of the ordered output.
+# keep, nothing held, nothing merged). What --jobs=2 has below it is the cost
+# of the ordered output; on a busy host both fall together.
 halves() {
   local f=$1 a b
   "$f" 1 1 & a=$!
@@ -82,11 +83,11 @@ putdata() {
 source "$here/bench/bench_lib.bash"
 
 # compare LABEL FUNCTION OUTPUT [HALVES]: medians of --jobs=1 and --jobs=2
-# (and of the HALVES function, the ceiling) taken in turn. OUTPUT names the
+# (and of the HALVES function, the reference) taken in turn. OUTPUT names the
 # run's output with %d for the number of jobs; it is removed before each run
 # (not timed), so that no run pays for truncating the last run's file.
 compare() {
-  local label=$1 f=$2 out=$3 halves=${4:-} one=() two=() both=() i t1 t2 t3 ratio verdict ceiling=""
+  local label=$1 f=$2 out=$3 halves=${4:-} one=() two=() both=() i t1 t2 t3 ratio verdict reference=""
   run() { rm -f "$(printf "$out" "$1")"; once "$f" "$1"; }
   run_halves() { rm -f half1.* half2.*; once "$halves"; }
   run 1 >/dev/null; run 2 >/dev/null
@@ -101,10 +102,10 @@ compare() {
   if [ "$(echo "$ratio >= 1.8" | bc -l)" = 1 ]; then verdict="(target >= 1.8: met)"; else verdict="(target >= 1.8: NOT met)"; fi
   if [ -n "$halves" ]; then
     t3=$(printf '%s\n' "${both[@]}" | median)
-    ceiling=$(printf '; two halves at once %.3f s: ceiling %.2f' "$t3" "$(echo "$t1 / $t3" | bc -l)")
+    reference=$(printf '; two halves at once %.3f s: %.2f (no order kept)' "$t3" "$(echo "$t1 / $t3" | bc -l)")
   fi
   printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s%s\n' "$label" "$t1" "$t2" "$ratio" "$verdict" \
-    "$ceiling"
+    "$reference"
 }
 
 # What two processes get here at all: sha256sum of the kanji file alone and
