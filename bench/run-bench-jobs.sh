@@ -39,7 +39,7 @@ cobc -x -O2 -I "$here/bench/cobol" -o gen_data "$here/bench/cobol/gen_data.cob"
 echo "making $records records of 80 bytes (kanji) and of 54 bytes (numbers) in $work" >&2
 "$build/bench_text" kanji "$records" kanji.dat
 ./gen_data "$records" host.dat
-# The two halves of each file, at a record boundary, for the ceiling below.
+# The two halves of each file, at a record boundary, for the reference below.
 half=$(( records / 2 ))
 head -c $(( half * 80 )) kanji.dat >kanji1.dat
 tail -c +$(( half * 80 + 1 )) kanji.dat >kanji2.dat
