@@ -10,7 +10,8 @@
 #   PutText /Code Kanjimix   the text GetText made, back into host records
 #   PutData /Delimited       the CSV GetData made, back into the COBOL records
 #                            (split at line ends)
-# Each timing is the median of $RUNS (default 5) runs taken in turn (1 2 1 2 ...). The
+# Each timing is the median of $RUNS (default 5) runs taken in turn (1 2 1 2 ...), and
+# each speed-up the median of the ratios of the runs taken together. The
 # load average is printed before and after: the figures mean something only
 # on a machine nobody else is using, as the speed-up needs the second core.
 # For the Get commands the two halves of the file, converted at once by two
@@ -82,27 +83,36 @@ putdata() {
 
 source "$here/bench/bench_lib.bash"
 
-# compare LABEL FUNCTION OUTPUT [HALVES]: medians of --jobs=1 and --jobs=2
-# (and of the HALVES function, the reference) taken in turn. OUTPUT names the
-# run's output with %d for the number of jobs; it is removed before each run
-# (not timed), so that no run pays for truncating the last run's file.
+# compare LABEL FUNCTION OUTPUT [HALVES]: --jobs=1 and --jobs=2 (and the
+# HALVES function, the reference) taken in turn, $RUNS times. The times are
+# medians; the speed-up is the median of each turn's own ratio, so that a
+# host that slows down or speeds up for a while weighs on both sides of a
+# ratio alike. OUTPUT names the run's output with %d for the number of jobs;
+# it is removed before each run (not timed), so that no run pays for
+# truncating the last run's file.
 compare() {
   local label=$1 f=$2 out=$3 halves=${4:-} one=() two=() both=() i t1 t2 t3 ratio verdict reference=""
+  local ratios=() references=()
   run() { rm -f "$(printf "$out" "$1")"; once "$f" "$1"; }
   run_halves() { rm -f half1.* half2.*; once "$halves"; }
   run 1 >/dev/null; run 2 >/dev/null
   for i in $(seq 1 "$RUNS"); do
     one+=("$(run 1)")
     two+=("$(run 2)")
-    [ -z "$halves" ] || both+=("$(run_halves)")
+    ratios+=("$(echo "${one[-1]} / ${two[-1]}" | bc -l)")
+    if [ -n "$halves" ]; then
+      both+=("$(run_halves)")
+      references+=("$(echo "${one[-1]} / ${both[-1]}" | bc -l)")
+    fi
   done
   t1=$(printf '%s\n' "${one[@]}" | median)
   t2=$(printf '%s\n' "${two[@]}" | median)
-  ratio=$(echo "$t1 / $t2" | bc -l)
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
   if [ "$(echo "$ratio >= 1.8" | bc -l)" = 1 ]; then verdict="(target >= 1.8: met)"; else verdict="(target >= 1.8: NOT met)"; fi
   if [ -n "$halves" ]; then
     t3=$(printf '%s\n' "${both[@]}" | median)
-    reference=$(printf '; two halves at once %.3f s: %.2f (no order kept)' "$t3" "$(echo "$t1 / $t3" | bc -l)")
+    reference=$(printf '; two halves at once %.3f s: %.2f (no order kept)' "$t3" \
+      "$(printf '%s\n' "${references[@]}" | median)")
   fi
   printf '%-24s --jobs=1 %7.3f s | --jobs=2 %7.3f s | speed-up %5.2f %s%s\n' "$label" "$t1" "$t2" "$ratio" "$verdict" \
     "$reference"
