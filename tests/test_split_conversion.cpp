@@ -191,6 +191,99 @@ TEST(SplitConversionTest, PiecesAtNominalEnds) {
   }
 }
 
+// Random Windows inputs at random nominal ends, planned from memory and from
+// a file: the pieces of the plain reading of the rules (each piece after the
+// first line end at or after the byte before its nominal end, its lines
+// counted; the piece holding the first 0x1A, under EOF, to the end). Lines
+// run long and unended, past the search's first windows and a file block.
+TEST(SplitConversionTest, PlansMatchThePlainReadingOfTheRules) {
+  test::TempDir dir;
+  auto plain = [](const std::string& b, const RecordRules& r, const std::vector<uint64_t>& ends) {
+    const uint64_t size = b.size();
+    auto lineEnd = [&](uint64_t i) { return b[i] == '\n' || (r.formFeedEnds && b[i] == '\f'); };
+    std::vector<InputPiece> out;
+    uint64_t pos = 0, records = 0;
+    bool ended = false;
+    for (size_t k = 0; k < ends.size(); ++k) {
+      InputPiece p{pos, pos, records, records};
+      if (!ended) {
+        uint64_t end = pos;
+        if (k + 1 == ends.size()) {
+          end = size;
+        } else if (const uint64_t nominal = std::min(ends[k], size); nominal > pos) {
+          end = size;
+          for (uint64_t i = nominal - 1; i < size; ++i) {
+            if (lineEnd(i)) {
+              end = i + 1;
+              break;
+            }
+          }
+          if (r.stopAtEofMark && b.substr(pos, end - pos).find('\x1A') != std::string::npos) {
+            ended = true;
+            end = size;
+          }
+        }
+        p.end = end;
+        if (end == size) {
+          p.endRecord = kRecordsUnknown;
+        } else {
+          for (uint64_t i = pos; i < end; ++i) records += lineEnd(i) ? 1 : 0;
+          p.endRecord = records;
+        }
+        pos = end;
+      }
+      out.push_back(p);
+    }
+    return out;
+  };
+  uint64_t seed = 21;
+  auto next = [&](uint64_t n) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return (seed >> 33) % n;
+  };
+  const RecordRules rules[] = {kLines, kLinesEof, kDelimitedEof};
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    const uint64_t size = round % 20 == 19 ? (2u << 20) + next(5000) : next(30000);
+    while (bytes.size() < size) {
+      switch (next(40)) {
+        case 0: bytes.append(next(20000), 'L'); break;  // a long line
+        case 1: bytes += '\x1A'; break;
+        case 2: bytes += '\f'; break;
+        case 3: bytes += "\r\n"; break;
+        case 4: case 5: case 6: case 7: case 8: case 9: bytes += '\n'; break;
+        default: bytes.append(1 + next(60), 'a'); break;
+      }
+    }
+    bytes.resize(size);
+    // Half the ends anywhere, half at or just after a line end.
+    std::vector<uint64_t> lineEnds;
+    for (uint64_t i = 0; i < size; ++i) {
+      if (bytes[i] == '\n' || bytes[i] == '\f') lineEnds.push_back(i);
+    }
+    std::vector<uint64_t> ends;
+    for (uint64_t n = 1 + next(12), k = 1; k < n; ++k) {
+      ends.push_back(lineEnds.empty() || next(2) == 0 ? next(size + 1)
+                                                        : std::min(size, lineEnds[next(lineEnds.size())] + next(3)));
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.push_back(size);
+    test::WriteFile(dir / "in", bytes);
+    for (const RecordRules& r : rules) {
+      const std::string what = "round " + std::to_string(round) + " size " + std::to_string(size) + " ff " +
+                               std::to_string(r.formFeedEnds) + " eof " + std::to_string(r.stopAtEofMark);
+      const std::vector<InputPiece> want = plain(bytes, r, ends);
+      ExpectPieces(PlanInputPiecesAt(reinterpret_cast<const uint8_t*>(bytes.data()), size, r, ends), want,
+                   what.c_str());
+      const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+      std::vector<InputPiece> read;
+      EXPECT_EQ(PlanInputPiecesAtFile(fd, size, r, ends, &read), 0) << what;
+      close(fd);
+      ExpectPieces(read, want, (what + " (file)").c_str());
+    }
+  }
+}
+
 // The workers' chunks: every byte once, none larger than the largest chunk
 // (but the last, by less than the smallest), shrinking toward the end, and
 // never a crumb smaller than the smallest chunk.
