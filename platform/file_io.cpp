@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -220,9 +219,8 @@ int FileWriter::Flush() {
 int FileWriter::TakeBuffered() {
   const size_t n = used_;
   if (n == 0) return 0;
-  if (!OpenRun()) return error_ = EINVAL;  // written between Seal and Hold
   used_ = 0;
-  return WriteAll(buffer_, n);
+  return WriteAll(buffer_, n);  // EINVAL with no open run
 }
 
 int FileWriter::GrowHeld(size_t size) {
