@@ -35,8 +35,18 @@
 //    at the mark), every later part is empty; a part finds a 0x1A before it
 //    while it counts. PutRand's records are those of the Get commands,
 //    /Size bytes each, the one holding the first 0x1A ending the data.
-//    Planning reads the input once before the workers start (a part reads
-//    the bytes up to its end), at the speed of a byte count.
+//    A part plans by reading the bytes up to its end, at the speed of a
+//    byte count. Workers start at once instead: the run only finds where the
+//    chunks end (reading a little after each nominal end), and each worker
+//    counts the lines of a chunk it takes (and looks for the 0x1A) in the
+//    bytes it reads ahead for the conversion anyway, takes the number of its
+//    first line from the chunk before and publishes where its own lines end
+//    (in memory shared with the run and the other workers; the chunk before
+//    was taken first and is counted before it is converted, so a worker waits
+//    at most for a count). A chunk that runs on through a line longer than
+//    the read-ahead counts the rest from the file. The chunk holding the
+//    0x1A runs to the end of the file, and the chunks after it are skipped;
+//    a chunk that could not be read to count it fails with the read error.
 // Not split (converted whole): /HostVariable (the blocks of variable
 // records span records), and the map trace (ConversionJob::keepWhole: it
 // follows the records of one run in order). The map runtime starts every
@@ -213,6 +223,25 @@ std::vector<InputPiece> PlanInputPiecesAt(const uint8_t* data, uint64_t size, co
                                           const std::vector<uint64_t>& ends);
 int PlanInputPiecesAtFile(int fd, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
                           std::vector<InputPiece>* pieces);
+
+// Lines only: where the pieces ending at `ends` begin and end, as
+// PlanInputPiecesAt's before a 0x1A that ends the data, with no line counted
+// and no 0x1A looked for (each record number kRecordsUnknown). Workers count
+// their own chunks' lines (CountPieceBytes) while the run plans nothing more.
+std::vector<InputPiece> PlanInputPieceBoundsAt(const uint8_t* data, uint64_t size, const RecordRules& rules,
+                                               const std::vector<uint64_t>& ends);
+int PlanInputPieceBoundsAtFile(int fd, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
+                               std::vector<InputPiece>* pieces);
+
+// What a piece of lines holds: its line ends (LF, and form feeds with
+// rules.formFeedEnds) and whether it holds a 0x1A that ends the data (with
+// rules.stopAtEofMark; the line ends are then of no use). CountPieceBytes
+// adds the piece's next `size` bytes to `count`.
+struct PieceCount {
+  uint64_t lines = 0;
+  bool marked = false;
+};
+void CountPieceBytes(const uint8_t* bytes, size_t size, const RecordRules& rules, PieceCount* count);
 
 // The nominal byte ends of the chunks `jobs` workers convert `size` bytes
 // in: each chunk takes 1/(2*jobs) of the bytes still left, at most maxChunk

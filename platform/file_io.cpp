@@ -74,10 +74,10 @@ int FileReader::Close() {
 
 int FileReader::Fill(size_t want) {
   if (fd_ < 0) return EBADF;
-  if (want > kFileBufferSize) return EINVAL;
+  if (want > capacity_) return EINVAL;
   if (begin_ == end_) begin_ = end_ = 0;
   if (end_ - begin_ >= want || eof_) return 0;
-  if (begin_ + want > kFileBufferSize) {
+  if (begin_ + want > capacity_) {
     // The rest of the buffer is too short for the request: move the unread
     // tail (shorter than `want`) to the front.
     std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
@@ -85,7 +85,7 @@ int FileReader::Fill(size_t want) {
     begin_ = 0;
   }
   while (end_ - begin_ < want) {
-    size_t room = kFileBufferSize - end_;
+    size_t room = capacity_ - end_;
     if (left_ < room) room = static_cast<size_t>(left_);
     if (room == 0) {
       eof_ = true;
@@ -118,6 +118,22 @@ int FileReader::Peek(size_t want, std::span<const uint8_t>& out) {
   if (int err = Fill(want)) return err;
   out = std::span<const uint8_t>(buffer_ + begin_, end_ - begin_);
   return 0;
+}
+
+int FileReader::Preload(size_t size, std::span<const uint8_t>& out) {
+  out = {};
+  if (fd_ < 0) return EBADF;
+  if (size > capacity_) {
+    uint8_t* grown = new (std::nothrow) uint8_t[size];
+    if (grown == nullptr) return ENOMEM;
+    std::memcpy(grown, buffer_ + begin_, end_ - begin_);
+    delete[] buffer_;
+    buffer_ = grown;
+    capacity_ = size;
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  return Peek(size, out);
 }
 
 void FileReader::Consume(size_t n) {

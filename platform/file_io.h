@@ -56,12 +56,18 @@ class FileReader {
   int Peek(size_t want, std::span<const uint8_t>& out);
   // Marks `n` bytes of the last Peek as used (n at most what it returned).
   void Consume(size_t n);
+  // Reads ahead until `size` bytes are buffered (fewer only at the end),
+  // growing the buffer to hold them, and hands them out as Peek does: a
+  // worker looks over its whole chunk before it converts it, and the
+  // conversion then reads the same bytes from memory. 0 or errno.
+  int Preload(size_t size, std::span<const uint8_t>& out);
 
  private:
   int Fill(size_t want);
 
   int fd_ = -1;
   uint8_t* buffer_ = nullptr;
+  size_t capacity_ = kFileBufferSize;  // of buffer_ (grown by Preload)
   size_t begin_ = 0;  // first unconsumed byte in buffer_
   size_t end_ = 0;    // end of the loaded bytes in buffer_
   bool eof_ = false;

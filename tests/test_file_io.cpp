@@ -99,6 +99,68 @@ TEST(FileIoTest, SpansAndPeekForLineReaders) {
   EXPECT_EQ(in.Consumed(), data.size());
 }
 
+// A worker preloads its chunk (larger than the buffer) to count it, then
+// converts it from the same bytes: the reader goes on where it stood, reads
+// nothing past the restricted range, and the lines come out whole.
+TEST(FileIoTest, PreloadedBytesAreReadOnWithoutLoss) {
+  test::TempDir dir;
+  std::string data;
+  for (size_t i = 0; data.size() < 5 * kFileBufferSize; ++i) data += std::string(i % 900, 'a' + i % 26) + "\n";
+  test::WriteFile(dir / "lines.txt", data);
+  struct Case {
+    uint64_t begin, end;  // the restricted range
+    size_t consumeFirst;  // bytes consumed before the preload
+    size_t preload;
+  };
+  const Case cases[] = {
+      {0, data.size(), 0, 3 * kFileBufferSize},             // grows the buffer
+      {1000, 4 * kFileBufferSize + 17, 0, 5 * kFileBufferSize},  // more than the range holds
+      {12345, data.size(), 777, 2 * kFileBufferSize + 3},   // after a partial read
+      {0, data.size(), 0, 100},                             // smaller than the buffer
+      {500, 500, 0, kFileBufferSize},                       // an empty range
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.begin) + ".." + std::to_string(c.end) + " preload " +
+                             std::to_string(c.preload);
+    const std::string want = data.substr(c.begin, c.end - c.begin);
+    FileReader in;
+    ASSERT_EQ(in.Open(dir / "lines.txt"), 0);
+    ASSERT_EQ(in.Restrict(c.begin, c.end), 0);
+    std::string back;
+    std::span<const uint8_t> got;
+    if (c.consumeFirst > 0) {
+      ASSERT_EQ(in.Peek(c.consumeFirst, got), 0);
+      back.append(reinterpret_cast<const char*>(got.data()), c.consumeFirst);
+      in.Consume(c.consumeFirst);
+    }
+    ASSERT_EQ(in.Preload(c.preload, got), 0) << what;
+    // At least what was asked for (as Peek, it may be more), fewer only at
+    // the end of the range.
+    EXPECT_GE(got.size(), std::min(c.preload, want.size() - back.size())) << what;
+    EXPECT_LE(got.size(), want.size() - back.size()) << what;
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(got.data()), got.size()) ==
+                want.substr(back.size(), got.size()))
+        << what;
+    // Then read on line by line, as a line reader does.
+    while (!in.AtEnd()) {
+      ASSERT_EQ(in.Peek(902, got), 0) << what;
+      size_t n = 0;
+      while (n < got.size() && got[n] != '\n') ++n;
+      n = std::min(n + 1, got.size());
+      back.append(reinterpret_cast<const char*>(got.data()), n);
+      in.Consume(n);
+    }
+    EXPECT_TRUE(back == want) << what;
+    EXPECT_EQ(in.Consumed(), c.end) << what;
+    // A record as long as the grown buffer is still refused beyond the
+    // buffer size it promises.
+    EXPECT_EQ(in.ReadRecord(kFileBufferSize + 1, got), EINVAL) << what;
+  }
+  FileReader closed;
+  std::span<const uint8_t> got;
+  EXPECT_EQ(closed.Preload(10, got), EBADF);
+}
+
 TEST(FileIoTest, WritesOfEverySizeArriveInOrder) {
   test::TempDir dir;
   const std::string data = Pattern(3 * kFileBufferSize + 12345);

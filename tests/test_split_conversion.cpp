@@ -278,8 +278,39 @@ TEST(SplitConversionTest, PlansMatchThePlainReadingOfTheRules) {
       const int fd = open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
       std::vector<InputPiece> read;
       EXPECT_EQ(PlanInputPiecesAtFile(fd, size, r, ends, &read), 0) << what;
+      std::vector<InputPiece> bounds;
+      EXPECT_EQ(PlanInputPieceBoundsAtFile(fd, size, r, ends, &bounds), 0) << what;
       close(fd);
       ExpectPieces(read, want, (what + " (file)").c_str());
+      ExpectPieces(bounds, PlanInputPieceBoundsAt(reinterpret_cast<const uint8_t*>(bytes.data()), size, r, ends),
+                   (what + " (bounds from a file)").c_str());
+      // The workers' way: the plan gives only the bounds; each chunk (a
+      // piece that is not empty) is counted in blocks by its worker, takes
+      // its first record from the chunk before and publishes its end.
+      std::vector<InputPiece> counted;
+      uint64_t before = 0;  // the end the chunk before published
+      for (size_t k = 0; k < bounds.size(); ++k) {
+        InputPiece p = bounds[k];
+        if (p.end == p.begin) continue;
+        EXPECT_EQ(p.firstRecord, p.begin == 0 ? 0 : kRecordsUnknown) << what;
+        PieceCount count;
+        for (uint64_t at = p.begin; at < p.end;) {
+          const uint64_t block = std::min<uint64_t>(p.end - at, 1 + next(9000));
+          CountPieceBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + at, block, r, &count);
+          at += block;
+        }
+        if (before == kRecordsUnknown) break;  // beyond the end of the data
+        p.firstRecord = before;
+        p.endRecord = !count.marked && p.end < size ? before + count.lines : kRecordsUnknown;
+        if (count.marked) p.end = size;
+        before = p.endRecord;
+        counted.push_back(p);
+      }
+      std::vector<InputPiece> wanted;
+      for (const InputPiece& p : want) {
+        if (p.end > p.begin) wanted.push_back(p);
+      }
+      ExpectPieces(counted, wanted, (what + " (counted by chunk)").c_str());
     }
   }
 }
@@ -752,6 +783,84 @@ TEST_F(SplitRunTest, PutStopsAtTheEofMarkOfAnyChunk) {
   });
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(parts == whole);
+}
+
+// A worker counts its chunk from the bytes it reads ahead for the
+// conversion; a chunk that runs on through a line longer than that (600 KB
+// here, past a grown buffer) is counted from the file for the rest, where
+// the 0x1A that ends the data may lie too: the host file and "Zqplog.txt"
+// (its record numbers counted across the long line) of the one-process run.
+TEST_F(SplitRunTest, ChunksWithALineLongerThanTheReadAhead) {
+  std::string head, tail;
+  for (int i = 0; i < 400; ++i) {
+    head += std::to_string(i) + (i % 50 == 7 ? "\x87\x40" : "\x8A\xBF") + "\r\n";
+    tail += "t" + std::to_string(i) + (i % 40 == 3 ? "\x87\x41" : "") + "\n";  // first met after the long line
+  }
+  const std::string longLine = std::string(600000, 'y') + "\n";
+  struct Case {
+    const char* what;
+    std::string in;
+    const char* options;
+  } cases[] = {
+      {"no mark", head + longLine + tail, "/Code\tKanjimix"},
+      {"a mark late in the long line", head + longLine.substr(0, 450000) + "\x1A" + longLine.substr(450000) + tail,
+       "/Code\tKanjimix\t/EOF"},
+      {"a mark after it", head + longLine + tail.substr(0, 900) + "\x1A" + tail.substr(900), "/Code\tKanjimix\t/EOF"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFile(work + "/in.txt", c.in);
+    const std::string command = std::string("in.txt\tA:OUT\t") + c.options;
+    std::string outputs[3], logs[3];
+    for (int pass = 0; pass < 3; ++pass) {
+      Process.jobs = pass + 1;
+      SplitChunkBytes = 4 * 1024;
+      ASSERT_EQ(Run(CmdPutText, command), 0) << c.what << " " << LastError();
+      outputs[pass] = test::ReadFile(host + "/OUT");
+      logs[pass] = test::ReadFile(install + "/Zqplog.txt");
+    }
+    EXPECT_NE(logs[0].find("8740"), std::string::npos) << c.what;
+    EXPECT_EQ(logs[0].find("8741") != std::string::npos, c.in.find('\x1A') > c.in.size() - tail.size()) << c.what;
+    for (int pass = 1; pass < 3; ++pass) {
+      EXPECT_TRUE(outputs[pass] == outputs[0]) << c.what << " jobs " << pass + 1 << ": " << outputs[pass].size()
+                                               << " bytes, not " << outputs[0].size();
+      EXPECT_EQ(logs[pass], logs[0]) << c.what << " jobs " << pass + 1;
+    }
+  }
+}
+
+// The input shrinks after the chunks are planned (at the first progress
+// report, before any worker reads): the chunk that holds the new end of the
+// file converts what is left and ends the data there, as the one-process run
+// of what is left does; the chunks after it are skipped.
+TEST_F(SplitRunTest, InputThatShrinksBeforeTheWorkersReadEndsWhereItEnds) {
+  std::string in;
+  for (int i = 0; i < 3000; ++i) in += "line " + std::to_string(i) + "\n";
+  const size_t cuts[] = {0, 1000, 5003, 12000};  // inside a line, at a line end, past several chunks
+  for (const size_t cut : cuts) {
+    test::WriteFile(work + "/in.txt", in.substr(0, cut));
+    Process.jobs = 1;
+    ASSERT_EQ(Run(CmdPutText, "in.txt\tA:OUT\t/Code\tAnk"), 0) << cut << " " << LastError();
+    const std::string left = test::ReadFile(host + "/OUT");
+    EXPECT_EQ(left.size(), 80u * static_cast<size_t>(std::count(in.begin(), in.begin() + static_cast<long>(cut), '\n') +
+                                                      (cut > 0 && in[cut - 1] != '\n')))
+        << cut;
+
+    test::WriteFile(work + "/in.txt", in);
+    Process.jobs = 3;
+    SplitChunkBytes = 2 * 1024;
+    bool done = false;
+    frontend.onProgress = [&](int message, const std::string& text) {
+      if (message == kPmStatus2 && !done && !text.empty() && text.back() == '%') {
+        done = true;
+        ASSERT_EQ(truncate((work + "/in.txt").c_str(), static_cast<off_t>(cut)), 0);
+      }
+    };
+    ASSERT_EQ(Run(CmdPutText, "in.txt\tA:OUT\t/Code\tAnk"), 0) << cut << " " << LastError();
+    frontend.onProgress = nullptr;
+    ASSERT_TRUE(done);
+    const std::string workers = test::ReadFile(host + "/OUT");
+    EXPECT_TRUE(workers == left) << cut << ": workers give " << workers.size() << " bytes, not " << left.size();
+  }
 }
 
 }  // namespace
