@@ -24,6 +24,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,7 @@ InputPiece RestFrom(const ConversionJob& job, const InputPiece& piece) {
   return InputPiece{piece.begin, job.inputSize, piece.firstRecord, kRecordsUnknown};
 }
 
-// The line ends (LF, and with formFeed the form feeds) in [p, p + n): eight
-// bytes at a time, a byte that matches counted exactly.
+// The line ends (LF, and with formFeed the form feeds) in [p, p + n).
 uint64_t CountLineEnds(const uint8_t* p, size_t n, bool formFeed) {
   // 16 bytes at a time: a match is -1 in its lane, taken from a lane count
   // that is summed before it can pass 255.
@@ -345,7 +345,8 @@ PlacedChunk PlaceChunk(ConversionJob& job, bool inputOpen, const std::string& in
     if (loaded.size() < size && !count.marked) {
       if (*countFd < 0) *countFd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
       if (*countFd < 0) err = errno;
-      std::unique_ptr<uint8_t[]> block(err == 0 ? new uint8_t[kRestBlock] : nullptr);
+      std::unique_ptr<uint8_t[]> block(err == 0 ? new (std::nothrow) uint8_t[kRestBlock] : nullptr);
+      if (err == 0 && block == nullptr) err = ENOMEM;
       for (uint64_t at = piece.begin + loaded.size(); err == 0 && at < piece.end && !count.marked;) {
         const ssize_t got =
             pread(*countFd, block.get(), static_cast<size_t>(std::min<uint64_t>(piece.end - at, kRestBlock)),
