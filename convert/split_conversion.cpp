@@ -540,17 +540,23 @@ bool WriteOldestAtItsTurn(FileWriter& output, const WorkShared& shared, int wake
     if (writes.failed || job.output.Error() != 0) break;
     const int64_t i = shared.next.fetch_add(1);
     if (i >= static_cast<int64_t>(chunks.size())) break;
-    const PlacedChunk placed = PlaceChunk(job, openError == 0, inOs, chunks, static_cast<size_t>(i), records, &countFd);
-    // Never merged (the run stops at the chunk that ended the data), and it
-    // takes no slot: the ring holds only the chunks held.
-    if (placed.beyondData) continue;
     ChunkSlot& slot = ring.Of(i);
     slot.consumed.store(chunks[static_cast<size_t>(i)].piece.begin, std::memory_order_relaxed);
     slot.finished.store(0, std::memory_order_relaxed);
     slot.worker = self;
     slot.writeError = 0;
-    // Seen by the run before it looks for this chunk's worker to give it its turn.
+    // Seen by the run before it looks for this chunk's worker to give it its
+    // turn, or to learn whether it died with the chunk.
     slot.chunk.store(i, std::memory_order_seq_cst);
+    const PlacedChunk placed = PlaceChunk(job, openError == 0, inOs, chunks, static_cast<size_t>(i), records, &countFd);
+    if (placed.beyondData) {
+      // Never merged: the run stops at the chunk that ended the data. So is
+      // every chunk after it, which the worker therefore does not take (and
+      // the ring is never overrun by chunks nobody holds).
+      slot.result = 0;
+      slot.finished.store(1, std::memory_order_release);
+      break;
+    }
     const bool last = ConvertChunk(job, openError, placed, i, shared, slot, ring.UnlistedOf(i));
     if (job.output.NewestHeldChunk() == i) {
       // Waits for its turn (written now if it has come: ChunkWritten says so).

@@ -298,34 +298,47 @@ cancel "PutText" "$work/wholeput.dat" 32 PutText putbig.txt o.txt /Code Kanjimix
 # A worker killed in the middle of the run (a crash, the OOM killer): the run
 # stops its other workers and fails with "変換プロセスが異常終了しました．"
 # (9001) when the killed worker's chunk is due; the output is a prefix of the
-# whole output ending at a line's end (the chunks written before).
-fresh "$work/killed"
-rm -f "$home/ZQ.ERR"
-(cd "$work/killed" && exec "$zq" --jobs=2 /NoWindowDisplay GetText big.dat o.txt /Code Kanjimix \
-   </dev/null >.out 2>.err) &
-pid=$!
-for _ in $(seq 600); do
-  [ -s "$work/killed/o.txt" ] && break
-  sleep 0.05
-done
-# With the run stopped, no turn is given: each worker ends up holding a chunk
-# it has converted, so the one killed surely takes a chunk with it.
-kill -STOP "$pid"
-sleep 0.3
-victim=$(pgrep -P "$pid" | tail -n 1)
-[ -n "$victim" ] || fail "killed worker: no worker was running"
-kill -KILL "$victim"
-kill -CONT "$pid"
-wait "$pid"
-status=$?
-[ "$status" -ne 0 ] || fail "killed worker: the run succeeded"
-iconv -f CP932 -t UTF-8 "$home/ZQ.ERR" 2>/dev/null | grep -qF "変換プロセスが異常終了しました．" ||
-  fail "killed worker: not in ZQ.ERR"
-[ -z "$(pgrep -P "$pid")" ] || fail "killed worker: a worker still runs"
-size=$(stat -c %s "$work/killed/o.txt")
-[ "$size" -eq 0 ] || [ "$(tail -c2 "$work/killed/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-  fail "killed worker: output ends mid-line"
-cmp -s -n "$size" "$work/killed/o.txt" "$work/whole.txt" || fail "killed worker: not a prefix of the whole output"
+# whole output ending at a record's end (the chunks written before).
+# killed LABEL WHOLE RECORD ARGS...: as cancel, with --jobs=2 only.
+killed() {
+  local label=$1 whole=$2 record=$3
+  shift 3
+  local pid victim status size
+  fresh "$work/killed"
+  rm -f "$home/ZQ.ERR"
+  (cd "$work/killed" && exec "$zq" --jobs=2 "$@" </dev/null >.out 2>.err) &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -s "$work/killed/o.txt" ] && break
+    sleep 0.05
+  done
+  # With the run stopped, no turn is given: each worker ends up holding a chunk
+  # it has converted, so the one killed surely takes a chunk with it.
+  kill -STOP "$pid"
+  sleep 0.3
+  victim=$(pgrep -P "$pid" | tail -n 1)
+  [ -n "$victim" ] || fail "$label killed worker: no worker was running"
+  kill -KILL "$victim"
+  kill -CONT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -ne 0 ] || fail "$label killed worker: the run succeeded"
+  iconv -f CP932 -t UTF-8 "$home/ZQ.ERR" 2>/dev/null | grep -qF "変換プロセスが異常終了しました．" ||
+    fail "$label killed worker: not in ZQ.ERR"
+  [ -z "$(pgrep -P "$pid")" ] || fail "$label killed worker: a worker still runs"
+  size=$(stat -c %s "$work/killed/o.txt")
+  if [ "$record" = crlf ]; then
+    [ "$size" -eq 0 ] || [ "$(tail -c2 "$work/killed/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+      fail "$label killed worker: output ends mid-line"
+  else
+    [ $((size % record)) -eq 0 ] || fail "$label killed worker: $size bytes, not whole records"
+  fi
+  cmp -s -n "$size" "$work/killed/o.txt" "$whole" || fail "$label killed worker: not a prefix of the whole output"
+}
+killed "GetText" "$work/whole.txt" crlf /NoWindowDisplay GetText big.dat o.txt /Code Kanjimix
+# The Put workers count the lines of their chunks themselves: one killed
+# fails the run all the same, and none is left waiting for its count.
+killed "PutText" "$work/wholeput.dat" 32 /NoWindowDisplay PutText putbig.txt o.txt /Code Kanjimix /HostSize 32
 
 [ -n "${KEEP:-}" ] && { trap - EXIT; echo "kept $work $home" >&2; }
 finish
