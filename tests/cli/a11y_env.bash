@@ -1,12 +1,12 @@
 # Shared set-up of the AT-SPI checks (sourced after zq_env.bash, not run):
-# skips the test where xvfb-run, dbus-run-session, at-spi2-core,
+# skips the test where Xvfb, dbus-run-session, at-spi2-core,
 # python3-pyatspi, zq-gui or a tool named in $a11y_tools is missing
 # (scripts/install-deps.sh installs them); writes a document whose names
 # are left open (a11y.zq5) and $work/dump.py, and gives the checks of a
 # dumped tree.
 python=/usr/bin/python3
 missing=""
-for tool in xvfb-run dbus-run-session ${a11y_tools:-}; do
+for tool in Xvfb dbus-run-session ${a11y_tools:-}; do
   command -v "$tool" >/dev/null || missing+=" $tool"
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || missing+=" at-spi2-core"
@@ -89,9 +89,27 @@ a11y_start="export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_
 export XDG_CONFIG_HOME=\"$work/config\" NO_AT_BRIDGE=0
 \"$bin/zq-gui\" a11y.zq5 </dev/null >\"$work/gui.out\" 2>&1 &
 gui=\$!"
-# a11y_run SECONDS: runs $work/inner.sh under a private X server and D-Bus session.
+# a11y_run SECONDS: runs $work/inner.sh under a private X server and D-Bus
+# session. The server picks a free display itself and names it (-displayfd),
+# as no other way of choosing one is free of races with servers started at
+# the same moment.
 a11y_run() {
-  timeout "$1" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash "$work/inner.sh"
+  local xvfb status
+  rm -f "$work/a11y-display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/a11y-display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do [ -s "$work/a11y-display" ] && break; sleep 0.05; done
+  if [ ! -s "$work/a11y-display" ]; then
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    echo "Xvfb did not start: $(tail -3 "$work/xvfb.log")" >"$work/dump.err"
+    return 1
+  fi
+  DISPLAY=":$(head -1 "$work/a11y-display")" timeout "$1" dbus-run-session -- bash "$work/inner.sh"
+  status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  return "$status"
 }
 
 # has TREE ROLE NAME: the tree dumped to $work/TREE.txt holds an object of that role and name.

@@ -4,7 +4,7 @@
 # desktop launcher starts it) is read through AT-SPI with python3-pyatspi.
 # Its tree must name the two page tabs, the field labels as a user reads
 # them (without the mnemonic's '&') and every push button by its text.
-# Skipped where xvfb-run, dbus-run-session, at-spi2-core or python3-pyatspi
+# Skipped where Xvfb, dbus-run-session, at-spi2-core or python3-pyatspi
 # is missing (scripts/install-deps.sh installs them).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/zq_env.bash" "$1"

@@ -5,7 +5,7 @@
 # with python3-pyatspi and must name its controls as a user reads them
 # (labels without the mnemonic, buttons by their text without "...";
 # a combo box reads as its current item, labelled by its label).
-# Skipped where xvfb-run, xdotool, dbus-run-session, at-spi2-core or
+# Skipped where Xvfb, xdotool, dbus-run-session, at-spi2-core or
 # python3-pyatspi is missing (scripts/install-deps.sh installs them).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/zq_env.bash" "$1"
