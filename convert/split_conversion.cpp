@@ -209,17 +209,22 @@ class MemorySource final : public ByteSource {
 // shrinks while it is planned ends the plan with an error, not a SIGBUS).
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd), buffer_(new uint8_t[kBlock]) {}
+  explicit FileSource(int fd) : fd_(fd), buffer_(new (std::nothrow) uint8_t[kBlock]) {}
+  // The last Scan failed with EIO because the file ended before `to` (it is
+  // shorter than when it was opened).
+  bool Shortened() const { return shortened_; }
 
  protected:
   int Block(uint64_t from, uint64_t to, const uint8_t** block, size_t* length) override {
+    if (buffer_ == nullptr) return ENOMEM;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(to - from, kBlock));
     ssize_t got;
     do {
       got = pread(fd_, buffer_.get(), want, static_cast<off_t>(from));
     } while (got < 0 && errno == EINTR);
     if (got < 0) return errno;
-    if (got == 0) return EIO;  // shorter than when it was opened
+    shortened_ = got == 0;
+    if (shortened_) return EIO;
     *block = buffer_.get();
     *length = static_cast<size_t>(got);
     return 0;
@@ -229,6 +234,7 @@ class FileSource final : public ByteSource {
   static constexpr size_t kBlock = 1u << 20;
   int fd_;
   std::unique_ptr<uint8_t[]> buffer_;
+  bool shortened_ = false;
 };
 
 // The first 0x1A in [from, to), or `to`. 0 or errno.
@@ -310,8 +316,6 @@ uint64_t WaitForRecords(ChunkRecords& records) {
 // a longer one (a long line at its end) is read twice.
 uint64_t PreloadBytes() { return 2 * SplitChunkBytes; }
 
-constexpr size_t kRestBlock = 1u << 20;
-
 // Where a worker's chunk lies and how its records are numbered, with the
 // input restricted to it when `restricted`.
 struct PlacedChunk {
@@ -340,25 +344,19 @@ PlacedChunk PlaceChunk(ConversionJob& job, bool inputOpen, const std::string& in
   if (err == 0) err = job.input.Preload(static_cast<size_t>(std::min(size, PreloadBytes())), loaded);
   bool shortened = false;  // the file ends before the chunk does (it shrank)
   if (err == 0) {
-    placed.restricted = true;
     CountPieceBytes(loaded.data(), loaded.size(), rules, &count);
     if (loaded.size() < size && !count.marked) {
       if (*countFd < 0) *countFd = open(inOs.c_str(), O_RDONLY | O_CLOEXEC);
-      if (*countFd < 0) err = errno;
-      std::unique_ptr<uint8_t[]> block(err == 0 ? new (std::nothrow) uint8_t[kRestBlock] : nullptr);
-      if (err == 0 && block == nullptr) err = ENOMEM;
-      for (uint64_t at = piece.begin + loaded.size(); err == 0 && at < piece.end && !count.marked;) {
-        const ssize_t got =
-            pread(*countFd, block.get(), static_cast<size_t>(std::min<uint64_t>(piece.end - at, kRestBlock)),
-                  static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) err = errno;
-        if (got <= 0) {
-          shortened = got == 0;
-          break;
-        }
-        CountPieceBytes(block.get(), static_cast<size_t>(got), rules, &count);
-        at += static_cast<uint64_t>(got);
+      if (*countFd < 0) {
+        err = errno;
+      } else {
+        FileSource rest(*countFd);
+        err = rest.Scan(piece.begin + loaded.size(), piece.end, [&](const uint8_t* b, size_t length, uint64_t) {
+          CountPieceBytes(b, length, rules, &count);
+          return count.marked;
+        });
+        shortened = err == EIO && rest.Shortened();
+        if (shortened) err = 0;
       }
     }
   }
@@ -374,13 +372,10 @@ PlacedChunk PlaceChunk(ConversionJob& job, bool inputOpen, const std::string& in
   piece.endRecord =
       err == 0 && !count.marked && !shortened && piece.end < job.inputSize ? first + count.lines : kRecordsUnknown;
   PublishRecords(records[i], piece.endRecord);
-  if (count.marked) {
-    // Its reader stops at the mark: the chunk runs to the end of the file.
-    piece.end = job.inputSize;
-    placed.restricted = false;
-  }
+  // Its reader stops at the mark: the chunk runs to the end of the file.
+  if (count.marked) piece.end = job.inputSize;
+  placed.restricted = err == 0 && !count.marked;
   placed.countError = err;
-  if (err != 0) placed.restricted = false;
   return placed;
 }
 
@@ -970,7 +965,7 @@ uint64_t NominalBoundary(uint64_t size, int k, int n) {
 // bytes), at most `upto` of them; the last of `ends` is the end of the data.
 // With `boundsOnly` (lines), only where each piece begins and ends: no line
 // is counted and no 0x1A looked for (every record number kRecordsUnknown),
-// which the workers do for their own chunks (CountPiece).
+// which the workers do for their own chunks (CountPieceBytes).
 int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, const std::vector<uint64_t>& ends,
                  size_t upto, std::vector<InputPiece>* out, bool boundsOnly = false) {
   std::vector<InputPiece>& pieces = *out;
@@ -1034,12 +1029,14 @@ int PlanPiecesOf(ByteSource& source, uint64_t size, const RecordRules& rules, co
       auto holdsMark = [&](const uint8_t* b, size_t length) {
         return !boundsOnly && rules.stopAtEofMark && std::memchr(b, kEofMark, length) != nullptr;
       };
+      PieceCount before;  // the bytes up to `from`
       int err = boundsOnly ? 0 : source.Scan(pos, from, [&](const uint8_t* b, size_t length, uint64_t) {
-        if (holdsMark(b, length)) return marked = true;
-        lines += CountLineEnds(b, length, formFeed);
-        return false;
+        CountPieceBytes(b, length, rules, &before);
+        return before.marked;
       });
       if (err != 0) return err;
+      lines = before.lines;
+      marked = before.marked;
       end = size;
       uint64_t window = 4096;
       for (uint64_t at = from; !marked && at < size && end == size;

@@ -241,6 +241,21 @@ for bad in --jobs=0 --jobs=65 --jobs=x --jobs --part=3/2 --part=0/2 --part=1 --p
   [ -e "$work/bad.txt" ] && fail "$bad: converted all the same"
 done
 
+# whole_prefix LABEL OUTPUT WHOLE RECORD: what is left in OUTPUT is a prefix
+# of WHOLE ending at a record's end; RECORD: crlf (lines) or the length of a
+# fixed record.
+whole_prefix() {
+  local label=$1 out=$2 whole=$3 record=$4 size
+  size=$(stat -c %s "$out")
+  if [ "$record" = crlf ]; then
+    [ "$size" -eq 0 ] || [ "$(tail -c2 "$out" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+      fail "$label: output ends mid-line"
+  else
+    [ $((size % record)) -eq 0 ] || fail "$label: $size bytes, not whole records"
+  fi
+  cmp -s -n "$size" "$out" "$whole" || fail "$label: not a prefix of the whole output"
+}
+
 # Cancel: SIGINT stops the run and its workers; both runs end alike and leave
 # a prefix of the whole output that ends with a whole record. The inputs are
 # large enough to be still converting when the first output is seen.
@@ -251,7 +266,7 @@ done
 cancel() {
   local label=$1 whole=$2 record=$3
   shift 3
-  local d j pid children stopped size c
+  local d j pid children stopped c
   for d in one many; do
     fresh "$work/$d"
     j=1
@@ -272,14 +287,7 @@ cancel() {
     [ "$j" -eq 1 ] || [ -n "$children" ] || fail "$label: no worker was running"
     for c in $children; do kill -0 "$c" 2>/dev/null && fail "$label: worker $c still runs"; done
     grep -qF "処理を中止しました．" "$work/$d/.err" || fail "$label: cancel with --jobs=$j: no message"
-    size=$(stat -c %s "$work/$d/o.txt")
-    if [ "$record" = crlf ]; then
-      [ "$size" -eq 0 ] || [ "$(tail -c2 "$work/$d/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-        fail "$label: cancel --jobs=$j: output ends mid-line"
-    else
-      [ $((size % record)) -eq 0 ] || fail "$label: cancel --jobs=$j: $size bytes, not whole records"
-    fi
-    cmp -s -n "$size" "$work/$d/o.txt" "$whole" || fail "$label ($d): not a prefix of the whole output"
+    whole_prefix "$label: cancel --jobs=$j" "$work/$d/o.txt" "$whole" "$record"
   done
   cmp -s "$work/one/.status" "$work/many/.status" || fail "$label: exit status differs"
 }
@@ -303,7 +311,7 @@ cancel "PutText" "$work/wholeput.dat" 32 PutText putbig.txt o.txt /Code Kanjimix
 killed() {
   local label=$1 whole=$2 record=$3
   shift 3
-  local pid victim status size
+  local pid victim status
   fresh "$work/killed"
   rm -f "$home/ZQ.ERR"
   (cd "$work/killed" && exec "$zq" --jobs=2 "$@" </dev/null >.out 2>.err) &
@@ -326,14 +334,7 @@ killed() {
   iconv -f CP932 -t UTF-8 "$home/ZQ.ERR" 2>/dev/null | grep -qF "変換プロセスが異常終了しました．" ||
     fail "$label killed worker: not in ZQ.ERR"
   [ -z "$(pgrep -P "$pid")" ] || fail "$label killed worker: a worker still runs"
-  size=$(stat -c %s "$work/killed/o.txt")
-  if [ "$record" = crlf ]; then
-    [ "$size" -eq 0 ] || [ "$(tail -c2 "$work/killed/o.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-      fail "$label killed worker: output ends mid-line"
-  else
-    [ $((size % record)) -eq 0 ] || fail "$label killed worker: $size bytes, not whole records"
-  fi
-  cmp -s -n "$size" "$work/killed/o.txt" "$whole" || fail "$label killed worker: not a prefix of the whole output"
+  whole_prefix "$label killed worker" "$work/killed/o.txt" "$whole" "$record"
 }
 killed "GetText" "$work/whole.txt" crlf /NoWindowDisplay GetText big.dat o.txt /Code Kanjimix
 # The Put workers count the lines of their chunks themselves: one killed
